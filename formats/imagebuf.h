@@ -1,0 +1,31 @@
+// One image or animation frame in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/vxgf.h"
+
+struct ImageBuf {
+    int32_t StartX = 0;  // top-left corner in the file's coordinates (GI box, GAI canvas)
+    int32_t StartY = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint8_t> Buf;  // 32-bit BGRA pixels bottom row first, or one palette index a pixel
+    std::string FormatName;
+    int32_t FrameType = 0;  // GI frame type 0..6
+    int32_t TransType = 0;  // 0 opaque, 1 fully transparent pixels only, 2 partial alpha
+    int32_t Delay = 0;
+    std::vector<uint8_t> Palette;  // 256 entries of red, green, blue, alpha for an indexed image
+    int32_t PaletteSize = 0;       // 1024 for an indexed image, else 0
+};
+
+// A 32-bit image of the DIB's size and pixels; empty for a DIB without pixels.
+ImageBuf ImageBuf_FromDIB(HDIB dib);
+// A new 32-bit DIB of the image; 0 for an image without (enough) pixels.
+HDIB ImageBuf_ToDIB(const ImageBuf& image);
+int32_t ImageBuf_Stride(const ImageBuf& image);
+int32_t ImageBuf_RowOffset(const ImageBuf& image, int32_t y);
+// Reverses the row order of a 32-bit image in place.
+void ImageBuf_FlipV(ImageBuf& image);

@@ -1,0 +1,189 @@
+#include "services/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool IsDir(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t File_LoadBuf(const std::string& path, ByteBuf& buf)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > INT32_MAX) {
+        ::close(fd);
+        return 0;
+    }
+    ByteBuf data(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t r = ::read(fd, data.data() + got, data.size() - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    if (got != data.size())
+        return 0;
+    buf.swap(data);
+    return static_cast<int32_t>(buf.size());
+}
+
+bool File_SaveBuf(const std::string& path, const ByteBuf& buf)
+{
+    if (path.empty() || IsDir(path))
+        return false;
+    const std::string folder = path.find('/') == std::string::npos ? std::string(".") : GetPath(path);
+    std::string tmp = folder + (folder.ends_with('/') ? "" : "/") + "." + GetFileName(path).substr(0, 200) + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    // mkstemp makes the file 0600: give it the old file's mode, or what a plain create would give.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, buf.data(), buf.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+bool File_Delete(const std::string& path)
+{
+    if (FileExists(path))
+        ::unlink(path.c_str());
+    return !FileExists(path);
+}
+
+bool FileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool MakeDir(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const std::string work = path + "/";
+    size_t pos = 0;
+    for (;;) {
+        size_t slash = work.find('/', pos + 1);
+        if (slash == std::string::npos)
+            break;
+        std::string prefix = work.substr(0, slash);
+        if (!prefix.empty() && !prefix.ends_with('/')) {
+            struct stat st;
+            if (::stat(prefix.c_str(), &st) != 0) {
+                if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+                    return false;
+            }
+        }
+        if (slash >= path.size())
+            break;
+        pos = slash;
+    }
+    // A last level that exists as a file is no folder.
+    return IsDir(path);
+}
+
+std::string GetPath(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return "";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string GetFileName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string GetFileTitle(const std::string& path)
+{
+    std::string name = GetFileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string GetFileExt(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos ? "" : path.substr(dot + 1);
+}
+
+bool IsPKGFile(const std::string& path)
+{
+    std::string ext = GetFileExt(path);
+    if (ext.size() != 3)
+        return false;
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == "pkg";
+}
+
+std::string FixPath(const std::string& path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        out += path[i];
+        if (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/')
+            ++i;
+    }
+    return out;
+}
+
+std::string FormatZero(int32_t number, int32_t width)
+{
+    std::string s = std::to_string(number);
+    if (width > 0 && s.size() < static_cast<size_t>(width))
+        s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    return s;
+}

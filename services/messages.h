@@ -1,0 +1,29 @@
+// Message boxes of the lower layers. The main window installs a sink that shows
+// them as modal boxes; tests install one that records and answers them.
+#pragma once
+
+#include <string>
+
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { OK, YesNo, YesNoCancel };
+enum class MsgResult { OK, Yes, No, Cancel };
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual MsgResult Show(const std::string& text, const std::string& title, MsgIcon icon,
+                           MsgButtons buttons) = 0;
+};
+
+// Installs the sink (nullptr: messages go to standard error and get the first button's answer).
+// Returns the previous one.
+MessageSink* SetMessageSink(MessageSink* sink);
+
+MsgResult MsgBox(const std::string& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
+                 const std::string& title = "");
+
+// Critical box titled "Error".
+void Msg_Error(const std::string& text);
+
+// name & " not found." as an error.
+void Msg_NotFound(const std::string& name);
