@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -270,7 +271,10 @@ int32_t Ini_ReadLong(const std::string& value)
     const std::string v = TrimSpaces(value);
     if (v.empty() || v.size() >= 10 || !IsDecimal(v))
         return 0;
-    return RoundEven(std::strtod(v.c_str(), nullptr));
+    // Not strtod: the decimal point must not follow the user's locale.
+    double number = 0;
+    std::from_chars(v.data() + (v[0] == '+'), v.data() + v.size(), number);
+    return RoundEven(number);
 }
 
 int32_t Ini_ReadColor(const std::string& value)

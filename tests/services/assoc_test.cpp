@@ -259,3 +259,14 @@ TEST_F(Assoc, UnwritableFoldersAreSilent)
     Assoc_Apply(kProgram);
     EXPECT_EQ(ReadText(dir / "file"), "x");
 }
+
+TEST_F(Assoc, ALinkedMimeappsListStaysALink)
+{
+    WriteText(dir / "dotfiles/mimeapps.list", "[Default Applications]\n");
+    MakeDir(dir / "config");
+    fs::create_symlink(dir / "dotfiles/mimeapps.list", MimeApps());
+    g_Options.AssocAFT = true;
+    Assoc_Apply(kProgram);
+    EXPECT_TRUE(fs::is_symlink(MimeApps()));
+    EXPECT_EQ(ReadText(dir / "dotfiles/mimeapps.list"), "[Default Applications]\nfont/x-driftwatch-aft=tarnwick.desktop;\n");
+}
