@@ -32,37 +32,9 @@ Px Pixels(const std::vector<uint8_t>& b)
     return px;
 }
 
-// A layer stream with the given rows; its row-byte count is theirs unless given.
-ByteBuf Stream(int32_t w, int32_t h, const std::vector<uint8_t>& rows, const ByteBuf& palette = {},
-               int32_t rowBytes = -1)
-{
-    ByteBuf s(16, 0);
-    gi_test::Put32(s, 0, rowBytes < 0 ? static_cast<int32_t>(rows.size()) : rowBytes);
-    gi_test::Put32(s, 4, w);
-    gi_test::Put32(s, 8, h);
-    s.insert(s.end(), palette.begin(), palette.end());
-    s.insert(s.end(), rows.begin(), rows.end());
-    return s;
-}
-
-// 256 palette entries of 2 bytes (5:6:5) with the given ones set.
-ByteBuf Palette565(std::initializer_list<std::pair<int, int>> entries)
-{
-    ByteBuf p(512, 0);
-    for (auto [i, v] : entries)
-        p[i * 2] = static_cast<uint8_t>(v), p[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
-    return p;
-}
-
-// 256 palette entries of 4 bytes: premultiplied 5:6:5, 63 - alpha / 4, 0.
-ByteBuf PaletteAlpha(std::initializer_list<std::tuple<int, int, int>> entries)
-{
-    ByteBuf p(1024, 0);
-    for (auto [i, v, a6] : entries)
-        p[i * 4] = static_cast<uint8_t>(v), p[i * 4 + 1] = static_cast<uint8_t>(v >> 8),
-        p[i * 4 + 2] = static_cast<uint8_t>(a6);
-    return p;
-}
+using gi_test::Palette565;
+using gi_test::PaletteAlpha;
+using gi_test::RawStream;
 
 struct StreamCase {
     std::string name;
@@ -112,52 +84,52 @@ TEST(GiDraw, LayerStreams)
     };
     const std::vector<StreamCase> cases = {
         {"run, skip, run", VXGR_TransBuf_DrawRGBA_16, 4, 1, 0, 0,
-         Stream(3, 1, cat({{0x81}, red, {0x01, 0x81}, blue, {0x00}})), {kRed, 0, kBlue, 0}},
+         RawStream(3, 1, cat({{0x81}, red, {0x01, 0x81}, blue, {0x00}})), {kRed, 0, kBlue, 0}},
         {"empty row", VXGR_TransBuf_DrawRGBA_16, 2, 2, 0, 0,
-         Stream(2, 2, cat({{0x80, 0x82}, green, green, {0x00}})), {0, 0, kGreen, kGreen}},
-        {"placed", VXGR_TransBuf_DrawRGBA_16, 3, 2, 1, 1, Stream(1, 1, cat({{0x81}, blue, {0x00}})),
+         RawStream(2, 2, cat({{0x80, 0x82}, green, green, {0x00}})), {0, 0, kGreen, kGreen}},
+        {"placed", VXGR_TransBuf_DrawRGBA_16, 3, 2, 1, 1, RawStream(1, 1, cat({{0x81}, blue, {0x00}})),
          {0, 0, 0, 0, kBlue, 0}},
         {"clipped left", VXGR_TransBuf_DrawRGBA_16, 2, 1, -1, 0,
-         Stream(3, 1, cat({{0x83}, red, green, blue, {0x00}})), {kGreen, kBlue}},
+         RawStream(3, 1, cat({{0x83}, red, green, blue, {0x00}})), {kGreen, kBlue}},
         {"clipped top", VXGR_TransBuf_DrawRGBA_16, 1, 1, 0, -1,
-         Stream(1, 2, cat({{0x81}, red, {0x00, 0x81}, blue, {0x00}})), {kBlue}},
+         RawStream(1, 2, cat({{0x81}, red, {0x00, 0x81}, blue, {0x00}})), {kBlue}},
         {"clipped right and bottom", VXGR_TransBuf_DrawRGBA_16, 2, 2, 1, 1,
-         Stream(2, 2, cat({{0x82}, red, green, {0x00, 0x81}, blue, {0x00}})), {0, 0, 0, kRed}},
+         RawStream(2, 2, cat({{0x82}, red, green, {0x00, 0x81}, blue, {0x00}})), {0, 0, 0, kRed}},
         {"skip of 127 and the rest", VXGR_TransBuf_DrawRGBA_16, 2, 1, -128, 0,
-         Stream(130, 1, cat({{0x7F, 0x01, 0x82}, red, green, {0x00}})), {kRed, kGreen}},
+         RawStream(130, 1, cat({{0x7F, 0x01, 0x82}, red, green, {0x00}})), {kRed, kGreen}},
         {"a run past its row stops the layer", VXGR_TransBuf_DrawRGBA_16, 1, 2, 0, 0,
-         Stream(1, 2, cat({{0x81}, red, {0x00, 0x82}, blue, blue, {0x00}})), {kRed, 0}},
+         RawStream(1, 2, cat({{0x81}, red, {0x00, 0x82}, blue, blue, {0x00}})), {kRed, 0}},
         {"a skip past its row stops the layer", VXGR_TransBuf_DrawRGBA_16, 2, 2, 0, 0,
-         Stream(2, 2, cat({{0x03, 0x00, 0x81}, blue, {0x00}})), {0, 0, 0, 0}},
+         RawStream(2, 2, cat({{0x03, 0x00, 0x81}, blue, {0x00}})), {0, 0, 0, 0}},
         {"a missing end byte stops the layer", VXGR_TransBuf_DrawRGBA_16, 1, 2, 0, 0,
-         Stream(1, 2, cat({{0x81}, red})), {kRed, 0}},
+         RawStream(1, 2, cat({{0x81}, red})), {kRed, 0}},
         {"a cut run draws nothing of it", VXGR_TransBuf_DrawRGBA_16, 2, 1, 0, 0,
-         Stream(2, 1, cat({{0x82}, red, {0x00}})), {0, 0}},
+         RawStream(2, 1, cat({{0x82}, red, {0x00}})), {0, 0}},
         {"rows past the row-byte count are not read", VXGR_TransBuf_DrawRGBA_16, 1, 2, 0, 0,
-         Stream(1, 2, cat({{0x81}, red, {0x00, 0x81}, blue, {0x00}}), {}, 4), {kRed, 0}},
+         RawStream(1, 2, cat({{0x81}, red, {0x00, 0x81}, blue, {0x00}}), {}, 4), {kRed, 0}},
         {"0x80 ends a row", VXGR_TransBuf_DrawRGBA_16, 2, 2, 0, 0,
-         Stream(2, 2, cat({{0x81}, red, {0x80, 0x81}, blue, {0x00}})), {kRed, 0, kBlue, 0}},
-        {"no width", VXGR_TransBuf_DrawRGBA_16, 1, 1, 0, 0, Stream(0, 1, cat({{0x81}, red, {0x00}})), {0}},
-        {"no height", VXGR_TransBuf_DrawRGBA_16, 1, 1, 0, 0, Stream(1, -1, cat({{0x81}, red, {0x00}})), {0}},
+         RawStream(2, 2, cat({{0x81}, red, {0x80, 0x81}, blue, {0x00}})), {kRed, 0, kBlue, 0}},
+        {"no width", VXGR_TransBuf_DrawRGBA_16, 1, 1, 0, 0, RawStream(0, 1, cat({{0x81}, red, {0x00}})), {0}},
+        {"no height", VXGR_TransBuf_DrawRGBA_16, 1, 1, 0, 0, RawStream(1, -1, cat({{0x81}, red, {0x00}})), {0}},
         {"header cut", VXGR_TransBuf_DrawRGBA_16, 1, 1, 0, 0, ByteBuf(15, 0x81), {0}},
-        {"alpha", VXGR_AlphaBuf_Draw_RGBA, 4, 1, 0, 0, Stream(4, 1, {0x83, 0x00, 0x3F, 0x20, 0x00}),
+        {"alpha", VXGR_AlphaBuf_Draw_RGBA, 4, 1, 0, 0, RawStream(4, 1, {0x83, 0x00, 0x3F, 0x20, 0x00}),
          {0xFF000000, 0, 0x7D000000, 0}},
-        {"alpha past 63 is transparent", VXGR_AlphaBuf_Draw_RGBA, 1, 1, 0, 0, Stream(1, 1, {0x81, 0x90, 0x00}),
+        {"alpha past 63 is transparent", VXGR_AlphaBuf_Draw_RGBA, 1, 1, 0, 0, RawStream(1, 1, {0x81, 0x90, 0x00}),
          {0}},
         {"premultiplied colour needs alpha below it", VXGR_TransAlphaBuf_DrawRGBA_16, 1, 1, 0, 0,
-         Stream(1, 1, cat({{0x81}, red, {0x00}})), {0}},
+         RawStream(1, 1, cat({{0x81}, red, {0x00}})), {0}},
         {"indexed", VXGR_AlphaIndexed_DrawRGBA_16, 3, 1, 0, 0,
-         Stream(3, 1, {0x82, 0x01, 0x02, 0x01, 0x00}, Palette565({{1, 0xF800}, {2, 0x001F}})),
+         RawStream(3, 1, {0x82, 0x01, 0x02, 0x01, 0x00}, Palette565({{1, 0xF800}, {2, 0x001F}})),
          {kRed, kBlue, 0}},
         {"indexed, palette cut", VXGR_AlphaIndexed_DrawRGBA_16, 1, 1, 0, 0, ByteBuf(16 + 511, 0x81), {0}},
         // Red of alpha 128: premultiplied 128 is 15 in 5 bits, widened 123; 63 - 128 / 4 = 31 widens
         // back to alpha 130, and 123 * 255 / 130 gives 241.
         {"indexed with alpha", VXGR_AlphaIndexed_AlphaDrawRGBA_16, 2, 1, 0, 0,
-         Stream(2, 1, {0x81, 0x07, 0x01, 0x00}, PaletteAlpha({{7, 0x7800, 31}})), {0x82F10000, 0}},
+         RawStream(2, 1, {0x81, 0x07, 0x01, 0x00}, PaletteAlpha({{7, 0x7800, 31}})), {0x82F10000, 0}},
         {"indexed with alpha, palette cut", VXGR_AlphaIndexed_AlphaDrawRGBA_16, 1, 1, 0, 0,
          ByteBuf(16 + 1023, 0x81), {0}},
-        {"type 5", VXGR_F5_DrawRGBA, 1, 1, 0, 0, Stream(1, 1, cat({{0x81}, red, {0x00}})), {0}},
-        {"type 6", VXGR_F6_DrawRGBA, 1, 1, 0, 0, Stream(1, 1, cat({{0x81}, red, {0x00}})), {0}},
+        {"type 5", VXGR_F5_DrawRGBA, 1, 1, 0, 0, RawStream(1, 1, cat({{0x81}, red, {0x00}})), {0}},
+        {"type 6", VXGR_F6_DrawRGBA, 1, 1, 0, 0, RawStream(1, 1, cat({{0x81}, red, {0x00}})), {0}},
     };
     for (const StreamCase& c : cases) {
         std::vector<uint8_t> canvas(static_cast<size_t>(c.canvasW) * c.canvasH * 4, 0);
@@ -168,7 +140,7 @@ TEST(GiDraw, LayerStreams)
 
 TEST(GiDraw, LayerStreamsRefuseABadCanvas)
 {
-    const ByteBuf s = Stream(1, 1, {0x81, 0x00, 0xF8, 0x00});
+    const ByteBuf s = RawStream(1, 1, {0x81, 0x00, 0xF8, 0x00});
     std::vector<uint8_t> canvas(8, 0);
     VXGR_TransBuf_DrawRGBA_16(canvas.data(), 7, 0, 0, 2, 1, s.data(), s.size());
     VXGR_TransBuf_DrawRGBA_16(canvas.data(), 8, 0, 0, 0, 1, s.data(), s.size());
@@ -202,8 +174,8 @@ TEST(GiDraw, LayersCompositeOverTheCanvas)
                                                  static_cast<uint8_t>(sc), static_cast<uint8_t>(sa)};
 
                     std::vector<uint8_t> twoLayers(back, back + 4), indexed(back, back + 4), blend(back, back + 4);
-                    const ByteBuf a = Stream(1, 1, alpha), c = Stream(1, 1, colour);
-                    const ByteBuf ix = Stream(1, 1, {0x81, 0x01, 0x00}, pal);
+                    const ByteBuf a = RawStream(1, 1, alpha), c = RawStream(1, 1, colour);
+                    const ByteBuf ix = RawStream(1, 1, {0x81, 0x01, 0x00}, pal);
                     VXGR_AlphaBuf_Draw_RGBA(twoLayers.data(), 4, 0, 0, 1, 1, a.data(), a.size());
                     VXGR_TransAlphaBuf_DrawRGBA_16(twoLayers.data(), 4, 0, 0, 1, 1, c.data(), c.size());
                     VXGR_AlphaIndexed_AlphaDrawRGBA_16(indexed.data(), 4, 0, 0, 1, 1, ix.data(), ix.size());

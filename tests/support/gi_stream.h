@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "services/buffers.h"
@@ -106,6 +109,39 @@ ByteBuf Stream(int32_t w, int32_t h, PixelFn pixel, const ByteBuf& palette = {})
     s.insert(s.end(), palette.begin(), palette.end());
     s.insert(s.end(), rows.begin(), rows.end());
     return s;
+}
+
+// A layer stream of hand-written rows; its row-byte count is theirs unless given.
+inline ByteBuf RawStream(int32_t w, int32_t h, const std::vector<uint8_t>& rows, const ByteBuf& palette = {},
+                         int32_t rowBytes = -1)
+{
+    ByteBuf s(16, 0);
+    Put32(s, 0, rowBytes < 0 ? static_cast<int32_t>(rows.size()) : rowBytes);
+    Put32(s, 4, w);
+    Put32(s, 8, h);
+    s.insert(s.end(), palette.begin(), palette.end());
+    s.insert(s.end(), rows.begin(), rows.end());
+    return s;
+}
+
+// The palette of an indexed colour layer: 256 entries of 5:6:5, the given ones set.
+inline ByteBuf Palette565(std::initializer_list<std::pair<int, int>> entries)
+{
+    ByteBuf p(512, 0);
+    for (auto [i, v] : entries)
+        p[i * 2] = static_cast<uint8_t>(v), p[i * 2 + 1] = static_cast<uint8_t>(v >> 8);
+    return p;
+}
+
+// The palette of an indexed alpha layer: 256 entries of premultiplied 5:6:5,
+// 63 - alpha / 4 and 0; the given ones (index, colour, stored alpha) set.
+inline ByteBuf PaletteAlpha(std::initializer_list<std::tuple<int, int, int>> entries)
+{
+    ByteBuf p(1024, 0);
+    for (auto [i, v, a6] : entries)
+        p[i * 4] = static_cast<uint8_t>(v), p[i * 4 + 1] = static_cast<uint8_t>(v >> 8),
+        p[i * 4 + 2] = static_cast<uint8_t>(a6);
+    return p;
 }
 
 // The three layers of frame type 2 from 32-bit pixels (blue, green, red, alpha, bottom
