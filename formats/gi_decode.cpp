@@ -183,7 +183,9 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos)
     case 2:
         if (UseCanvas(image, box, true))
             DrawLayers(image, h,
-                       {{2, VXGR_AlphaBuf_Draw_RGBA}, {1, VXGR_TransAlphaBuf_DrawRGBA_16}, {0, VXGR_TransBuf_DrawRGBA_16}});
+                       {{2, VXGR_AlphaBuf_Draw_RGBA},
+                        {1, VXGR_TransAlphaBuf_DrawRGBA_16},
+                        {0, VXGR_TransBuf_DrawRGBA_16}});
         break;
     case 3:
         if (UseCanvas(image, box, true))

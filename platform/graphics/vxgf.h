@@ -49,7 +49,8 @@ int32_t VXGF_DetectTransType(const uint8_t* px, size_t bytes);
 // Colour is composited over what the destination already shows (source over,
 // straight alpha): a fully transparent pixel leaves it as it was. 5:6:5 pixels are
 // 2 bytes, little-endian, red in the top five bits; 5 and 6 bits widen to 8 by
-// repeating their top bits, so that the usual narrowing gives back the same value.
+// repeating their top bits, so that narrowing back ((c + 1) * 31 / 255 for 5 bits,
+// (c + 1) * 63 / 255 for 6) gives the same value.
 
 // W x H 5:6:5 pixels, top row first, to opaque 32-bit pixels, bottom row first.
 void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
@@ -59,7 +60,7 @@ void VXGF_AlphaBlend_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_
                         int32_t height);
 // Palette indexes (one byte a pixel, W x H, top row first) through a palette of
 // 4-byte entries (red, green, blue, alpha) composited over the W x H destination,
-// bottom row first. Only the indexes and palette entries there are get read; an
+// bottom row first. Only the indexes and palette entries that exist are read; an
 // index past the palette's end is transparent.
 void VXGF_AlphaSimpleBufPalAlpha_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* indexes,
                                          size_t indexBytes, const uint8_t* palette, size_t paletteBytes,
