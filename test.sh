@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Debug with AddressSanitizer and UBSan into build-test/ and runs every test.
+# Installs what is missing, builds Debug with AddressSanitizer and UBSan into build-test/ and runs every test,
+# then runs the fuzz targets for a bounded time (scripts/fuzz.sh). Fails when either fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -8,5 +9,7 @@ cmake --build build-test
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd build-test
-ctest --output-on-failure -j"$(nproc)"
+status=0
+(cd build-test && ctest --output-on-failure -j"$(nproc)") || status=$?
+scripts/fuzz.sh || { [ "$status" -ne 0 ] || status=$?; }
+exit "$status"

@@ -3,28 +3,37 @@
 # 30 s each under CI, a few seconds otherwise (FUZZ_SECONDS overrides). A crash, a sanitizer
 # report, a leak, an input over 2 s or an allocation over 512 MiB fails the run; the failing
 # input is kept in tests/fuzz/regressions/<target>/ for the unit tests to replay.
+# Names given on the command line run those targets only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${FUZZ_SECONDS:-$([ "${CI:-}" = "true" ] && echo 30 || echo 3)}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_FUZZ=ON >/dev/null
-targets=$(cd tests/fuzz/targets && ls *.cpp 2>/dev/null | sed 's/\.cpp$//')
+targets=${*:-$(cd tests/fuzz/targets && ls *.cpp 2>/dev/null | sed 's/\.cpp$//')}
 [ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
-cmake --build build-fuzz --target $(printf 'fuzz_%s ' $targets)
+cmake --build build-fuzz --target $(printf 'fuzz_%s ' $targets) >build-fuzz/build.log 2>&1 \
+  || { tail -60 build-fuzz/build.log; exit 1; }
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-failed=0
+# Leaks are faults here whatever the caller's options say; the fuzzer reports them itself.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
+passed=0 failed=0
 for t in $targets; do
   work=$(mktemp -d)
   [ -d "tests/fuzz/corpus/$t" ] && cp -r "tests/fuzz/corpus/$t/." "$work/"
   mkdir -p "tests/fuzz/regressions/$t"
   log="build-fuzz/fuzz_$t.log"
   if build-fuzz/tests/fuzz/fuzz_$t "$work" -max_total_time="$seconds" -timeout=2 -malloc_limit_mb=512 \
-       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$root/tests/fuzz/regressions/$t/" >"$log" 2>&1; then
+       -rss_limit_mb=2048 -detect_leaks=1 -print_final_stats=1 \
+       -artifact_prefix="$root/tests/fuzz/regressions/$t/" >"$log" 2>&1; then
     echo "fuzz $t: ok, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions"
+    passed=$((passed + 1))
   else
-    echo "fuzz $t: FAILED (see $log)"; tail -40 "$log"; failed=1
+    echo "fuzz $t: FAILED (see $log)"; tail -40 "$log"
+    failed=$((failed + 1))
   fi
   rm -rf "$work"
   rmdir "tests/fuzz/regressions/$t" 2>/dev/null || true
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

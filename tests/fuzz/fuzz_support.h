@@ -1,0 +1,37 @@
+// What the fuzz targets share: message boxes swallowed (a reader's error box per input
+// would only slow the run down), and a scratch file for the readers that take a path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "services/messages.h"
+#include "support/temp_dir.h"
+
+namespace fuzz {
+
+class SilentSink : public MessageSink {
+public:
+    SilentSink() { SetMessageSink(this); }
+    MsgResult Show(const std::string&, const std::string&, MsgIcon, MsgButtons buttons) override
+    {
+        return buttons == MsgButtons::OK ? MsgResult::OK : MsgResult::No;
+    }
+};
+inline SilentSink g_silent;
+
+// The input written to a file of that name in a folder kept for the whole run; its path.
+inline std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size)
+{
+    static const TempDir dir;
+    const std::string path = dir / name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
+        std::abort();
+    return path;
+}
+
+} // namespace fuzz
