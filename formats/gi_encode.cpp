@@ -1,8 +1,9 @@
 #include "formats/gi_encode.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+
+#include "platform/graphics/pixels.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ bool Fits32(int64_t v) { return v >= std::numeric_limits<int32_t>::min() && v <=
 size_t Pixels(const ImageBuf& image) { return static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height); }
 
 // Width and height of at least 1 and the 32-bit pixels they need.
-bool Holds(int32_t width, int32_t height, size_t bytes)
-{
-    return width > 0 && height > 0 && bytes / 4 / static_cast<size_t>(width) >= static_cast<size_t>(height);
-}
-
-bool HasPixels(const ImageBuf& image) { return Holds(image.Width, image.Height, image.Buf.size()); }
+bool HasPixels(const ImageBuf& image) { return Px_Holds(image.Buf.size(), image.Width, image.Height); }
 
 void Grow(ByteBuf& out, size_t n)
 {
@@ -48,11 +44,13 @@ ImageBuf SplitLayer(const ImageBuf& picture, int32_t frameType, int32_t transTyp
     layer.Width = picture.Width;
     layer.Height = picture.Height;
     const size_t bytes = Pixels(picture) * 4;
-    layer.Buf.assign(bytes, 0);
     const uint8_t* src = picture.Buf.data();
-    if (frameType == 0 || frameType == 4)
-        std::memcpy(layer.Buf.data(), src, bytes);
-    else if (i == 0)
+    if (frameType == 0 || frameType == 4) {
+        layer.Buf.assign(src, src + bytes);
+        return layer;
+    }
+    layer.Buf.assign(bytes, 0);
+    if (i == 0)
         VXGF_TransBuf_Copy_32(layer.Buf.data(), bytes, src, bytes);
     else if (transType == 2 && i == 1)
         VXGF_TransAlphaBuf_Copy_32(layer.Buf.data(), bytes, src, bytes);
@@ -174,8 +172,7 @@ int32_t GI_Create(ByteBuf& out, const ImageBuf& picture, int32_t frameType, int3
     if (frameType < 0 || frameType > 4 || transType < 0 || transType > 2)
         return 0;
     const int64_t w = picture.Width, h = picture.Height;
-    if (w <= 0 || h <= 0 || w * h > kMaxPixels || !HasPixels(picture) || !Fits32(picture.StartX + w) ||
-        !Fits32(picture.StartY + h))
+    if (!HasPixels(picture) || w * h > kMaxPixels || !Fits32(picture.StartX + w) || !Fits32(picture.StartY + h))
         return 0;
     // An opaque picture in a layered type: its colour layer keeps every pixel.
     if (frameType > 0 && transType == 0)
@@ -316,7 +313,7 @@ int32_t GI_EncodeRows(ByteBuf& stream, const ByteBuf& pixels, int32_t width, int
                       bool indexFlag)
 {
     const size_t room = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 + 1025;
-    if (!Holds(width, height, pixels.size()) || room > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    if (!Px_Holds(pixels.size(), width, height) || room > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         stream.clear();
         return 0;
     }

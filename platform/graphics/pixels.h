@@ -1,4 +1,4 @@
-// Size checks shared by the library's buffer routines.
+// The size check of every routine that takes a pixel buffer and its dimensions.
 #pragma once
 
 #include <cstddef>

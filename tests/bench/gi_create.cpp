@@ -7,48 +7,47 @@
 
 namespace {
 
-// A 1024 x 1024 sprite: an opaque disc with a soft edge on a clear background, its colour a
-// smooth gradient with a little noise (some hundred thousand distinct colours).
+// A 1024 x 1024 picture whose pixels f(bgra, x, y, random) fills (rows bottom first).
+template <class F>
+ImageBuf Make(F f)
+{
+    ImageBuf p;
+    p.Width = p.Height = 1024;
+    p.Buf.resize(1024 * 1024 * 4);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            seed = seed * 1664525 + 1013904223;
+            f(p.Buf.data() + (static_cast<size_t>(y) * 1024 + x) * 4, x, y, seed);
+        }
+    return p;
+}
+
+// An opaque disc with a soft edge on a clear background, its colour a smooth gradient
+// with a little noise (some hundred thousand distinct colours).
 const ImageBuf& Sprite()
 {
-    static const ImageBuf img = [] {
-        ImageBuf p;
-        p.Width = p.Height = 1024;
-        p.Buf.resize(1024 * 1024 * 4);
-        uint32_t seed = 12345;
-        for (int y = 0; y < 1024; ++y)
-            for (int x = 0; x < 1024; ++x) {
-                seed = seed * 1664525 + 1013904223;
-                const double d = std::hypot(x - 512.0, y - 512.0);
-                const int alpha = d < 400 ? 255 : d < 480 ? static_cast<int>((480 - d) * 255 / 80) : 0;
-                uint8_t* px = p.Buf.data() + (static_cast<size_t>(y) * 1024 + x) * 4;
-                if (alpha == 0)
-                    continue;
-                const int noise = static_cast<int>(seed >> 29);
-                px[0] = static_cast<uint8_t>(x / 4 + noise);
-                px[1] = static_cast<uint8_t>(y / 4 + noise);
-                px[2] = static_cast<uint8_t>((x + y) / 8);
-                px[3] = static_cast<uint8_t>(alpha);
-            }
-        return p;
-    }();
+    static const ImageBuf img = Make([](uint8_t* px, int x, int y, uint32_t random) {
+        const double d = std::hypot(x - 512.0, y - 512.0);
+        const int alpha = d < 400 ? 255 : d < 480 ? static_cast<int>((480 - d) * 255 / 80) : 0;
+        if (alpha == 0)
+            return;
+        const int noise = static_cast<int>(random >> 29);
+        px[0] = static_cast<uint8_t>(x / 4 + noise);
+        px[1] = static_cast<uint8_t>(y / 4 + noise);
+        px[2] = static_cast<uint8_t>((x + y) / 8);
+        px[3] = static_cast<uint8_t>(alpha);
+    });
     return img;
 }
 
 // Every pixel a random colour and alpha: the quantiser's worst case.
 const ImageBuf& Noise()
 {
-    static const ImageBuf img = [] {
-        ImageBuf p;
-        p.Width = p.Height = 1024;
-        p.Buf.resize(1024 * 1024 * 4);
-        uint32_t seed = 777;
-        for (uint8_t& b : p.Buf) {
-            seed = seed * 1664525 + 1013904223;
-            b = static_cast<uint8_t>(seed >> 24);
-        }
-        return p;
-    }();
+    static const ImageBuf img = Make([](uint8_t* px, int, int, uint32_t random) {
+        for (int i = 0; i < 4; ++i)
+            px[i] = static_cast<uint8_t>(random >> (8 * i));
+    });
     return img;
 }
 

@@ -317,3 +317,48 @@ TEST(GIEncode, CropToNonEmptyBox)
     EXPECT_EQ(empty.StartX, 0);
     EXPECT_TRUE(empty.Buf.empty());
 }
+
+TEST(GIEncode, RandomPicturesGiConsistentStreams)
+{
+    uint32_t seed = 99;
+    const auto next = [&](uint32_t n) {
+        seed = seed * 1664525 + 1013904223;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const auto w = static_cast<int32_t>(next(40)), h = static_cast<int32_t>(next(40));
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        const uint32_t alphas[] = {0, 0xFF, 0x80, next(256)};
+        for (uint32_t& c : px)
+            c = alphas[next(4)] << 24 | next(1u << 24) * (next(8) != 0);
+        const ImageBuf p = Picture(w, h, px, static_cast<int32_t>(next(100)) - 50, static_cast<int32_t>(next(100)));
+        const auto type = static_cast<int32_t>(next(5)), trans = static_cast<int32_t>(next(3));
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " type " << type << " trans " << trans);
+        ByteBuf out;
+        const int32_t len = GI_Create(out, p, type, trans, next(2) != 0);
+        if (w == 0 || h == 0) {
+            EXPECT_EQ(len, 0);
+            continue;
+        }
+        ASSERT_EQ(static_cast<size_t>(len), out.size());
+        ASSERT_EQ(Buf_ReadLong(out, 0), 26983);
+        const int32_t count = Buf_ReadLong(out, 44);
+        ASSERT_EQ(count, GI_LayerCount(type));
+        // Layers lie one after another from the end of the table to the end of the stream.
+        int32_t at = 64 + 32 * count;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t offset = Buf_ReadLong(out, 64 + 32 * i), size = Buf_ReadLong(out, 68 + 32 * i);
+            if (size == 0)
+                continue;
+            EXPECT_EQ(offset, at);
+            at += size;
+            if (type >= 1 && type <= 3) {
+                // The sub-header counts the row bytes: all that follows it but a type-3 palette.
+                const int32_t palette = type == 3 ? 512 * (i + 1) : 0;
+                EXPECT_EQ(Buf_ReadLong(out, offset), size - 16 - palette);
+                EXPECT_EQ(Buf_ReadLong(out, offset + 4), Buf_ReadLong(out, 80 + 32 * i) - Buf_ReadLong(out, 72 + 32 * i));
+            }
+        }
+        EXPECT_EQ(at, len);
+    }
+}
