@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/gi_encode.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -52,27 +53,6 @@ struct Bytes {
     // A layer stream's sub-header.
     Bytes& Sub(int32_t rowBytes, int32_t w, int32_t h) { return L(rowBytes).L(w).L(h).L(0); }
 };
-
-// Pixels as 0xAARRGGBB, top row first, into a picture at (sx, sy).
-ImageBuf Picture(int32_t w, int32_t h, std::vector<uint32_t> topDown, int32_t sx = 0, int32_t sy = 0)
-{
-    ImageBuf img;
-    img.StartX = sx;
-    img.StartY = sy;
-    img.Width = w;
-    img.Height = h;
-    img.Buf.resize(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t c = topDown[static_cast<size_t>(y * w + x)];
-            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-            p[0] = static_cast<uint8_t>(c);
-            p[1] = static_cast<uint8_t>(c >> 8);
-            p[2] = static_cast<uint8_t>(c >> 16);
-            p[3] = static_cast<uint8_t>(c >> 24);
-        }
-    return img;
-}
 
 constexpr uint32_t kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kClear = 0;
 
