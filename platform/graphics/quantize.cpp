@@ -41,16 +41,14 @@ struct Moments {
             r.sum[c] -= m.sum[c], r.squares[c] -= m.squares[c];
         return r;
     }
-    // n times the variance of a channel, exactly.
-    int64_t Spread(int c) const { return n * squares[c] - sum[c] * sum[c]; }
-    // Squared distance of the pixels from their mean.
-    double Error() const
+    // Squared distance of the pixels from their mean in one channel (in floating point:
+    // the products of large pictures pass 64 bits).
+    double Spread(int c) const
     {
-        double e = 0;
-        for (int c = 0; c < 4; ++c)
-            e += static_cast<double>(Spread(c));
-        return n ? e / static_cast<double>(n) : 0;
+        const auto s = static_cast<double>(sum[c]);
+        return n ? static_cast<double>(squares[c]) - s * s / static_cast<double>(n) : 0;
     }
+    double Error() const { return Spread(0) + Spread(1) + Spread(2) + Spread(3); }
 };
 
 // Sorted distinct values (a radix sort: the lists run to a million keys).
@@ -153,7 +151,7 @@ private:
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int c) { return box.m.Spread(a) > box.m.Spread(c); });
         for (int c : order) {
-            if (box.m.Spread(c) == 0)
+            if (box.m.Spread(c) <= 0)
                 break;
             hist_.fill(Moments{});
             for (size_t i = box.begin; i < box.end; ++i)

@@ -71,14 +71,16 @@ std::vector<StreamCase> StreamCases()
     const ImageBuf half = Picture(1, 1, {0x80FFFFFF}, 5, 6);  // white at alpha 128: premultiplied 128 each
     const uint16_t half565 = 0x7BEF;
     const uint8_t halfAlpha6 = 31;
-    ByteBuf type1 = Bytes{}.Header(5, 6, 6, 7, false, 1, 1).Entry(96, 20, 5, 6, 6, 7).Sub(4, 1, 1).B({0x81}).W(0xFFFF).B({0}).b;
+    const ByteBuf type1 =
+        Bytes{}.Header(5, 6, 6, 7, false, 1, 1).Entry(96, 20, 5, 6, 6, 7).Sub(4, 1, 1).B({0x81}).W(0xFFFF).B({0}).b;
     return {
         {"Type0Opaque565", redBlue, 0, 0, false,
          Bytes{}.Header(10, 20, 12, 21, false, 0, 1).Entry(96, 4, 10, 20, 12, 21).W(0xF800).W(0x1F).b},
         {"Type0Transparent32Bit", redBlue, 0, 1, false,
          Bytes{}.Header(10, 20, 12, 21, true, 0, 1).Entry(96, 8, 10, 20, 12, 21).B({0, 0, 255, 255, 255, 0, 0, 255}).b},
         {"Type0RowsTopFirst", Picture(1, 2, {0x80112233, 0xFF445566}), 0, 2, false,
-         Bytes{}.Header(0, 0, 1, 2, true, 0, 1).Entry(96, 8, 0, 0, 1, 2).B({0x33, 0x22, 0x11, 0x80, 0x66, 0x55, 0x44, 0xFF}).b},
+         Bytes{}.Header(0, 0, 1, 2, true, 0, 1).Entry(96, 8, 0, 0, 1, 2)
+             .B({0x33, 0x22, 0x11, 0x80, 0x66, 0x55, 0x44, 0xFF}).b},
         {"Type0Cropped", Picture(3, 2, {kClear, 0xFFAABBCC, kClear, kClear, kClear, kClear}, 10, 20), 0, 1, true,
          Bytes{}.Header(10, 20, 13, 22, true, 0, 1).Entry(96, 4, 11, 20, 12, 21).B({0xCC, 0xBB, 0xAA, 0xFF}).b},
         {"Type0CroppedToNothing", Picture(2, 1, {kClear, kClear}, 10, 20), 0, 1, true,
@@ -168,11 +170,13 @@ TEST(GIEncode, RowEncodings)
         return a;
     };
     const std::vector<Row> rows = {
-        {"OpaqueClearOpaque", {kWhite, kClear, kWhite}, 2, false, Bytes{}.B({0x81}).W(0xFFFF).B({1, 0x81}).W(0xFFFF).B({0}).b},
+        {"OpaqueClearOpaque", {kWhite, kClear, kWhite}, 2, false,
+         Bytes{}.B({0x81}).W(0xFFFF).B({1, 0x81}).W(0xFFFF).B({0}).b},
         {"AllAlphaZero", {0x00FF0000, 0x00000001}, 2, false, {0x80}},
         {"AlphaZeroColourInsideRun", {0x00FF0000, kWhite}, 2, false, Bytes{}.B({0x82}).W(0).W(0xFFFF).B({0}).b},
         {"Alpha130", many(130, kWhite), 1, false, Bytes{}.B({0xFF}).Fill(127, {0}).B({0x83, 0, 0, 0, 0}).b},
-        {"Skip200ThenOpaque", join(many(200, kClear), {kWhite}), 2, false, Bytes{}.B({0x7F, 0x49, 0x81}).W(0xFFFF).B({0}).b},
+        {"Skip200ThenOpaque", join(many(200, kClear), {kWhite}), 2, false,
+         Bytes{}.B({0x7F, 0x49, 0x81}).W(0xFFFF).B({0}).b},
         {"TrailingSkip", {kWhite, kClear, kClear}, 2, false, Bytes{}.B({0x81}).W(0xFFFF).B({2, 0}).b},
         {"Run127", many(127, kRed), 2, false, Bytes{}.B({0xFF}).Fill(127, {0x00, 0xF8}).B({0}).b},
         {"Run128", many(128, kRed), 2, false, Bytes{}.B({0xFF}).Fill(127, {0x00, 0xF8}).B({0x81, 0x00, 0xF8, 0}).b},
@@ -336,7 +340,8 @@ TEST(GIEncode, RandomPicturesGiConsistentStreams)
                 // The sub-header counts the row bytes: all that follows it but a type-3 palette.
                 const int32_t palette = type == 3 ? 512 * (i + 1) : 0;
                 EXPECT_EQ(Buf_ReadLong(out, offset), size - 16 - palette);
-                EXPECT_EQ(Buf_ReadLong(out, offset + 4), Buf_ReadLong(out, 80 + 32 * i) - Buf_ReadLong(out, 72 + 32 * i));
+                const int32_t width = Buf_ReadLong(out, 80 + 32 * i) - Buf_ReadLong(out, 72 + 32 * i);
+                EXPECT_EQ(Buf_ReadLong(out, offset + 4), width);
             }
         }
         EXPECT_EQ(at, len);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -114,7 +116,8 @@ TEST(GILayers, NonEmptyBox)
     EXPECT_EQ(VXGF_GetFinishX_32(px.data(), px.size(), 5, 4), 4);
     EXPECT_EQ(VXGF_GetFinishY_32(px.data(), px.size(), 5, 4), 3);
     const Px empty(5 * 4 * 4, 0);
-    EXPECT_EQ(VXGF_GetFinishX_32(empty.data(), empty.size(), 5, 4) - VXGF_GetStartX_32(empty.data(), empty.size(), 5, 4), 0);
+    EXPECT_EQ(VXGF_GetStartX_32(empty.data(), empty.size(), 5, 4), 0);
+    EXPECT_EQ(VXGF_GetFinishX_32(empty.data(), empty.size(), 5, 4), 0);
     EXPECT_EQ(VXGF_GetFinishY_32(px.data(), px.size() - 1, 5, 4), 0);  // buffer too short
     EXPECT_EQ(VXGF_GetFinishX_32(px.data(), px.size(), -5, -4), 0);
 }
@@ -156,7 +159,10 @@ TEST(GILayers, ReducesManyColoursDeterministically)
          [](int x, int y) { return std::array<uint8_t, 4>{uint8_t(y * 255), 0, 0, uint8_t(x)}; }, 0.5},
         // More colours than the cut takes at full precision.
         {"ManyColours", 512, 256,
-         [](int x, int y) { return std::array<uint8_t, 4>{uint8_t(x), uint8_t(y), uint8_t(x >> 8 ? 200 : 40), 255}; }, 4},
+         [](int x, int y) {
+             return std::array<uint8_t, 4>{uint8_t(x), uint8_t(y), uint8_t(x >> 8 ? 200 : 40), 255};
+         },
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
