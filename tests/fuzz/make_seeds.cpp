@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora with our own writers:
 //   make_fuzz_seeds <folder>   makes <folder>/<target>/<seed> for every target below.
 // The committed corpus in tests/fuzz/corpus/ is this program's output.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -43,7 +44,32 @@ Seeds OptionsSeeds(const std::string& scratch)
     return seeds;
 }
 
+// Inputs of the GI round trip target (it reads a picture description, not a file): a run
+// longer than 128 pixels, clear, partly transparent and opaque pixels side by side.
+Seeds GiRoundTripSeeds(const std::string&)
+{
+    const int width = 140, height = 4;
+    const std::vector<uint32_t> mixed = {0xFFFF0000, 0x00FF00FF, 0x80FFFFFF, 0xFF123456, 0xC8204060};
+    const std::vector<uint32_t> opaque = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    Seeds seeds;
+    const auto add = [&](const std::string& name, int type, const std::vector<uint32_t>& colours) {
+        ByteBuf b = {static_cast<uint8_t>(type), 1, width - 1, 0, height - 1, static_cast<uint8_t>(-3), 7,
+                     static_cast<uint8_t>(colours.size() - 1)};
+        for (uint32_t c : colours)
+            for (int k = 0; k < 4; ++k)
+                b.push_back(static_cast<uint8_t>(c >> (8 * k)));
+        for (int i = 0; i < width * height; ++i)
+            b.push_back(static_cast<uint8_t>(i < 130 ? 0 : i * 7 / 3 % colours.size()));
+        seeds.emplace_back(name, b);
+    };
+    add("type0_opaque", 0, opaque);
+    for (int type = 0; type <= 4; ++type)
+        add("type" + std::to_string(type), type, mixed);
+    return seeds;
+}
+
 const std::vector<std::pair<std::string, std::function<Seeds(const std::string&)>>> kTargets = {
+    {"gi_roundtrip", GiRoundTripSeeds},
     {"options_load", OptionsSeeds},
 };
 

@@ -1,0 +1,101 @@
+// GI encode/decode round trip: a picture made from the input, GI_Create, GI_Read, and every
+// pixel read back equal to its source within the frame type's precision (abort otherwise).
+//
+// Input: frame type, crop flag, width (2 bytes), height, origin x and y, the number of
+// colours (1 to 16, so the indexed types keep every colour) and their BGRA bytes, then one
+// colour index a pixel, top row first; pixels past the input take colour 0.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "formats/gi_decode.h"
+#include "formats/gi_encode.h"
+
+namespace {
+
+int Ch(uint32_t p, int k) { return static_cast<int>(p >> (8 * k) & 255); }
+
+uint32_t PixelAt(const ImageBuf& img, int32_t x, int32_t y)
+{
+    const uint8_t* p = img.Buf.data() + (static_cast<size_t>(img.Height - 1 - y) * img.Width + x) * 4;
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// How far the decoded pixel may be from its source.
+bool Close(uint32_t got, uint32_t src, int32_t type, int32_t trans)
+{
+    const int a = Ch(src, 3);
+    const auto within = [&](int tolerance, bool premultiplied) {
+        for (int k = 0; k < 3; ++k) {
+            const int g = premultiplied ? Ch(got, k) * Ch(got, 3) / 255 : Ch(got, k);
+            const int s = premultiplied ? Ch(src, k) * a / 255 : Ch(src, k);
+            if (std::abs(g - s) > tolerance)
+                return false;
+        }
+        return true;
+    };
+    if (a == 0)
+        return got == 0;  // nothing shows of a clear pixel, whatever its colour
+    if (type == 4 || (type == 0 && trans > 0))
+        return got == src;  // 32-bit, or an index into a palette that holds every colour
+    if (a == 255)
+        return Ch(got, 3) == 255 && within(8, false);  // 5:6:5
+    if (type == 1)
+        return got == 0;  // type 1 keeps no partial alpha
+    return std::abs(Ch(got, 3) - a) <= 3 && within(12, true);  // 6-bit alpha, premultiplied 5:6:5
+}
+
+[[noreturn]] void Fail(const char* what, int32_t type, int32_t trans, bool crop)
+{
+    std::fprintf(stderr, "GI round trip: %s (frame type %d, class %d, crop %d)\n", what, type, trans, crop);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 8)
+        return 0;
+    const int32_t type = data[0] % 5;
+    const bool crop = data[1] & 1;
+    ImageBuf src;
+    src.Width = 1 + (data[2] | data[3] << 8) % 300;
+    src.Height = 1 + data[4] % 40;
+    src.StartX = static_cast<int8_t>(data[5]);
+    src.StartY = static_cast<int8_t>(data[6]);
+    const size_t colours = 1 + data[7] % 16;
+    size_t at = 8;
+    std::vector<uint32_t> palette(colours, 0);
+    for (uint32_t& c : palette)
+        for (int k = 0; k < 4 && at < size; ++k)
+            c |= static_cast<uint32_t>(data[at++]) << (8 * k);
+    src.Buf.resize(static_cast<size_t>(src.Width) * src.Height * 4);
+    for (int32_t y = 0; y < src.Height; ++y)
+        for (int32_t x = 0; x < src.Width; ++x) {
+            const uint32_t c = palette[at < size ? data[at++] % colours : 0];
+            uint8_t* p = src.Buf.data() + (static_cast<size_t>(src.Height - 1 - y) * src.Width + x) * 4;
+            for (int k = 0; k < 4; ++k)
+                p[k] = static_cast<uint8_t>(c >> (8 * k));
+        }
+    const int32_t trans = VXGF_DetectTransType(src.Buf.data(), src.Buf.size());
+
+    ByteBuf gi;
+    if (GI_Create(gi, src, type, trans, crop) <= 0)
+        Fail("nothing written", type, trans, crop);
+    ImageBuf back;
+    GI_Read(back, gi, 0);
+    if (back.FrameType != type)
+        Fail("frame type", type, trans, crop);
+    // A type-4 picture keeps no origin.
+    if (back.Width != src.Width || back.Height != src.Height ||
+        back.StartX != (type == 4 ? 0 : src.StartX) || back.StartY != (type == 4 ? 0 : src.StartY))
+        Fail("box", type, trans, crop);
+    for (int32_t y = 0; y < src.Height; ++y)
+        for (int32_t x = 0; x < src.Width; ++x)
+            if (!Close(PixelAt(back, x, y), PixelAt(src, x, y), type, trans))
+                Fail("pixel", type, trans, crop);
+    return 0;
+}
