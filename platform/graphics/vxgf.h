@@ -43,3 +43,17 @@ void VXGF_VFlipBuf_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, si
 // The transparency class of 32-bit pixels: none gives 0; the first alpha from
 // 1 to 254 gives 2; otherwise any alpha 0 gives 1; otherwise 0.
 int32_t VXGF_DetectTransType(const uint8_t* px, size_t bytes);
+
+// --- Block compression ------------------------------------------------------
+
+// Packs src into a whole block at dst: the tag "ZL01" (Compress) or "ZL02"
+// (Compress2), the unpacked size, then a zlib stream. Returns the stream's
+// length (the block is 8 bytes longer), 0 when the block does not fit dstBytes.
+int32_t VXGF_ZLib_Compress(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes);
+int32_t VXGF_ZLib_Compress2(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes);
+// Unpacks the stream of the block at block (header included, blockBytes long)
+// into dst; both tags hold the same kind of stream, zlib-wrapped or else raw
+// deflate. Returns the bytes made; -1 when the block is short, the stream is
+// damaged or its data pass dstBytes.
+int32_t VXGF_ZLib_UnCompress(uint8_t* dst, size_t dstBytes, const uint8_t* block, size_t blockBytes);
+int32_t VXGF_ZLib_UnCompress2(uint8_t* dst, size_t dstBytes, const uint8_t* block, size_t blockBytes);
