@@ -230,7 +230,8 @@ DAT_Tree DAT_GetChildren(const DAT_Tree& tree, const std::u16string& path, int32
     for (size_t i = found + 1; i < nodes; ++i) {
         const DAT_Node& node = tree.Nodes[i];
         const std::u16string_view nodePath = node.Path;
-        if (nodePath.size() == prefix.size() + node.Name.size() && EqualNoCase(nodePath.substr(0, prefix.size()), prefix) &&
+        if (nodePath.size() == prefix.size() + node.Name.size() &&
+            EqualNoCase(nodePath.substr(0, prefix.size()), prefix) &&
             EqualNoCase(nodePath.substr(prefix.size()), node.Name)) {
             list.Nodes.push_back(node);
             list.Nodes.back().Index = static_cast<int32_t>(i);

@@ -90,7 +90,8 @@ const std::array<std::string, 256>& DecodeTable()
             char* pin = &in;
             char* pout = out;
             size_t inLeft = 1, outLeft = sizeof out;
-            bool ok = cd != reinterpret_cast<iconv_t>(-1) && ::iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1);
+            const bool ok = cd != reinterpret_cast<iconv_t>(-1) &&
+                            ::iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1);
             t[b] = ok ? std::string(out, pout) : std::string("\xEF\xBF\xBD");
         }
         if (cd != reinterpret_cast<iconv_t>(-1))
@@ -322,13 +323,14 @@ bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t siz
 bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)
 {
     const Archive* a = Get(handle);
+    const int64_t fileSize = a ? FileSize(a->fd) : 0;
     ByteBuf head(4);
-    if (!a || offset < 0 || size < 0 || offset + int64_t{4} > FileSize(a->fd) || !ReadAt(a->fd, offset, head.data(), 4))
+    if (!a || offset < 0 || size < 0 || offset + int64_t{4} > fileSize || !ReadAt(a->fd, offset, head.data(), 4))
         return false;
     const int32_t runBytes = Buf_ReadLong(head, 0);
     int64_t pos = offset + int64_t{4};
     const int64_t end = pos + runBytes;
-    if (runBytes < 4 || end > FileSize(a->fd) || !ReadAt(a->fd, pos, head.data(), 4))
+    if (runBytes < 4 || end > fileSize || !ReadAt(a->fd, pos, head.data(), 4))
         return false;
     int32_t n = Buf_ReadLong(head, 0);
     // No more room than the run can unpack to, whatever size claims; a shorter buffer then fails below.

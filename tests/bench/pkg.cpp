@@ -123,10 +123,10 @@ void BM_LibdeflateDecompressPieces(benchmark::State& state)
     for (auto _ : state) {
         ByteBuf out(kBytes);  // as the reader, into a new buffer
         size_t fill = 0;
-        for (size_t pos = 0; pos < run.size(); pos += 4 + static_cast<size_t>(Buf_ReadLong(run, static_cast<int32_t>(pos)))) {
+        for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
+            const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
             size_t made = 0;
-            libdeflate_zlib_decompress(d, run.data() + pos + 12, static_cast<size_t>(Buf_ReadLong(run, static_cast<int32_t>(pos))) - 8,
-                                       out.data() + fill, kZLChunk, &made);
+            libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.data() + fill, kZLChunk, &made);
             fill += made;
         }
         benchmark::DoNotOptimize(fill);
@@ -146,9 +146,9 @@ void BM_LibdeflatePreadPieces(benchmark::State& state)
     for (auto _ : state) {
         ByteBuf out(kBytes);
         size_t fill = 0;
-        for (size_t pos = 0; pos < run.size(); pos += 4 + static_cast<size_t>(Buf_ReadLong(run, static_cast<int32_t>(pos)))) {
-            const size_t n = static_cast<size_t>(Buf_ReadLong(run, static_cast<int32_t>(pos)));
-            if (::pread(fd, block.data(), n, archive.offset + 8 + static_cast<off_t>(pos)) != static_cast<ssize_t>(n))
+        for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
+            const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
+            if (::pread(fd, block.data(), n, archive.offset + 8 + pos) != static_cast<ssize_t>(n))
                 state.SkipWithError("read failed");
             size_t made = 0;
             libdeflate_zlib_decompress(d, block.data() + 8, n - 8, out.data() + fill, kZLChunk, &made);

@@ -148,8 +148,10 @@ TEST(Dat, CutOrFlippedStreamsEndCleanly)
     ByteBuf packed;
     ZLib_PackBlock(packed, plain);
     for (const ByteBuf* whole : {&plain, &packed}) {
-        for (size_t cut = 0; cut < whole->size(); ++cut)
-            EXPECT_EQ(DAT_Decode(ByteBuf(whole->begin(), whole->begin() + static_cast<ptrdiff_t>(cut))).Count, 0) << cut;
+        for (size_t cut = 0; cut < whole->size(); ++cut) {
+            const ByteBuf part(whole->begin(), whole->begin() + static_cast<ptrdiff_t>(cut));
+            EXPECT_EQ(DAT_Decode(part).Count, 0) << cut;
+        }
     }
     std::mt19937 rng(11);
     for (int i = 0; i < 2000; ++i) {
@@ -176,7 +178,8 @@ TEST(Dat, ChildrenOfOneFolder)
     EXPECT_EQ(folder.Count, 2);
     ASSERT_EQ(Paths(folder), (std::vector<std::u16string>{u"Folder\\Sub", u"Folder\\Ёлка"}));
     EXPECT_EQ(folder.Nodes[0].Index, 2);
-    EXPECT_EQ(Paths(DAT_GetChildren(t, u"FOLDER\\SUB", 6)), (std::vector<std::u16string>{u"Folder\\Sub\\p", u"Folder\\Sub\\q"}));
+    EXPECT_EQ(Paths(DAT_GetChildren(t, u"FOLDER\\SUB", 6)),
+              (std::vector<std::u16string>{u"Folder\\Sub\\p", u"Folder\\Sub\\q"}));
     EXPECT_EQ(DAT_GetChildren(t, u"Folder", 4).Count, 0);
     EXPECT_TRUE(DAT_GetChildren(t, u"Folder", 4).Nodes.empty());
 }
@@ -188,18 +191,23 @@ TEST(Dat, ProgressWhileReadingAndWriting)
     WorkRecorder work;
     DAT_Tree t = DAT_Decode(packed);
     ASSERT_EQ(t.Count, 7);
-    const std::vector<std::string> start{"value 0", "max " + std::to_string(packed.size()), "dat Распаковка данных ...",
-                                         "yield", "value 0", "max " + std::to_string(Sample().size()), "dat ", "yield"};
+    const std::vector<std::string> start{"value 0", "max " + std::to_string(packed.size()),
+                                         "dat Распаковка данных ...", "yield",
+                                         "value 0", "max " + std::to_string(Sample().size()),
+                                         "dat ", "yield"};
     ASSERT_GE(work.log.size(), start.size() + 3);
     EXPECT_EQ(std::vector<std::string>(work.log.begin(), work.log.begin() + 8), start);
     // The first block finished is the innermost one: root header, Folder's and Sub's records, p and q.
-    EXPECT_EQ(work.log[8], "value " + std::to_string(5 + (4 + 4 + 1 + 14 + 5) + (4 + 4 + 1 + 8 + 5) + (1 + 4 + 26) + (1 + 4 + 2)));
+    const int subEnd = 5 + (4 + 4 + 1 + 14 + 5) + (4 + 4 + 1 + 8 + 5) + (1 + 4 + 26) + (1 + 4 + 2);
+    EXPECT_EQ(work.log[8], "value " + std::to_string(subEnd));
     EXPECT_EQ(work.log[9], "dat Чтение данных ...");
-    EXPECT_EQ(std::vector<std::string>(work.log.end() - 3, work.log.end()), (std::vector<std::string>{"value 0", "max 1", "dat "}));
+    const std::vector<std::string> cleared{"value 0", "max 1", "dat "};
+    EXPECT_EQ(std::vector<std::string>(work.log.end() - 3, work.log.end()), cleared);
 
     work.log.clear();
     DAT_Encode(t);
-    EXPECT_EQ(std::vector<std::string>(work.log.begin(), work.log.begin() + 3), (std::vector<std::string>{"value 0", "max 7", "dat "}));
+    const std::vector<std::string> encoding{"value 0", "max 7", "dat "};
+    EXPECT_EQ(std::vector<std::string>(work.log.begin(), work.log.begin() + 3), encoding);
     const auto compress = std::find(work.log.begin(), work.log.end(), "dat Сжатие данных ...");
     ASSERT_NE(compress, work.log.end());
     EXPECT_EQ(*(compress - 1), "value 6");

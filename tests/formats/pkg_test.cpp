@@ -230,7 +230,8 @@ TEST(Pkg, DisplayOrderAndFolderListings)
                                  {"A.gi", Node::Stored, {}, {}},
                                  {"Sub", Node::Folder, {}, {}},
                                  {"a.gi", Node::Stored, {}, {}},
-                                 {"Maps", Node::Folder, {}, {{"y", Node::Stored, {}, {}}, {"X", Node::Folder, {}, {}}}}});
+                                 {"Maps", Node::Folder, {}, {{"y", Node::Stored, {}, {}},
+                                                             {"X", Node::Folder, {}, {}}}}});
     int32_t h = PKG_Open(dir / "a.pkg", false);
     const PKG_ItemList tree = PKG_ReadTree(h);
     PKG_Close(h);
@@ -410,9 +411,9 @@ TEST(Pkg, PackedRecordsThatDoNotUnpackFail)
 TEST(Pkg, CutAndFlippedArchivesEndCleanly)
 {
     TempDir dir;
+    const Node e{"E", Node::Folder, {}, {{"c", Node::Stored, Content(3, 3), {}}}};
     WriteArchive(dir / "a.pkg", {{"a", Node::Stored, Content(40, 1), {}},
-                                 {"D", Node::Folder, {}, {{"b", Node::Packed, Content(900, 2), {}},
-                                                          {"E", Node::Folder, {}, {{"c", Node::Stored, Content(3, 3), {}}}}}},
+                                 {"D", Node::Folder, {}, {{"b", Node::Packed, Content(900, 2), {}}, e}},
                                  {"p", Node::Packed, Content(2000, 4), {}}});
     ByteBuf whole;
     File_LoadBuf(dir / "a.pkg", whole);

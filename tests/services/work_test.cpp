@@ -9,8 +9,9 @@ TEST(Work, ProgressGoesToTheBarAndTheStatusLabel)
     Work_SetMax(3, "Сохранение: 0 / 3");
     Work_SetValue(1, "Сохранение: 1 / 3");
     Work_Clear();
-    EXPECT_EQ(work.log, (std::vector<std::string>{"max 3", "info Сохранение: 0 / 3", "yield", "value 1",
-                                                  "info Сохранение: 1 / 3", "yield", "value 0", "max 1", "info "}));
+    EXPECT_EQ(work.log, (std::vector<std::string>{"max 3", "info Сохранение: 0 / 3", "yield",
+                                                  "value 1", "info Сохранение: 1 / 3", "yield",
+                                                  "value 0", "max 1", "info "}));
     EXPECT_EQ(work.value, 0);
     EXPECT_EQ(work.max, 1);
     EXPECT_EQ(work.info, "");
@@ -39,7 +40,8 @@ TEST(Work, KeyFilterKeepsDigitsAndBackspace)
 {
     struct Case {
         int16_t key, want;
-    } cases[] = {{'7', '7'}, {'0', '0'}, {'9', '9'}, {8, 8}, {'a', 0}, {'-', 0}, {'.', 0}, {' ', 0}, {13, 0}, {0x0431, 0}};
+    } cases[] = {{'7', '7'}, {'0', '0'}, {'9', '9'}, {8, 8},  {'a', 0},
+                 {'-', 0},   {'.', 0},   {' ', 0},   {13, 0}, {0x0431, 0}};
     for (const Case& c : cases) {
         int16_t key = c.key;
         Key_OnlyDigits(key);
