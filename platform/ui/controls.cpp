@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "platform/ui/colors.h"
 #include "platform/ui/input.h"
@@ -126,6 +127,23 @@ void TextBox::SetText(const std::string& text)
         multi_->setPlainText(s);
 }
 
+bool TextBox::IsEmpty() const { return line_ ? line_->text().isEmpty() : multi_->document()->isEmpty(); }
+
+void TextBox::AppendText(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (s.isEmpty())
+        return;
+    if (line_) {
+        line_->setText(line_->text() + s);
+        return;
+    }
+    QTextCursor c(multi_->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(s);
+}
+
 void TextBox::TextChanged()
 {
     const QString now = Plain();
@@ -170,7 +188,9 @@ int TextBox::SelLength() const
 
 void TextBox::SetSelStart(int start)
 {
-    const int pos = ToQtPos(std::max(start, 0));
+    // Past twice the length is past the end whatever the line ends.
+    const int length = line_ ? static_cast<int>(line_->text().size()) : multi_->document()->characterCount() - 1;
+    const int pos = start / 2 >= length ? length : ToQtPos(std::max(start, 0));
     if (line_) {
         line_->setCursorPosition(pos);
         return;
@@ -302,7 +322,7 @@ LineControl::LineControl(QWidget* parent) : QWidget(parent) { setAttribute(Qt::W
 
 void LineControl::SetPoints(int x1, int y1, int x2, int y2)
 {
-    const QRect box = QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized();
+    const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
     setGeometry(box);
     from_ = QPoint(x1, y1) - box.topLeft();
     to_ = QPoint(x2, y2) - box.topLeft();

@@ -53,8 +53,11 @@ public:
     explicit TextBox(QWidget* parent = nullptr, bool multiLine = false);
 
     std::string Text() const;
+    bool IsEmpty() const;
     // Raises Change when the text differs from the old one.
     void SetText(const std::string& text);
+    // Adds text at the end (raising Change), without rewriting what is there.
+    void AppendText(const std::string& text);
     // Caret position and selection, in characters (a line end counts two).
     int SelStart() const;
     void SetSelStart(int start);

@@ -43,7 +43,25 @@ DialogBackend* SetDialogBackend(DialogBackend* backend)
     return old;
 }
 
-DialogBackend* GetDialogBackend() { return g_backend; }
+std::vector<std::string> Dialog_OpenFiles(const FileDialogRequest& request)
+{
+    return g_backend ? g_backend->OpenFiles(request) : std::vector<std::string>{};
+}
+
+std::optional<std::string> Dialog_SaveFile(const FileDialogRequest& request)
+{
+    return g_backend ? g_backend->SaveFile(request) : std::nullopt;
+}
+
+std::optional<std::string> Dialog_BrowseFolder(const std::string& prompt)
+{
+    return g_backend ? g_backend->BrowseFolder(prompt) : std::nullopt;
+}
+
+std::optional<uint32_t> Dialog_ChooseColor(uint32_t initial)
+{
+    return g_backend ? g_backend->ChooseColor(initial) : std::nullopt;
+}
 
 std::vector<std::pair<std::string, std::string>> Dialog_SplitFilter(const std::string& filter)
 {

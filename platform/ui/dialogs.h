@@ -34,7 +34,12 @@ public:
 
 // Installs the backend (nullptr: every dialog is cancelled). Returns the previous one.
 DialogBackend* SetDialogBackend(DialogBackend* backend);
-DialogBackend* GetDialogBackend();
+
+// The dialogs through the installed backend.
+std::vector<std::string> Dialog_OpenFiles(const FileDialogRequest& request);
+std::optional<std::string> Dialog_SaveFile(const FileDialogRequest& request);
+std::optional<std::string> Dialog_BrowseFolder(const std::string& prompt);
+std::optional<uint32_t> Dialog_ChooseColor(uint32_t initial);
 
 // "desc|patterns|desc|patterns" as pairs; a last description without patterns is dropped.
 std::vector<std::pair<std::string, std::string>> Dialog_SplitFilter(const std::string& filter);

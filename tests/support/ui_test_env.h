@@ -1,0 +1,24 @@
+// The Qt application of the widget tests, with time and the pointer under the
+// test's control: the clock and the pointer are manual, so timers, hover polling,
+// fades and auto-repeat run only when the test moves time.
+#pragma once
+
+#include <QApplication>
+
+#include "platform/ui/input.h"
+#include "platform/ui/timers.h"
+
+inline QApplication& TestApp()
+{
+    static int argc = 1;
+    static char name[] = "tarnwick-test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: widgets of static lifetime may outlive the tests.
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        Clock_SetManual(true);
+        Pointer_SetManual(true);
+        return a;
+    }();
+    return *app;
+}
