@@ -11,7 +11,14 @@
 void DeviceContext::SelectFont(const FontSpec& font)
 {
     font_ = font;
-    qfont_ = ToQFont(font);
+    qfont_.reset();
+}
+
+const QFont& DeviceContext::QtFont() const
+{
+    if (!qfont_)
+        qfont_ = ToQFont(font_);
+    return *qfont_;
 }
 
 MemoryDC::MemoryDC(int width, int height) : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QFont>
@@ -23,14 +24,15 @@ public:
     // The selected font and text colour (plain 0x00BBGGRR: system colour codes are
     // not translated, as SetTextColor did not).
     const FontSpec& Font() const { return font_; }
-    const QFont& QtFont() const { return qfont_; }
+    // Made when first asked for, so that a context can exist before the application.
+    const QFont& QtFont() const;
     void SelectFont(const FontSpec& font);
     uint32_t TextColor() const { return textColor_; }
     void SetTextColor(uint32_t colour) { textColor_ = colour & 0xFFFFFF; }
 
 private:
     FontSpec font_;
-    QFont qfont_ = ToQFont(font_);
+    mutable std::optional<QFont> qfont_;
     uint32_t textColor_ = 0;
 };
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Controls : public ::testing::Test {
+class Controls : public UiTest {
 protected:
     void SetUp() override { TestApp(); }
 };

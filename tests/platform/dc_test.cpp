@@ -54,7 +54,7 @@ TEST(DeviceContext, StretchesByNearestNeighbourAndKeysAndBlends)
     EXPECT_EQ(GetPixel(&dst, 0, 0), 0x3E003Eu);
 }
 
-class Text : public ::testing::Test {
+class Text : public UiTest {
 protected:
     void SetUp() override
     {

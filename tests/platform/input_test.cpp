@@ -11,7 +11,7 @@
 namespace {
 
 // A window with two picture boxes side by side, recording their events.
-class Input : public ::testing::Test {
+class Input : public UiTest {
 protected:
     void SetUp() override
     {

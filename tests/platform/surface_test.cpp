@@ -21,7 +21,7 @@ QRect InkBox(const QImage& img, uint32_t background)
     return box;
 }
 
-class Surface : public ::testing::Test {
+class Surface : public UiTest {
 protected:
     void SetUp() override
     {

@@ -6,7 +6,7 @@
 
 namespace {
 
-class Timers : public ::testing::Test {
+class Timers : public UiTest {
 protected:
     void SetUp() override { TestApp(); }
 };

@@ -15,7 +15,7 @@ std::vector<uint8_t> Pixels()
     return {0, 0, 255, 255, /**/ 0, 255, 0, 128, /**/ 255, 0, 0, 0, /**/ 255, 255, 255, 255};
 }
 
-class VxgfDraw : public ::testing::Test {
+class VxgfDraw : public UiTest {
 protected:
     void SetUp() override
     {

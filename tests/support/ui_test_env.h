@@ -3,6 +3,8 @@
 // fades and auto-repeat run only when the test moves time.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 
 #include "platform/ui/input.h"
@@ -22,3 +24,9 @@ inline QApplication& TestApp()
     }();
     return *app;
 }
+
+// A fixture whose widget members can be made: the application comes first.
+class UiTest : public ::testing::Test {
+protected:
+    UiTest() { TestApp(); }
+};
