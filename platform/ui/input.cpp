@@ -126,12 +126,13 @@ int16_t Key_Ascii(const QKeyEvent& event)
     return c < 0x8000 && c != 0x7F ? static_cast<int16_t>(c) : 0;
 }
 
-int16_t Key_Shift(const QKeyEvent& event)
+int16_t ShiftMask(Qt::KeyboardModifiers m)
 {
-    const Qt::KeyboardModifiers m = event.modifiers();
     return static_cast<int16_t>((m & Qt::ShiftModifier ? vbShiftMask : 0) | (m & Qt::ControlModifier ? vbCtrlMask : 0) |
                                 (m & Qt::AltModifier ? vbAltMask : 0));
 }
+
+int16_t Key_Shift(const QKeyEvent& event) { return ShiftMask(event.modifiers()); }
 
 // --- Pointer ------------------------------------------------------------------------
 

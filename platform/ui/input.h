@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <QPoint>
+#include <Qt>
 
 class QKeyEvent;
 class QWidget;
@@ -45,6 +46,8 @@ int16_t Key_Code(const QKeyEvent& event);
 // The character code of a key event (Backspace 8, Enter 13, Esc 27 included); 0 for none.
 int16_t Key_Ascii(const QKeyEvent& event);
 int16_t Key_Shift(const QKeyEvent& event);
+// The shift mask of Qt's modifiers.
+int16_t ShiftMask(Qt::KeyboardModifiers modifiers);
 
 // --- Pointer -----------------------------------------------------------------
 

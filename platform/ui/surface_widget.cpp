@@ -41,12 +41,6 @@ int16_t ButtonOf(Qt::MouseButton button)
     }
 }
 
-int16_t ShiftOf(Qt::KeyboardModifiers m)
-{
-    return static_cast<int16_t>((m & Qt::ShiftModifier ? vbShiftMask : 0) | (m & Qt::ControlModifier ? vbCtrlMask : 0) |
-                                (m & Qt::AltModifier ? vbAltMask : 0));
-}
-
 int16_t ButtonsOf(Qt::MouseButtons buttons)
 {
     return static_cast<int16_t>((buttons & Qt::LeftButton ? vbLeftButton : 0) |
@@ -304,7 +298,7 @@ void SurfaceWidget::showEvent(QShowEvent* event)
 void SurfaceWidget::mousePressEvent(QMouseEvent* event)
 {
     InputRouter::FromQt(event->globalPosition().toPoint(), ButtonsOf(event->buttons()));
-    Pointer_Press(ButtonOf(event->button()), ShiftOf(event->modifiers()));
+    Pointer_Press(ButtonOf(event->button()), ShiftMask(event->modifiers()));
 }
 
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
@@ -312,13 +306,13 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* event)
 {
     InputRouter::FromQt(event->globalPosition().toPoint(), ButtonsOf(event->buttons()));
-    Pointer_Move(event->globalPosition().toPoint(), ShiftOf(event->modifiers()));
+    Pointer_Move(event->globalPosition().toPoint(), ShiftMask(event->modifiers()));
 }
 
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     InputRouter::FromQt(event->globalPosition().toPoint(), ButtonsOf(event->buttons() | event->button()));
-    Pointer_Release(ButtonOf(event->button()), ShiftOf(event->modifiers()));
+    Pointer_Release(ButtonOf(event->button()), ShiftMask(event->modifiers()));
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* event)
@@ -369,7 +363,7 @@ void SurfaceWidget::dropEvent(QDropEvent* event)
             data.files.push_back(url.toLocalFile().toStdString());
     data.hasFiles = !data.files.empty();
     const QPointF pos = event->position();
-    OnDragDrop(data, ButtonsOf(event->buttons()), ShiftOf(event->modifiers()), static_cast<float>(pos.x()),
+    OnDragDrop(data, ButtonsOf(event->buttons()), ShiftMask(event->modifiers()), static_cast<float>(pos.x()),
                static_cast<float>(pos.y()));
     event->acceptProposedAction();
 }

@@ -11,10 +11,7 @@
 
 namespace {
 
-class Controls : public UiTest {
-protected:
-    void SetUp() override { TestApp(); }
-};
+using Controls = UiTest;
 
 TEST_F(Controls, TextBoxRaisesChangeOnlyWhenTheTextChanges)
 {

@@ -58,7 +58,6 @@ class Text : public UiTest {
 protected:
     void SetUp() override
     {
-        TestApp();
         Fill(dc, 0xFFFFFF);
         dc.SetTextColor(0x000000);
     }

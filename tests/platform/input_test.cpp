@@ -15,7 +15,6 @@ class Input : public UiTest {
 protected:
     void SetUp() override
     {
-        TestApp();
         window.setGeometry(100, 100, 200, 100);
         a = new PictureBox(&window);
         b = new PictureBox(&window);

@@ -25,7 +25,6 @@ class Surface : public UiTest {
 protected:
     void SetUp() override
     {
-        TestApp();
         pic.resize(60, 40);
         pic.SetBackColor(0xFFFFFF);
     }

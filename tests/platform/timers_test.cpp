@@ -6,10 +6,7 @@
 
 namespace {
 
-class Timers : public UiTest {
-protected:
-    void SetUp() override { TestApp(); }
-};
+using Timers = UiTest;
 
 TEST_F(Timers, FireEveryIntervalWhileEnabled)
 {

@@ -19,7 +19,6 @@ class VxgfDraw : public UiTest {
 protected:
     void SetUp() override
     {
-        TestApp();
         FillRect(&dc, 0, 0, 4, 4, 0x000000);
     }
     MemoryDC dc{4, 4};

@@ -27,7 +27,6 @@ class DrawBitmapExTest : public UiTest {
 protected:
     void SetUp() override
     {
-        TestApp();
         FillRect(&dc, 0, 0, 8, 6, kBack);
     }
     uint32_t At(int x, int y) { return GetPixel(&dc, x, y); }

@@ -13,7 +13,6 @@ class LogWindow : public UiTest {
 protected:
     void SetUp() override
     {
-        TestApp();
         frmLog_Get().Clean();
     }
     void TearDown() override { frmLog_Unload(); }

@@ -41,7 +41,6 @@ class NineSlice : public UiTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
-        TestApp();
         target.resize(40, 30);
         target.SetBackColor(kBack);
     }
@@ -70,12 +69,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, NineSlice,
                                            Case{35, 25, 10, 10, 0, 2, 1, 2, 1} // clipped at the surface's edge
                                            ));
 
-TEST(NineSliceMargins, WithAllMarginsZeroTheCentreCoversTheRectangle)
-{
-    TestApp();
+class NineSliceMargins : public UiTest {
+protected:
+    void SetUp() override
+    {
+        target.resize(20, 20);
+        target.SetBackColor(kBack);
+    }
     PictureBox target;
-    target.resize(20, 20);
-    target.SetBackColor(kBack);
+};
+
+TEST_F(NineSliceMargins, WithAllMarginsZeroTheCentreCoversTheRectangle)
+{
     PaintNineSlice(target, 2, 2, 14, 14, Strip(), 2, 2, 4, 4, 0, 0, 0, 0);
     // The source (2, 2, 4, 4) is the centre region of frame 0.
     for (int y = 2; y < 16; ++y)
@@ -84,12 +89,8 @@ TEST(NineSliceMargins, WithAllMarginsZeroTheCentreCoversTheRectangle)
     EXPECT_EQ(static_cast<uint32_t>(target.Point(16, 16)), kBack);
 }
 
-TEST(NineSliceMargins, PiecesThatCannotBePaintedAreSkippedAndTheRestPaint)
+TEST_F(NineSliceMargins, PiecesThatCannotBePaintedAreSkippedAndTheRestPaint)
 {
-    TestApp();
-    PictureBox target;
-    target.resize(20, 20);
-    target.SetBackColor(kBack);
     // Narrower than L + R: the centre and the top and bottom edges have negative widths.
     PaintNineSlice(target, 4, 0, 2, 10, Strip(), 0, 0, 7, 7, 2, 1, 2, 1);
     EXPECT_EQ(static_cast<uint32_t>(target.Point(4, 5)), RegionColour(0, 0, 1)); // left edge
