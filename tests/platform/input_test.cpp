@@ -120,6 +120,33 @@ TEST_F(Input, ReleasedCaptureSendsTheMouseToTheWidgetUnderIt)
                               "b.MouseUp(1,0,10,50)"}));
 }
 
+TEST_F(Input, TheHoverPollerSeesThePointerLeave)
+{
+    // The hover tracking of a control: a move sets the flag, the poll that finds the
+    // pointer elsewhere clears it and reports the leave once.
+    bool hovered = false;
+    int leaves = 0;
+    HoverTimer poll([&] {
+        if (hovered && WindowFromPoint(GetCursorPos()) != a) {
+            hovered = false;
+            ++leaves;
+        }
+    });
+    QObject::connect(a, &SurfaceWidget::MouseMove, [&](int16_t&, int16_t&, float&, float&) {
+        hovered = true;
+        poll.SetEnabled(true);
+    });
+    Pointer_Move(At(a, 50, 50));
+    Clock_Advance(10 * kHoverPollMs);
+    EXPECT_EQ(leaves, 0);
+    Pointer_Move(At(b, 50, 50));
+    EXPECT_EQ(leaves, 0);
+    Clock_Advance(kHoverPollMs);
+    EXPECT_EQ(leaves, 1);
+    Clock_Advance(10 * kHoverPollMs);
+    EXPECT_EQ(leaves, 1);
+}
+
 TEST_F(Input, HandlersMayChangeTheArgumentsTheRaiserReadsBack)
 {
     int16_t seen = -1;
