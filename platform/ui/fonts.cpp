@@ -35,15 +35,15 @@ uint16_t BigEndian16(const QByteArray& table, int pos)
 
 } // namespace
 
-QFont ToQFont(const FontSpec& spec)
+QFont ToQFont(const FontSpec& wanted)
 {
     LoadSubstitutes();
-    QFont font(Family(spec.Name));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.Size * 96.0 / 72.0))));
-    font.setBold(spec.Bold);
-    font.setItalic(spec.Italic);
-    font.setUnderline(spec.Underline);
-    font.setStrikeOut(spec.Strikethrough);
+    QFont font(Family(wanted.Name));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted.Size * 96.0 / 72.0))));
+    font.setBold(wanted.Bold);
+    font.setItalic(wanted.Italic);
+    font.setUnderline(wanted.Underline);
+    font.setStrikeOut(wanted.Strikethrough);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;

@@ -16,5 +16,3 @@ Picture Picture_FromImage(const QImage& image)
     const bool alpha = image.hasAlphaChannel();
     return Picture_FromImage(image, alpha ? 32 : 24, alpha);
 }
-
-Picture LoadPicture(const std::string& path) { return Picture_FromImage(QImage(QString::fromStdString(path))); }

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include <QImage>
 
@@ -25,7 +24,3 @@ using Picture = std::shared_ptr<const Bitmap>;
 Picture Picture_FromImage(const QImage& image);
 // As above with the bit depth given.
 Picture Picture_FromImage(const QImage& image, int32_t bpp, bool ownPixels);
-// A picture file (PNG, GIF, BMP, JPEG); empty when it cannot be read.
-Picture LoadPicture(const std::string& path);
-
-inline HBITMAP Picture_Handle(const Picture& picture) { return picture.get(); }

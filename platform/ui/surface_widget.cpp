@@ -1,6 +1,7 @@
 #include "platform/ui/surface_widget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QCursor>
@@ -57,8 +58,6 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     dc_.SetTextColor(TranslateColor(foreColor_));
 }
-
-SurfaceWidget::~SurfaceWidget() = default;
 
 QImage& SurfaceWidget::SurfaceDC::Pixels()
 {

@@ -37,7 +37,6 @@ class SurfaceWidget : public QWidget {
     Q_OBJECT
 public:
     explicit SurfaceWidget(QWidget* parent = nullptr);
-    ~SurfaceWidget() override;
 
     // --- The drawing surface ---------------------------------------------------
     HDC hDC();
