@@ -198,3 +198,16 @@ AFT_Font AFT_Decode(const ByteBuf& bytes, int32_t colour)
     font.Count = count + 1;
     return font;
 }
+
+PluginData AFT_ToPreview(const ByteBuf& bytes, int32_t colour)
+{
+    PluginData pd;
+    const AFT_Font font = AFT_Decode(bytes, colour);
+    if (font.Count == 0)
+        return pd;
+    pd.FormatName = "AFT";
+    pd.Count = font.Count;
+    for (const ImageBuf& img : font.Images)
+        pd.Handles.push_back(ImageBuf_ToDIB(img));
+    return pd;
+}

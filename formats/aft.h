@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/filetype.h"
 #include "formats/imagebuf.h"
 #include "services/buffers.h"
 
@@ -43,6 +44,8 @@ struct AFT_Font {
     std::vector<ImageBuf> Images;
 };
 
+// One DIB an image of the font (the strip first); Count 0 for a font without glyphs.
+PluginData AFT_ToPreview(const ByteBuf& bytes, int32_t colour);
 // colour is 0x00BBGGRR.
 AFT_Font AFT_Decode(const ByteBuf& bytes, int32_t colour);
 AFT_Header AFT_ReadHeader(const ByteBuf& bytes, int32_t& pos);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/dib.h"
+
 namespace {
 
 constexpr int32_t kTag = 0x04210420;
@@ -80,4 +82,34 @@ int32_t HAI_Read(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames)
         f.Palette.assign(at + pixels, at + pixels + l.PaletteSize);
     }
     return l.Count;
+}
+
+ImageBuf HAI_FrameToImage(const ByteBuf& Buffer, int32_t Position, int32_t Width, int32_t Height,
+                          int32_t PaletteSize)
+{
+    ImageBuf img;
+    const int64_t pixels = int64_t{Width} * Height;
+    if (PaletteSize < 1 || !Dib_SizeOk(Width, Height) || !Buf_Fits(Buffer, Position, pixels + PaletteSize))
+        return img;
+    img.Width = Width;
+    img.Height = Height;
+    img.Buf.assign(static_cast<size_t>(pixels) * 4, 0);
+    const uint8_t* at = Buffer.data() + Position;
+    VXGF_AlphaSimpleBufPalAlpha_Copy_32(img.Buf.data(), img.Buf.size(), at, static_cast<size_t>(pixels), at + pixels,
+                                        static_cast<size_t>(PaletteSize), Width, Height);
+    return img;
+}
+
+PluginData HAI_ToPreview(const ByteBuf& Buffer)
+{
+    PluginData pd;
+    const Layout l = ReadLayout(Buffer);
+    if (l.Count == 0)
+        return pd;
+    pd.FormatName = "HAI";
+    pd.Count = l.Count;
+    pd.Handles.assign(static_cast<size_t>(l.Count), 0);
+    for (int32_t i = 0; i < l.Count; ++i)
+        pd.Handles[i] = ImageBuf_ToDIB(HAI_FrameToImage(Buffer, static_cast<int32_t>(l.At(i)), l.Width, l.Height, l.PaletteSize));
+    return pd;
 }

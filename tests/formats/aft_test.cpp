@@ -76,6 +76,11 @@ TEST(AFT, FontWithoutGlyphsIsEmpty)
     AFT_Font f = AFT_Decode(MakeFont(3, 1, {}), kRed);
     EXPECT_EQ(f.Count, 0);
     EXPECT_TRUE(f.Images.empty());
+    PluginData pd = AFT_ToPreview(MakeFont(3, 1, {}), kRed);
+    EXPECT_EQ(pd.Kind, PluginKind::Pictures);
+    EXPECT_EQ(pd.Count, 0);
+    EXPECT_TRUE(pd.FormatName.empty());
+    EXPECT_TRUE(pd.Handles.empty());
 }
 
 TEST(AFT, ThreeGlyphsGiveFourImagesAndTheStrip)
@@ -104,6 +109,16 @@ TEST(AFT, ThreeGlyphsGiveFourImagesAndTheStrip)
     for (uint8_t a : Alphas(strip))
         painted += a != 0;
     EXPECT_EQ(painted, 2);
+
+    PluginData pd = AFT_ToPreview(MakeFont(3, 1, {a, b, c}), kRed);
+    EXPECT_EQ(pd.FormatName, "AFT");
+    ASSERT_EQ(pd.Count, 4);
+    ASSERT_EQ(pd.Handles.size(), 4u);
+    EXPECT_EQ(VXGF_DIB_GetWidth(pd.Handles[0]), 7);
+    EXPECT_EQ(VXGF_DIB_GetWidth(pd.Handles[3]), 4);
+    EXPECT_EQ(pd.Handles[2], 0);  // a cell without width has no picture
+    for (HDIB h : pd.Handles)
+        VXGF_DIB_Free(h);
 }
 
 TEST(AFT, GlyphWithoutBitmapsIsAnEmptyCell)

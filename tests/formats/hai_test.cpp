@@ -2,6 +2,7 @@
 
 #include "formats/hai.h"
 #include "support/damage.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -163,5 +164,67 @@ TEST(HAI, DamagedFilesEndCleanly)
             EXPECT_EQ(f.Buf.size(), static_cast<size_t>(f.Width) * f.Height);
             EXPECT_EQ(f.Palette.size(), static_cast<size_t>(f.PaletteSize));
         }
+        PluginData pd = HAI_ToPreview(bad);
+        EXPECT_EQ(pd.Count, n);
+        for (HDIB h : pd.Handles)
+            VXGF_DIB_Free(h);
     });
+}
+
+TEST(HAI, PreviewDecodesEveryFrameThroughItsPalette)
+{
+    // Indexes top row first; entry k of the palette is red k, green 0, blue 2k, alpha 255 - k.
+    ImageBuf a = Frame(2, 2, 1024, 0), b = Frame(2, 2, 1024, 0);
+    a.Buf = {1, 2, 3, 4};
+    b.Buf = {5, 5, 0, 6};
+    for (ImageBuf* f : {&a, &b})
+        for (int k = 0; k < 256; ++k) {
+            const uint8_t entry[] = {static_cast<uint8_t>(k), 0, static_cast<uint8_t>(2 * k),
+                                     static_cast<uint8_t>(255 - k)};
+            std::copy(entry, entry + 4, f->Palette.begin() + 4 * k);
+        }
+    ByteBuf file;
+    ASSERT_TRUE(HAI_Write(file, {a, b}, 2));
+    PluginData pd = HAI_ToPreview(file);
+    EXPECT_EQ(pd.Kind, PluginKind::Pictures);
+    EXPECT_EQ(pd.FormatName, "HAI");
+    EXPECT_TRUE(pd.Info.empty());
+    EXPECT_TRUE(pd.FrameTypes.empty());
+    ASSERT_EQ(pd.Count, 2);
+    ASSERT_EQ(pd.Handles.size(), 2u);
+    ImageBuf first = ImageBuf_FromDIB(pd.Handles[0]), second = ImageBuf_FromDIB(pd.Handles[1]);
+    ASSERT_EQ(first.Width, 2);
+    EXPECT_EQ(PixelAt(first, 0, 0), 0xFE010002u);
+    EXPECT_EQ(PixelAt(first, 1, 1), 0xFB040008u);
+    EXPECT_EQ(PixelAt(second, 1, 1), 0xF906000Cu);
+    for (HDIB h : pd.Handles)
+        VXGF_DIB_Free(h);
+}
+
+TEST(HAI, PreviewOfAShortPaletteLeavesTheMissingEntriesClear)
+{
+    ImageBuf f = Frame(3, 1, 8, 0);
+    f.Buf = {0, 1, 2};
+    f.Palette = {10, 20, 30, 255, 40, 50, 60, 255};
+    ByteBuf file;
+    ASSERT_TRUE(HAI_Write(file, {f}, 1));
+    PluginData pd = HAI_ToPreview(file);
+    ASSERT_EQ(pd.Count, 1);
+    ImageBuf img = ImageBuf_FromDIB(pd.Handles[0]);
+    EXPECT_EQ(PixelAt(img, 0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(PixelAt(img, 1, 0), 0xFF28323Cu);
+    EXPECT_EQ(PixelAt(img, 2, 0), 0u);
+    VXGF_DIB_Free(pd.Handles[0]);
+}
+
+TEST(HAI, PreviewOfNoFramesIsEmpty)
+{
+    ByteBuf file;
+    ASSERT_TRUE(HAI_Write(file, {}, 0));
+    for (const ByteBuf& b : {file, ByteBuf{}, MakeFile(3, 2, 9, 22, 16, {})}) {
+        PluginData pd = HAI_ToPreview(b);
+        EXPECT_EQ(pd.Count, 0);
+        EXPECT_TRUE(pd.Handles.empty());
+        EXPECT_TRUE(pd.FormatName.empty());
+    }
 }
