@@ -2,7 +2,7 @@
 
 #include "formats/hai.h"
 #include "support/damage.h"
-#include "support/pixels.h"
+#include "support/picture.h"
 
 namespace {
 
