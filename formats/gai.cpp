@@ -52,16 +52,13 @@ int32_t FramesToRead(const ByteBuf& b, int32_t pos, int32_t frameCount, int64_t 
 // Adds (dx, dy) to the box of a GI stream and to the rectangles of its layers.
 void MoveGI(ByteBuf& gi, int32_t dx, int32_t dy)
 {
-    auto add = [&](int64_t pos, int32_t d) {
-        if (Buf_Fits(gi, pos, 4))
-            Buf_WriteLong(gi, static_cast<int32_t>(pos), Wrap(int64_t{Buf_ReadLong(gi, static_cast<int32_t>(pos))} + d));
-    };
-    auto moveBox = [&](int64_t at) {
-        add(at, dx), add(at + 4, dy), add(at + 8, dx), add(at + 12, dy);
+    auto moveBox = [&](int32_t at) {
+        for (int32_t k = 0; k < 4; ++k)
+            Buf_WriteLong(gi, at + 4 * k, Wrap(int64_t{Buf_ReadLong(gi, at + 4 * k)} + (k % 2 ? dy : dx)));
     };
     moveBox(8);
     const int64_t layers = std::min<int64_t>(Buf_ReadLong(gi, 44), (static_cast<int64_t>(gi.size()) - 64) / 32);
-    for (int64_t k = 0; k < layers; ++k)
+    for (int32_t k = 0; k < layers; ++k)
         moveBox(64 + 32 * k + 8);
 }
 
@@ -200,23 +197,24 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
         return false;
 
     ByteBuf out(static_cast<size_t>(header), 0);
+    auto put = [&](int64_t pos, int64_t v) { Buf_WriteLong(out, static_cast<int32_t>(pos), Wrap(v)); };
     const int64_t fields[] = {kTag, 1, StartX, StartY, int64_t{StartX} + Width, int64_t{StartY} + Height, n,
                               HaveBg ? 1 : 0, n > 1 ? delays : 0, n > 1 ? 18 + 8 * n : 0};
     for (int32_t k = 0; k < 10; ++k)
-        Buf_WriteLong(out, 4 * k, Wrap(fields[k]));
+        put(4 * k, fields[k]);
     if (n > 1) {
-        Buf_WriteLong(out, static_cast<int32_t>(delays), 1);
-        Buf_WriteLong(out, static_cast<int32_t>(delays + 4), 12);
-        Buf_WriteLong(out, static_cast<int32_t>(delays + 8), 14);
-        Buf_WriteLong(out, static_cast<int32_t>(delays + 14), static_cast<int32_t>(n));
+        put(delays, 1);
+        put(delays + 4, 12);
+        put(delays + 8, 14);
+        put(delays + 14, n);
     }
 
     bool fits = true;  // offsets are 32-bit
     for (int32_t i = 0; i < FrameCount && fits; ++i) {
         const ImageBuf& f = Frames[i];
         if (n > 1) {
-            Buf_WriteLong(out, static_cast<int32_t>(delays + 18 + 8 * i), i);
-            Buf_WriteLong(out, static_cast<int32_t>(delays + 22 + 8 * i), f.Delay);
+            put(delays + 18 + 8 * i, i);
+            put(delays + 22 + 8 * i, f.Delay);
         }
         ByteBuf gi;
         if (IsKeptType(f.FrameType) && !f.GIStream.empty()) {
@@ -231,8 +229,8 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
         const ByteBuf& data = Packed ? packed : gi;
         fits = out.size() + data.size() <= INT32_MAX;
         if (fits && !data.empty()) {
-            Buf_WriteLong(out, kHeader + 8 * i, static_cast<int32_t>(out.size()));
-            Buf_WriteLong(out, kHeader + 8 * i + 4, static_cast<int32_t>(data.size()));
+            put(kHeader + 8 * i, static_cast<int64_t>(out.size()));
+            put(kHeader + 8 * i + 4, static_cast<int64_t>(data.size()));
             out.insert(out.end(), data.begin(), data.end());
         }
         Label(Counter("|  Создание GI-фреймов: ", i + 1, n));

@@ -109,7 +109,9 @@ PluginData HAI_ToPreview(const ByteBuf& Buffer)
     pd.FormatName = "HAI";
     pd.Count = l.Count;
     pd.Handles.assign(static_cast<size_t>(l.Count), 0);
-    for (int32_t i = 0; i < l.Count; ++i)
-        pd.Handles[i] = ImageBuf_ToDIB(HAI_FrameToImage(Buffer, static_cast<int32_t>(l.At(i)), l.Width, l.Height, l.PaletteSize));
+    for (int32_t i = 0; i < l.Count; ++i) {
+        const int32_t at = static_cast<int32_t>(l.At(i));
+        pd.Handles[i] = ImageBuf_ToDIB(HAI_FrameToImage(Buffer, at, l.Width, l.Height, l.PaletteSize));
+    }
     return pd;
 }

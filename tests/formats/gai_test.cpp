@@ -398,8 +398,8 @@ TEST(GAI, EditorLabelCountsTheFrames)
     }
     WorkRecorder work;
     ReadFrames(file);
-    EXPECT_EQ(gaiLines(work),
-              (std::vector<std::string>{"|  Чтение фреймов: 1 / 2", "|  Чтение фреймов: 2 / 2", "|"}));
+    const std::vector<std::string> reading = {"|  Чтение фреймов: 1 / 2", "|  Чтение фреймов: 2 / 2", "|"};
+    EXPECT_EQ(gaiLines(work), reading);
 }
 
 TEST(GAI, WrongTagReadsNothing)
