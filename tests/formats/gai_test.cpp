@@ -381,11 +381,14 @@ TEST(GAI, EditorLabelCountsTheFrames)
 {
     const Box b{0, 0, 2, 1};
     const std::vector<ImageBuf> frames = {Dot(b, 0, 0, kRed), Dot(b, 1, 0, kGreen)};
+    // The label's texts, each of which must be followed by a yield.
     auto gaiLines = [](const WorkRecorder& w) {
         std::vector<std::string> lines;
-        for (const std::string& l : w.log)
-            if (l.starts_with("gai "))
-                lines.push_back(l.substr(4));
+        for (size_t i = 0; i < w.log.size(); ++i)
+            if (w.log[i].starts_with("gai ")) {
+                lines.push_back(w.log[i].substr(4));
+                EXPECT_TRUE(i + 1 < w.log.size() && w.log[i + 1] == "yield") << w.log[i];
+            }
         return lines;
     };
     ByteBuf file;
@@ -394,7 +397,6 @@ TEST(GAI, EditorLabelCountsTheFrames)
         file = Write(b, frames);
         EXPECT_EQ(gaiLines(work), (std::vector<std::string>{"|  Создание GI-фреймов: 1 / 2",
                                                             "|  Создание GI-фреймов: 2 / 2", "|"}));
-        EXPECT_EQ(work.yields, 3);
     }
     WorkRecorder work;
     ReadFrames(file);
