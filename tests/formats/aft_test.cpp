@@ -9,14 +9,14 @@ namespace {
 constexpr int32_t kRed = 0x000000FF;  // 0x00BBGGRR
 constexpr uint32_t kRedOpaque = 0xFFFF0000;
 
-struct PartSpec {
+struct PartDef {
     int32_t x = 0, y = 0, steps = 0, w = 0, h = 0;
     ByteBuf stream;  // no bitmap when empty
 };
 
-struct GlyphSpec {
+struct GlyphDef {
     int32_t w1 = 0, w2 = 0, w3 = 0;
-    PartSpec parts[2];
+    PartDef parts[2];
 };
 
 void AddLong(ByteBuf& b, int32_t v)
@@ -25,17 +25,17 @@ void AddLong(ByteBuf& b, int32_t v)
     Buf_AddLong(b, pos, v);
 }
 
-ByteBuf MakeFont(int32_t ascent, int32_t descent, const std::vector<GlyphSpec>& glyphs)
+ByteBuf MakeFont(int32_t ascent, int32_t descent, const std::vector<GlyphDef>& glyphs)
 {
     ByteBuf b = {'a', 'f', 't', 0};
     for (int32_t v : {0, static_cast<int32_t>(glyphs.size()), ascent, descent, 0, 0, 0})
         AddLong(b, v);
     ByteBuf blocks;
     const int32_t blocksAt = 32 + 64 * static_cast<int32_t>(glyphs.size());
-    for (const GlyphSpec& g : glyphs) {
+    for (const GlyphDef& g : glyphs) {
         for (int32_t v : {0, g.w1, g.w2, g.w3})
             AddLong(b, v);
-        for (const PartSpec& p : g.parts) {
+        for (const PartDef& p : g.parts) {
             const int32_t size = p.stream.empty() ? 0 : 16 + static_cast<int32_t>(p.stream.size());
             for (int32_t v : {p.x, p.y, 0, 0, size ? blocksAt + static_cast<int32_t>(blocks.size()) : 0, size})
                 AddLong(b, v);
@@ -85,9 +85,9 @@ TEST(AFT, FontWithoutGlyphsIsEmpty)
 
 TEST(AFT, ThreeGlyphsGiveFourImagesAndTheStrip)
 {
-    GlyphSpec a{1, 2, 0, {{0, -2, 1, 1, 1, {0x81}}, {}}};  // one opaque pixel 2 rows above the baseline
-    GlyphSpec b{0, 0, 0, {}};                              // both parts absent
-    GlyphSpec c{2, 0, 2, {{}, {1, 0, 1, 1, 1, {0x81, 0x40}}}};
+    GlyphDef a{1, 2, 0, {{0, -2, 1, 1, 1, {0x81}}, {}}};  // one opaque pixel 2 rows above the baseline
+    GlyphDef b{0, 0, 0, {}};                              // both parts absent
+    GlyphDef c{2, 0, 2, {{}, {1, 0, 1, 1, 1, {0x81, 0x40}}}};
     AFT_Font f = AFT_Decode(MakeFont(3, 1, {a, b, c}), kRed);
     ASSERT_EQ(f.Count, 4);
     ASSERT_EQ(f.Images.size(), 4u);
@@ -133,8 +133,8 @@ TEST(AFT, GlyphWithoutBitmapsIsAnEmptyCell)
 TEST(AFT, NegativeXStartsAtTheLeftEdgeAndRowsAboveTheCellAreNotDrawn)
 {
     // Ascent 1, Descent 0: cell height 3, baseline row 2.
-    GlyphSpec left{3, 0, 0, {{-4, 0, 1, 1, 1, {0x81}}, {}}};
-    GlyphSpec above{3, 0, 0, {{0, -3, 1, 1, 1, {0x81}}, {}}};
+    GlyphDef left{3, 0, 0, {{-4, 0, 1, 1, 1, {0x81}}, {}}};
+    GlyphDef above{3, 0, 0, {{0, -3, 1, 1, 1, {0x81}}, {}}};
     AFT_Font f = AFT_Decode(MakeFont(1, 0, {left, above}), kRed);
     ASSERT_EQ(f.Count, 3);
     EXPECT_EQ(PixelAt(f.Images[1], 0, 2), kRedOpaque);
@@ -181,7 +181,7 @@ TEST(AFT, StreamRunsTopRowFirstAcrossRowEnds)
 
 TEST(AFT, ClearPixelsOfTheOpacityPartReplaceSolidOnesUnlessTheInkIsBlack)
 {
-    GlyphSpec g{2, 0, 0, {{0, 0, 9, 2, 1, {0x82}}, {0, 0, 9, 2, 1, {0x82, 0, 128}}}};
+    GlyphDef g{2, 0, 0, {{0, 0, 9, 2, 1, {0x82}}, {0, 0, 9, 2, 1, {0x82, 0, 128}}}};
     for (int32_t ink : {0x00000000, kRed}) {
         AFT_Font f = AFT_Decode(MakeFont(0, 0, {g}), ink);
         ASSERT_EQ(f.Count, 2);
@@ -193,7 +193,7 @@ TEST(AFT, ClearPixelsOfTheOpacityPartReplaceSolidOnesUnlessTheInkIsBlack)
 
 TEST(AFT, MalformedBlocksAndCountsGiveNoBitmap)
 {
-    GlyphSpec g{2, 0, 0, {{0, 0, 9, 2, 1, {0x82}}, {}}};
+    GlyphDef g{2, 0, 0, {{0, 0, 9, 2, 1, {0x82}}, {}}};
     const ByteBuf good = MakeFont(0, 0, {g});
     const int32_t part0 = 32 + 16;
     auto decode = [](const ByteBuf& b) { return AFT_Decode(b, kRed); };
@@ -231,8 +231,8 @@ TEST(AFT, MalformedBlocksAndCountsGiveNoBitmap)
 
 TEST(AFT, DamagedFontsEndCleanly)
 {
-    GlyphSpec a{1, 2, 1, {{0, -3, 20, 4, 3, {0x83, 0x01, 0x84, 0x80, 0x82}}, {1, -2, 20, 2, 2, {0x84, 1, 2, 3, 4}}}};
-    GlyphSpec b{3, 0, 0, {{}, {0, -1, 20, 3, 1, {0x83, 9, 8, 7}}}};
+    GlyphDef a{1, 2, 1, {{0, -3, 20, 4, 3, {0x83, 0x01, 0x84, 0x80, 0x82}}, {1, -2, 20, 2, 2, {0x84, 1, 2, 3, 4}}}};
+    GlyphDef b{3, 0, 0, {{}, {0, -1, 20, 3, 1, {0x83, 9, 8, 7}}}};
     ForEachDamaged(MakeFont(3, 1, {a, b}), [](const ByteBuf& bad) {
         AFT_Font f = AFT_Decode(bad, kRed);
         EXPECT_EQ(f.Images.size(), static_cast<size_t>(f.Count));
