@@ -1,5 +1,6 @@
 // What the fuzz targets share: message boxes swallowed (a reader's error box per input
-// would only slow the run down), and a scratch file for the readers that take a path.
+// would only slow the run down), a check of decoded pictures, and a scratch file for the
+// readers that take a path.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/imagebuf.h"
 #include "services/messages.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +24,12 @@ public:
     }
 };
 inline SilentSink g_silent;
+
+// A 32-bit picture whose buffer holds exactly its width x height pixels.
+inline bool WholePicture(const ImageBuf& img)
+{
+    return img.Width >= 0 && img.Height >= 0 && img.Buf.size() == static_cast<size_t>(img.Width) * img.Height * 4;
+}
 
 // The input written to a file of that name in a folder kept for the whole run; its path.
 inline std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size)

@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora with our own writers:
 //   make_fuzz_seeds <folder>   makes <folder>/<target>/<seed> for every target below.
 // The committed corpus in tests/fuzz/corpus/ is this program's output.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "formats/dat.h"
+#include "formats/gai.h"
 #include "formats/gi_encode.h"
+#include "formats/hai.h"
 #include "formats/pkg.h"
 #include "formats/zlblock.h"
 #include "services/files.h"
@@ -76,6 +79,134 @@ ByteBuf SmallGi()
     ByteBuf gi;
     GI_Create(gi, SmallPicture(), 2, 2, true);
     return gi;
+}
+
+// An indexed HAI frame: index i % 7 at pixel i, a palette of varied colours and alphas.
+ImageBuf HaiFrame(int32_t w, int32_t h, int shift)
+{
+    ImageBuf f;
+    f.Width = w;
+    f.Height = h;
+    f.PaletteSize = 1024;
+    for (int i = 0; i < w * h; ++i)
+        f.Buf.push_back(static_cast<uint8_t>((i + shift) % 7));
+    for (int i = 0; i < 256; ++i)
+        f.Palette.insert(f.Palette.end(), {static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i),
+                                           static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i % 3 ? 255 : i)});
+    return f;
+}
+
+Seeds HaiSeeds(const std::string&)
+{
+    ByteBuf one, two;
+    HAI_Write(one, {HaiFrame(6, 4, 0)}, 1);
+    HAI_Write(two, {HaiFrame(9, 5, 0), HaiFrame(9, 5, 3)}, 2);
+    return {{"one", one}, {"two", two}};
+}
+
+// A frame of the animation's box for the GAI writer.
+ImageBuf GaiFrame(int32_t frameType, int32_t delay, int shift)
+{
+    ImageBuf f = SmallPicture();
+    std::rotate(f.Buf.begin(), f.Buf.begin() + 4 * shift, f.Buf.end());
+    f.StartX = -4;
+    f.StartY = 2;
+    f.FrameType = frameType;
+    f.TransType = VXGF_DetectTransType(f.Buf.data(), f.Buf.size());
+    f.Delay = delay;
+    return f;
+}
+
+Seeds GaiSeeds(const std::string&)
+{
+    const std::vector<ImageBuf> frames = {GaiFrame(2, 100, 0), GaiFrame(1, 50, 5), GaiFrame(0, 0, 9)};
+    Seeds seeds;
+    for (const bool packed : {false, true}) {
+        ByteBuf out;
+        GAI_Write(out, -4, 2, 12, 6, frames, 3, !packed, packed, true);
+        seeds.emplace_back(packed ? "packed" : "plain_bg", out);
+    }
+    return seeds;
+}
+
+// The run-length stream of a glyph bitmap, top row first: '.' is left clear; for the
+// solid part any other character is painted, for the other part a digit d paints alpha 28 x d.
+// steps counts the bytes that are not run headers.
+ByteBuf AftStream(const std::vector<std::string>& rows, bool alpha, int32_t& steps)
+{
+    std::string px;
+    for (const std::string& r : rows)
+        px += r;
+    ByteBuf out;
+    steps = 0;
+    for (size_t i = 0; i < px.size();) {
+        size_t run = 1;
+        const bool paint = px[i] != '.';
+        while (i + run < px.size() && (px[i + run] != '.') == paint && run < 127)
+            ++run;
+        if (paint) {
+            out.push_back(static_cast<uint8_t>(0x80 + run));
+            for (size_t k = 0; alpha && k < run; ++k, ++steps)
+                out.push_back(static_cast<uint8_t>(28 * (px[i + k] - '0')));
+        } else {
+            out.push_back(static_cast<uint8_t>(run));
+            ++steps;
+        }
+        i += run;
+    }
+    out.push_back(0);  // a counted byte at the end, so that decoding does not stop before the last run
+    ++steps;
+    return out;
+}
+
+struct AftPart {
+    int32_t x = 0, y = 0;
+    std::vector<std::string> rows;  // no bitmap when empty
+};
+
+struct AftGlyph {
+    int32_t w1 = 0, w2 = 0, w3 = 0;
+    AftPart parts[2];  // solid, then with their own opacity
+};
+
+// A font file laid out as the game's: tag, header, the glyph records, then the bitmap blocks.
+ByteBuf AftFont(int32_t ascent, int32_t descent, const std::vector<AftGlyph>& glyphs)
+{
+    ByteBuf b = {'a', 'f', 't', 0}, blocks;
+    int32_t p = 4, q = 0;
+    for (int32_t v : {0, static_cast<int32_t>(glyphs.size()), ascent, descent, 0, 0, 0})
+        Buf_AddLong(b, p, v);
+    const int32_t blocksAt = 32 + 64 * static_cast<int32_t>(glyphs.size());
+    for (const AftGlyph& g : glyphs) {
+        for (int32_t v : {0, g.w1, g.w2, g.w3})
+            Buf_AddLong(b, p, v);
+        for (int k = 0; k < 2; ++k) {
+            const AftPart& part = g.parts[k];
+            int32_t steps = 0;
+            const ByteBuf stream = part.rows.empty() ? ByteBuf{} : AftStream(part.rows, k == 1, steps);
+            const int32_t size = stream.empty() ? 0 : 16 + ArraySize(stream);
+            for (int32_t v : {part.x, part.y, 0, 0, size ? blocksAt + q : 0, size})
+                Buf_AddLong(b, p, v);
+            if (!size)
+                continue;
+            const int32_t w = static_cast<int32_t>(part.rows[0].size()), h = static_cast<int32_t>(part.rows.size());
+            for (int32_t v : {steps, w, h, 0})
+                Buf_AddLong(blocks, q, v);
+            Buf_AddBytes(blocks, q, stream.data(), stream.size());
+        }
+    }
+    Buf_AddBytes(b, p, blocks.data(), blocks.size());
+    return b;
+}
+
+Seeds AftSeeds(const std::string&)
+{
+    const AftGlyph a{1, 5, 1,
+                     {{0, -7, {"..#..", ".#.#.", ".#.#.", "#...#", "#####", "#...#", "#...#"}},
+                      {0, -7, {".4.4.", "4...4", "4...4", ".....", ".....", ".....", "....."}}}};
+    const AftGlyph space{0, 3, 0, {}};
+    const AftGlyph bar{0, 1, 1, {{0, -9, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"}}, {}}};
+    return {{"none", AftFont(7, 2, {})}, {"three", AftFont(7, 2, {a, space, bar})}};
 }
 
 Seeds ZLibSeeds(const std::string&)
@@ -202,8 +333,11 @@ Seeds GiRoundTripSeeds(const std::string&)
 }
 
 const std::vector<std::pair<std::string, std::function<Seeds(const std::string&)>>> kTargets = {
+    {"aft_decode", AftSeeds},
     {"dat_decode", DatSeeds},
+    {"gai_readframes", GaiSeeds},
     {"gi_roundtrip", GiRoundTripSeeds},
+    {"hai_read", HaiSeeds},
     {"options_load", OptionsSeeds},
     {"pkg_read", PkgSeeds},
     {"zlib_unpackblock", ZLibSeeds},
