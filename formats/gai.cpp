@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kTag = 0x696167;  // "gai", 0
 constexpr int32_t kHeader = 48;
 // The frames of one animation together hold at most this many bytes of pixels.
-constexpr int64_t kFramesMaxBytes = int64_t{1} << 30;
+constexpr int64_t kFramesMaxBytes = int64_t{256} << 20;
 
 struct Header {
     int32_t StartX = 0, StartY = 0, Width = 0, Height = 0, FrameCount = 0, HaveBg = 0;
