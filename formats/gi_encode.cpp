@@ -261,6 +261,7 @@ int32_t GI_EncodeType12(ByteBuf& out, const std::vector<ImageBuf>& layers, int32
     ByteBuf stream;
     for (int32_t i = 0; i < layerCount; ++i) {
         const ImageBuf& layer = layers[static_cast<size_t>(i)];
+        Work_Yield();
         if (!HasPixels(layer))
             continue;
         const int32_t len = GI_EncodeRows(stream, layer.Buf, layer.Width, layer.Height, i == 2 ? 1 : 2, false);

@@ -7,6 +7,7 @@
 
 #include "formats/gi_encode.h"
 #include "support/picture.h"
+#include "support/work_recorder.h"
 
 namespace {
 
@@ -153,6 +154,21 @@ TEST(GIEncode, RefusesPicturesItCannotEncode)
         EXPECT_EQ(GI_Create(out, c.picture, c.frameType, c.transType, true), 0);
         EXPECT_EQ(out, (ByteBuf{1, 2, 3}));
     }
+}
+
+TEST(GIEncode, LayerEncodersYieldOncePerLayerSkippedOrNot)
+{
+    const std::vector<ImageBuf> layers = {Picture(1, 1, {kWhite}), ImageBuf{}, Picture(1, 1, {0x80FFFFFF})};
+    for (int32_t count : {1, 3}) {
+        WorkRecorder work;
+        ByteBuf out(64 + 32 * count, 0);
+        GI_EncodeType12(out, layers, count);
+        EXPECT_EQ(work.yields, count);
+    }
+    WorkRecorder work;
+    ByteBuf out(128, 0);
+    GI_EncodeType3(out, {ImageBuf{}, Picture(1, 1, {kWhite})});
+    EXPECT_EQ(work.yields, 2);
 }
 
 TEST(GIEncode, RowEncodings)
