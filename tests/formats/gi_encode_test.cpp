@@ -74,6 +74,10 @@ std::vector<StreamCase> StreamCases()
     const uint8_t halfAlpha6 = 31;
     const ByteBuf type1 =
         Bytes{}.Header(5, 6, 6, 7, false, 1, 1).Entry(96, 20, 5, 6, 6, 7).Sub(4, 1, 1).B({0x81}).W(0xFFFF).B({0}).b;
+    const ByteBuf type2Half =
+        Bytes{}.Header(5, 6, 6, 7, false, 2, 3).Entry(160, 17, 5, 6, 6, 7).Entry(177, 20, 5, 6, 6, 7)
+            .Entry(197, 19, 5, 6, 6, 7).Sub(1, 1, 1).B({0x80}).Sub(4, 1, 1).B({0x81}).W(half565).B({0})
+            .Sub(3, 1, 1).B({0x81, halfAlpha6, 0}).b;
     return {
         {"Type0Opaque565", redBlue, 0, 0, false,
          Bytes{}.Header(10, 20, 12, 21, false, 0, 1).Entry(96, 4, 10, 20, 12, 21).W(0xF800).W(0x1F).b},
@@ -97,10 +101,9 @@ std::vector<StreamCase> StreamCases()
          Bytes{}.Header(5, 6, 6, 7, false, 2, 3).Entry(160, 20, 5, 6, 6, 7).Entry(180, 17, 5, 6, 6, 7)
              .Entry(197, 17, 5, 6, 6, 7).Sub(4, 1, 1).B({0x81}).W(0xFFFF).B({0}).Sub(1, 1, 1).B({0x80})
              .Sub(1, 1, 1).B({0x80}).b},
-        {"Type2PartialAlpha", half, 2, 2, false,
-         Bytes{}.Header(5, 6, 6, 7, false, 2, 3).Entry(160, 17, 5, 6, 6, 7).Entry(177, 20, 5, 6, 6, 7)
-             .Entry(197, 19, 5, 6, 6, 7).Sub(1, 1, 1).B({0x80}).Sub(4, 1, 1).B({0x81}).W(half565).B({0})
-             .Sub(3, 1, 1).B({0x81, halfAlpha6, 0}).b},
+        {"Type2PartialAlpha", half, 2, 2, false, type2Half},
+        // No class given (frames read back from a GAI): the pixels tell it, so partial alpha stays.
+        {"Type2UnknownClassKeepsPartialAlpha", half, 2, 0, false, type2Half},
         {"Type3BothPalettes", white, 3, 1, false,
          Bytes{}.Header(5, 6, 6, 7, false, 3, 2).Entry(128, 531, 5, 6, 6, 7).Entry(659, 1041, 5, 6, 6, 7)
              .Sub(3, 1, 1).W(0).W(0xFFFF).Fill(254, {0, 0}).B({0x81, 1, 0})
