@@ -95,6 +95,9 @@ std::vector<StreamCase> StreamCases()
         {"Type4TenByTen", Picture(10, 10, std::vector<uint32_t>(100, 0xFF102030), 3, 4), 4, 1, true,
          Bytes{}.Header(3, 4, 13, 14, false, 4, 2).Entry(128, 100, 3, 4, 13, 14).Entry(228, 1024, 0, 0, 0, 0)
              .Fill(100, {1}).Fill(1, {0, 0, 0, 0}).B({0x10, 0x20, 0x30, 0xFF}).Fill(254, {0, 0, 0, 0}).b},
+        {"Type4NeverCropped", Picture(2, 1, {kClear, kRed}, 3, 4), 4, 1, true,
+         Bytes{}.Header(3, 4, 5, 5, false, 4, 2).Entry(128, 2, 3, 4, 5, 5).Entry(130, 1024, 0, 0, 0, 0)
+             .B({0, 1}).Fill(1, {0, 0, 0, 0}).B({0xFF, 0, 0, 0xFF}).Fill(254, {0, 0, 0, 0}).b},
         {"Type1OnePixel", white, 1, 1, false, type1},
         {"Type1OpaqueEncodesAsClass1", white, 1, 0, true, type1},
         {"Type2Class1EmptyLayers", white, 2, 1, false,
