@@ -20,6 +20,7 @@ PluginData ReadPicture(const ByteBuf& buf, HDIB (*read)(const uint8_t*, size_t),
     return rec;
 }
 
+// Any sound the library accepts is named by its first bytes alone.
 PluginData SoundRecord(HSTREAM stream, const char* first4)
 {
     PluginData rec;
@@ -44,7 +45,7 @@ PluginData WIN_ReadDDS(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_D
 PluginData WIN_ReadSoundBuf(const ByteBuf& buf)
 {
     char first4[4] = {};
-    std::memcpy(first4, buf.data(), std::min<size_t>(buf.size(), 4));
+    std::copy_n(buf.begin(), std::min<size_t>(buf.size(), 4), first4);
     return SoundRecord(Sound_OpenBuf(buf, 0), first4);
 }
 
