@@ -61,3 +61,53 @@ void VXGF_VFlipBuf_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, si
 // The transparency class of 32-bit pixels: none gives 0; the first alpha from
 // 1 to 254 gives 2; otherwise any alpha 0 gives 1; otherwise 0.
 int32_t VXGF_DetectTransType(const uint8_t* px, size_t bytes);
+
+// --- GI pixel conversions and layer streams ------------------------------------
+//
+// Colour is composited over what the destination already shows (source over,
+// straight alpha): a fully transparent pixel leaves it as it was. 5:6:5 pixels are
+// 2 bytes, little-endian, red in the top five bits; 5 and 6 bits widen to 8 by
+// repeating their top bits, so that narrowing back ((c + 1) * 31 / 255 for 5 bits,
+// (c + 1) * 63 / 255 for 6) gives the same value.
+
+// W x H 5:6:5 pixels, top row first, to opaque 32-bit pixels, bottom row first.
+void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
+                           int32_t height);
+// W x H 32-bit pixels composited over the destination's, in the same row order.
+void VXGF_AlphaBlend_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
+                        int32_t height);
+// Palette indexes (one byte a pixel, W x H, top row first) through a palette of
+// 4-byte entries (red, green, blue, alpha) composited over the W x H destination,
+// bottom row first. Only the indexes and palette entries that exist are read; an
+// index past the palette's end is transparent.
+void VXGF_AlphaSimpleBufPalAlpha_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* indexes,
+                                         size_t indexBytes, const uint8_t* palette, size_t paletteBytes,
+                                         int32_t width, int32_t height);
+
+// Run-encoded GI layer streams (a 16-byte header: row bytes, width, height, 0; a
+// palette for the indexed forms; then the rows, top row first), drawn into a
+// dstW x dstH 32-bit destination stored TOP row first, with the layer's top-left
+// pixel at (x, y), clipped to the destination. A stream that ends early, a run or
+// skip past its row or a missing end byte stops the drawing there.
+
+// Opaque 5:6:5 colour.
+void VXGR_TransBuf_DrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
+                               const uint8_t* stream, size_t streamBytes);
+// 5:6:5 colour premultiplied by the alpha that VXGR_AlphaBuf_Draw_RGBA drew before it.
+void VXGR_TransAlphaBuf_DrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
+                                    int32_t dstH, const uint8_t* stream, size_t streamBytes);
+// One byte a pixel, 63 - alpha / 4: lays the alpha down as black over the destination.
+void VXGR_AlphaBuf_Draw_RGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
+                             const uint8_t* stream, size_t streamBytes);
+// Opaque indexes into 256 5:6:5 entries (a 512-byte palette after the header).
+void VXGR_AlphaIndexed_DrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
+                                   int32_t dstH, const uint8_t* stream, size_t streamBytes);
+// Indexes into 256 entries of premultiplied 5:6:5 colour, 63 - alpha / 4 and a zero
+// byte (a 1024-byte palette after the header).
+void VXGR_AlphaIndexed_AlphaDrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
+                                        int32_t dstH, const uint8_t* stream, size_t streamBytes);
+// GI frame types 5 and 6: their streams are not known, so they draw nothing.
+void VXGR_F5_DrawRGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
+                      const uint8_t* stream, size_t streamBytes);
+void VXGR_F6_DrawRGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
+                      const uint8_t* stream, size_t streamBytes);

@@ -1,0 +1,21 @@
+// The GI image reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "formats/filetype.h"
+#include "formats/imagebuf.h"
+#include "services/buffers.h"
+
+// Draws the GI stream that starts at pos of buf into image (pos is not moved). An image
+// that has a width and a height is the canvas, its StartX, StartY its origin, and keeps
+// its size; otherwise the reader sizes it. The picture is composited over what the
+// canvas shows. Without the GI tag at pos the image stays exactly as it was.
+void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos);
+
+// The GI file decoded into a new image; an empty image for an empty or unreadable file.
+ImageBuf GI_LoadFile(const std::string& path);
+
+// The GI stream at pos as a one-frame preview; Count 0 when it gives no picture.
+PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos);

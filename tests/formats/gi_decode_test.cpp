@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "formats/gi_decode.h"
+#include "services/files.h"
+#include "support/gi_stream.h"
+#include "support/temp_dir.h"
+
+using gi_test::Gi;
+using gi_test::Layer;
+using gi_test::RawStream;
+
+namespace {
+
+using Px = std::vector<uint32_t>;  // pixels as 0xAARRGGBB
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+uint32_t At(const ImageBuf& img, int32_t x, int32_t yFromTop)
+{
+    const uint8_t* p = &img.Buf[(static_cast<size_t>(img.Height - 1 - yFromTop) * img.Width + x) * 4];
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The pixels, top row first.
+Px Rows(const ImageBuf& img)
+{
+    Px px;
+    for (int32_t y = 0; y < img.Height; ++y)
+        for (int32_t x = 0; x < img.Width; ++x)
+            px.push_back(At(img, x, y));
+    return px;
+}
+
+// A w x h canvas at (x, y) filled with one pixel value.
+ImageBuf Canvas(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t fill)
+{
+    ImageBuf c;
+    c.StartX = x, c.StartY = y, c.Width = w, c.Height = h;
+    for (int32_t i = 0; i < w * h; ++i)
+        for (int k = 0; k < 4; ++k)
+            c.Buf.push_back(static_cast<uint8_t>(fill >> (8 * k)));
+    return c;
+}
+
+ByteBuf Bytes565(std::initializer_list<int> values)
+{
+    ByteBuf b;
+    for (int v : values)
+        gi_test::Add16(b, v);
+    return b;
+}
+
+// Pixels top row first to 32-bit layer data as frame type 0 stores it.
+ByteBuf Bytes32(const Px& px)
+{
+    ByteBuf b;
+    for (uint32_t p : px)
+        for (int k = 0; k < 4; ++k)
+            b.push_back(static_cast<uint8_t>(p >> (8 * k)));
+    return b;
+}
+
+// An opaque colour layer of pixels top row first; 0 is transparent.
+ByteBuf ColourStream(int32_t w, int32_t h, const Px& px)
+{
+    return gi_test::Stream(w, h, [&](int32_t x, int32_t y) {
+        const uint32_t p = px[static_cast<size_t>(y) * w + x];
+        ByteBuf v;
+        if (p)
+            gi_test::Add16(v, gi_test::Rgb565(p & 0xFF, p >> 8 & 0xFF, p >> 16 & 0xFF));
+        return v;
+    });
+}
+
+ImageBuf Read(const ByteBuf& gi, ImageBuf image = {})
+{
+    GI_Read(image, gi, 0);
+    return image;
+}
+
+ByteBuf Type3()
+{
+    // Layer 0: red, blue, then a skip; layer 1 (drawn first): red of alpha 128 in the third pixel.
+    const ByteBuf colour = RawStream(3, 1, {0x82, 0x01, 0x02, 0x01, 0x00},
+                                     gi_test::Palette565({{1, 0xF800}, {2, 0x001F}}));
+    const ByteBuf alpha = RawStream(3, 1, {0x02, 0x81, 0x05, 0x00}, gi_test::PaletteAlpha({{5, 0x7800, 31}}));
+    return Gi(3, 4, 4, 3, 1, {{4, 4, 3, 1, colour}, {4, 4, 3, 1, alpha}});
+}
+
+} // namespace
+
+TEST(GiRead, Type0SixteenBit)
+{
+    const ByteBuf gi = Gi(0, 10, 20, 3, 2, {{10, 20, 3, 2, Bytes565({0xF800, 0x07E0, 0x001F, 0xFFFF, 0, 0x8410})}});
+    EXPECT_EQ(Buf_ReadLong(gi, 64), 96);
+    EXPECT_EQ(Buf_ReadLong(gi, 68), 12);
+    const ImageBuf img = Read(gi);
+    EXPECT_EQ(img.FormatName, "GI");
+    EXPECT_EQ(img.FrameType, 0);
+    EXPECT_EQ(img.StartX, 10);
+    EXPECT_EQ(img.StartY, 20);
+    ASSERT_EQ(img.Width, 3);
+    ASSERT_EQ(img.Height, 2);
+    EXPECT_EQ(Rows(img), (Px{kRed, kGreen, kBlue, kWhite, 0xFF000000, 0xFF848284}));
+}
+
+TEST(GiRead, Type0SixteenBitIsPlacedAtItsLayersPlaceAndClipped)
+{
+    const ByteBuf gi = Gi(0, 102, 201, 3, 2, {{102, 201, 3, 2, Bytes565({0xF800, 0x07E0, 0x001F, 0xFFFF, 0, 0})}});
+    const uint32_t bg = 0xFF111111;
+    const ImageBuf img = Read(gi, Canvas(100, 200, 4, 3, bg));
+    EXPECT_EQ(img.StartX, 100);
+    EXPECT_EQ(img.Width, 4);
+    EXPECT_EQ(Rows(img), (Px{bg, bg, bg, bg, bg, bg, kRed, kGreen, bg, bg, kWhite, 0xFF000000}));
+}
+
+TEST(GiRead, Type0ThirtyTwoBit)
+{
+    const Px px = {kRed, 0x00000000, 0x800000FF, kGreen};
+    const ByteBuf gi = Gi(0, 0, 0, 2, 2, {{0, 0, 2, 2, Bytes32(px)}}, true);
+    EXPECT_EQ(Rows(Read(gi)), px);
+    // Over a background: transparent pixels leave it, the others are composited over it.
+    EXPECT_EQ(Rows(Read(gi, Canvas(0, 0, 2, 2, kWhite))), (Px{kRed, kWhite, 0xFF7F7FFF, kGreen}));
+    // A layer left of or above the canvas is not drawn.
+    EXPECT_EQ(Rows(Read(gi, Canvas(1, 0, 2, 2, kWhite))), Px(4, kWhite));
+    EXPECT_EQ(Rows(Read(gi, Canvas(0, 1, 2, 2, kWhite))), Px(4, kWhite));
+    // Rows that the data does not hold are not drawn.
+    ByteBuf cut = Gi(0, 0, 0, 2, 2, {{0, 0, 2, 2, Bytes32({kRed, kBlue, kGreen})}}, true);
+    EXPECT_EQ(Rows(Read(cut)), (Px{kRed, kBlue, 0, 0}));
+}
+
+TEST(GiRead, UnknownMasksOrFrameTypeDrawNothing)
+{
+    ByteBuf gi = Gi(0, 0, 0, 2, 1, {{0, 0, 2, 1, Bytes565({0xF800, 0xF800})}});
+    gi_test::Put32(gi, 36, 0xFF);
+    const ImageBuf img = Read(gi);
+    EXPECT_EQ(img.Width, 2);
+    EXPECT_EQ(Rows(img), Px(2, 0));
+
+    gi_test::Put32(gi, 40, 7);
+    const ImageBuf seven = Read(gi);
+    EXPECT_EQ(seven.FrameType, 7);
+    EXPECT_EQ(seven.FormatName, "GI");
+    EXPECT_EQ(seven.Width, 0);
+    EXPECT_TRUE(seven.Buf.empty());
+}
+
+TEST(GiRead, Type1OnACanvasIsPlacedFromTheCanvasOrigin)
+{
+    const ByteBuf gi = Gi(1, 7, 7, 1, 1, {{7, 7, 1, 1, ColourStream(1, 1, {kRed})}});
+    const ImageBuf img = Read(gi, Canvas(-3, 7, 20, 2, 0));
+    EXPECT_EQ(img.StartX, -3);
+    EXPECT_EQ(img.StartY, 7);
+    EXPECT_EQ(img.Width, 20);
+    EXPECT_EQ(img.Height, 2);
+    EXPECT_EQ(img.FrameType, 1);
+    Px expected(40, 0);
+    expected[10] = kRed;
+    EXPECT_EQ(Rows(img), expected);
+}
+
+TEST(GiRead, EntryPlaceOverTheLimitIsZeroAndNegativeStays)
+{
+    const ByteBuf far = Gi(1, 0, 0, 1, 1, {{16777216, 0, 1, 1, ColourStream(1, 1, {kRed})}});
+    EXPECT_EQ(Rows(Read(far, Canvas(0, 0, 3, 1, 0))), (Px{kRed, 0, 0}));
+    const ByteBuf left = Gi(1, 0, 0, 1, 1, {{-5, 0, 1, 1, ColourStream(1, 1, {kRed})}});
+    EXPECT_EQ(Rows(Read(left, Canvas(-7, 0, 3, 1, 0))), (Px{0, 0, kRed}));
+}
+
+TEST(GiRead, Type2WithoutItsSecondLayerDrawsTheOtherTwo)
+{
+    const ByteBuf colour = ColourStream(2, 1, {kRed, 0});
+    const ByteBuf alpha = RawStream(2, 1, {0x01, 0x81, 31, 0x00});
+    const ImageBuf img = Read(Gi(2, 0, 0, 2, 1, {{0, 0, 2, 1, colour}, {}, {0, 0, 2, 1, alpha}}));
+    EXPECT_EQ(Rows(img), (Px{kRed, 0x82000000}));
+}
+
+// Frame type 2 gives back straight colour and alpha within the precision of the
+// 5:6:5 premultiplied colour and the 6-bit alpha.
+TEST(GiRead, Type2DecodesWhatItsLayersHold)
+{
+    constexpr int32_t w = 37, h = 23;
+    std::mt19937 rng(3);
+    std::vector<uint8_t> px(w * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        for (int k = 0; k < 3; ++k)
+            px[i + k] = static_cast<uint8_t>(rng());
+        const unsigned kind = rng() % 4;
+        px[i + 3] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+        if (px[i + 3] == 0)
+            px[i] = px[i + 1] = px[i + 2] = 0;
+    }
+    const ImageBuf img = Read(Gi(2, 5, -7, w, h, gi_test::Type2Layers(5, -7, w, h, px)));
+    ASSERT_EQ(img.Width, w);
+    ASSERT_EQ(img.Height, h);
+    EXPECT_EQ(img.StartX, 5);
+    EXPECT_EQ(img.StartY, -7);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const int a = px[i + 3], got = img.Buf[i + 3];
+        EXPECT_LE(std::abs(got - a), 3) << i;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LE(std::abs(img.Buf[i + k] * got - px[i + k] * a) / 255, 9) << i;
+    }
+}
+
+TEST(GiRead, Type3)
+{
+    const ImageBuf img = Read(Type3());
+    EXPECT_EQ(img.FrameType, 3);
+    EXPECT_EQ(img.StartX, 4);
+    EXPECT_EQ(Rows(img), (Px{kRed, kBlue, 0x82F10000}));
+}
+
+TEST(GiRead, Type4)
+{
+    const ByteBuf indexes = {1, 2, 2, 0};
+    ByteBuf palette(1024, 0);
+    const uint8_t entries[] = {255, 0, 0, 255, 0, 0, 255, 128};  // 1: red, 2: blue of alpha 128
+    std::copy(std::begin(entries), std::end(entries), palette.begin() + 4);
+    const ByteBuf gi = Gi(4, 5, 6, 2, 2, {{5, 6, 2, 2, indexes}, {0, 0, 0, 0, palette}});
+    const ImageBuf img = Read(gi);
+    // The canvas is layer 0's rectangle; its origin stays as it was.
+    EXPECT_EQ(img.StartX, 0);
+    EXPECT_EQ(img.StartY, 0);
+    EXPECT_EQ(Rows(img), (Px{kRed, 0x800000FF, 0x800000FF, 0}));
+
+    // Over a canvas: indexes fill it from its first pixel; missing ones leave it.
+    const ByteBuf few = Gi(4, 5, 6, 2, 2, {{5, 6, 2, 2, {1, 2, 1}}, {0, 0, 0, 0, palette}});
+    EXPECT_EQ(Rows(Read(few, Canvas(50, 50, 2, 2, kWhite))), (Px{kRed, 0xFF7F7FFF, kRed, kWhite}));
+
+    // Without palette data the image stays empty.
+    const ImageBuf none = Read(Gi(4, 5, 6, 2, 2, {{5, 6, 2, 2, indexes}, {}}));
+    EXPECT_EQ(none.Width, 0);
+    EXPECT_TRUE(none.Buf.empty());
+    EXPECT_EQ(none.FrameType, 4);
+}
+
+TEST(GiRead, Types5And6AreSizedButNotDrawn)
+{
+    const ByteBuf stream = ColourStream(1, 1, {kRed});
+    const ImageBuf five = Read(Gi(5, 0, 0, 9, 9, {{4, 5, 3, 2, stream}}));
+    EXPECT_EQ(five.FrameType, 5);
+    EXPECT_EQ(five.Width, 3);
+    EXPECT_EQ(five.Height, 2);
+    EXPECT_EQ(five.StartX, 0);
+    EXPECT_EQ(Rows(five), Px(6, 0));
+    const ImageBuf six = Read(Gi(6, 2, 2, 4, 1, {{2, 2, 1, 1, stream}}));
+    EXPECT_EQ(six.Width, 4);
+    EXPECT_EQ(six.StartX, 0);
+    EXPECT_EQ(Rows(six), Px(4, 0));
+}
+
+TEST(GiRead, BoxesWithoutPixelsOrTooLargeAreNotSized)
+{
+    for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-3, 5}, {16385, 1}, {1, 16385}, {16384, 16384}}) {
+        const ImageBuf img = Read(Gi(1, 0, 0, w, h, {{0, 0, 1, 1, ColourStream(1, 1, {kRed})}}));
+        EXPECT_EQ(img.Width, 0) << w << " x " << h;
+        EXPECT_TRUE(img.Buf.empty());
+        EXPECT_EQ(img.FormatName, "GI");
+    }
+    EXPECT_EQ(Read(Gi(1, 0, 0, 16384, 1, {})).Width, 16384);
+}
+
+TEST(GiRead, WithoutTheTagTheImageStaysAsItWas)
+{
+    ImageBuf canvas = Canvas(3, 4, 2, 1, kBlue);
+    canvas.FormatName = "GAI";
+    canvas.FrameType = 4;
+    canvas.Delay = 9;
+    ByteBuf gi = Gi(1, 3, 4, 1, 1, {{3, 4, 1, 1, ColourStream(1, 1, {kRed})}});
+    gi[3] = 1;
+    for (int32_t pos : {0, -1, static_cast<int32_t>(gi.size()) - 3, static_cast<int32_t>(gi.size())}) {
+        ImageBuf img = canvas;
+        GI_Read(img, gi, pos);
+        EXPECT_EQ(img.Buf, canvas.Buf);
+        EXPECT_EQ(img.FormatName, "GAI");
+        EXPECT_EQ(img.FrameType, 4);
+        EXPECT_EQ(img.StartX, 3);
+        EXPECT_EQ(img.Width, 2);
+        EXPECT_EQ(img.Delay, 9);
+    }
+}
+
+TEST(GiRead, AtAPositionWithAnyVersion)
+{
+    ByteBuf gi = Type3();
+    const Px expected = Rows(Read(gi));
+    gi_test::Put32(gi, 4, 7);
+    EXPECT_EQ(Rows(Read(gi)), expected);
+    ByteBuf inside(13, 0xAB);
+    inside.insert(inside.end(), gi.begin(), gi.end());
+    ImageBuf img;
+    GI_Read(img, inside, 13);
+    EXPECT_EQ(img.StartX, 4);
+    EXPECT_EQ(Rows(img), expected);
+}
+
+TEST(GiRead, Preview)
+{
+    const PluginData record = GI_ToPreview(Type3(), 0);
+    EXPECT_EQ(record.Kind, PluginKind::Pictures);
+    EXPECT_EQ(record.FormatName, "GI");
+    EXPECT_EQ(record.Info, "3");
+    EXPECT_TRUE(record.Info2.empty());
+    ASSERT_EQ(record.Count, 1);
+    ASSERT_EQ(record.Handles.size(), 1u);
+    EXPECT_EQ(record.FrameTypes, std::vector<int32_t>{3});
+    EXPECT_EQ(VXGF_DIB_GetWidth(record.Handles[0]), 3);
+    EXPECT_EQ(VXGF_DIB_GetHeight(record.Handles[0]), 1);
+    VXGF_DIB_Free(record.Handles[0]);
+
+    // Nothing to show: no frame and no handle to free.
+    for (const ByteBuf& nothing : {ByteBuf{'g', 'i'}, Gi(7, 0, 0, 1, 1, {}), Gi(1, 0, 0, 0, 0, {})}) {
+        const PluginData empty = GI_ToPreview(nothing, 0);
+        EXPECT_EQ(empty.Count, 0);
+        EXPECT_TRUE(empty.Handles.empty());
+        EXPECT_TRUE(empty.FormatName.empty());
+    }
+}
+
+TEST(GiRead, LoadFile)
+{
+    TempDir dir;
+    ASSERT_TRUE(File_SaveBuf(dir / "a.gi", Type3()));
+    const ImageBuf img = GI_LoadFile(dir / "a.gi");
+    EXPECT_EQ(img.FormatName, "GI");
+    EXPECT_EQ(Rows(img), Rows(Read(Type3())));
+    ASSERT_TRUE(File_SaveBuf(dir / "empty.gi", {}));
+    EXPECT_EQ(GI_LoadFile(dir / "empty.gi").Width, 0);
+    EXPECT_TRUE(GI_LoadFile(dir / "missing.gi").FormatName.empty());
+}
+
+// GI streams of every frame type cut at every length and with random bytes flipped,
+// read onto new images and onto canvases: they end cleanly under the sanitizers and
+// never leave an image whose pixels do not match its size.
+TEST(GiRead, DamagedStreamsEndCleanly)
+{
+    std::mt19937 rng(11);
+    std::vector<uint8_t> px(6 * 5 * 4);
+    for (auto& b : px)
+        b = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng());
+    ByteBuf palette(1024);
+    for (auto& b : palette)
+        b = static_cast<uint8_t>(rng());
+    const ByteBuf ix = gi_test::Stream(6, 5, [&](int32_t x, int32_t y) {
+        return (x + y) % 3 ? ByteBuf{static_cast<uint8_t>(rng())} : ByteBuf{};
+    });
+    auto withPalette = [&](size_t n) {
+        ByteBuf s(ix.begin(), ix.begin() + 16);
+        s.insert(s.end(), palette.begin(), palette.begin() + static_cast<long>(n));
+        s.insert(s.end(), ix.begin() + 16, ix.end());
+        return s;
+    };
+    ByteBuf raw565(6 * 5 * 2), raw32(6 * 5 * 4), indexes(30);
+    for (auto* b : {&raw565, &raw32, &indexes})
+        for (auto& v : *b)
+            v = static_cast<uint8_t>(rng());
+    const std::vector<ByteBuf> good = {
+        Gi(0, 1, 2, 6, 5, {{1, 2, 6, 5, raw565}}),
+        Gi(0, 1, 2, 6, 5, {{2, 3, 6, 5, raw32}}, true),
+        Gi(1, 1, 2, 6, 5, {gi_test::Type2Layers(1, 2, 6, 5, px)[0]}),
+        Gi(2, 1, 2, 6, 5, gi_test::Type2Layers(1, 2, 6, 5, px)),
+        Gi(3, 1, 2, 6, 5, {{1, 2, 6, 5, withPalette(512)}, {0, 1, 6, 5, withPalette(1024)}}),
+        Gi(4, 1, 2, 6, 5, {{1, 2, 6, 5, indexes}, {0, 0, 0, 0, palette}}),
+        Gi(5, 1, 2, 6, 5, {{1, 2, 6, 5, ix}}),
+    };
+    auto check = [](const ByteBuf& gi) {
+        ImageBuf fresh;
+        GI_Read(fresh, gi, 0);
+        if (fresh.Width != 0 && fresh.Height != 0) {
+            ASSERT_EQ(fresh.Buf.size(), static_cast<size_t>(fresh.Width) * fresh.Height * 4);
+        }
+        ImageBuf canvas = Canvas(0, 0, 7, 4, 0x80402010);
+        GI_Read(canvas, gi, 0);
+        ASSERT_EQ(canvas.Buf.size(), 7u * 4 * 4);
+    };
+    for (const ByteBuf& gi : good) {
+        for (size_t n = 0; n <= gi.size(); ++n)
+            check(ByteBuf(gi.begin(), gi.begin() + static_cast<long>(n)));
+        for (int i = 0; i < 400; ++i) {
+            ByteBuf bad = gi;
+            for (int k = 0, flips = 1 + static_cast<int>(rng() % 6); k < flips; ++k)
+                bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
+            check(bad);
+        }
+    }
+}
