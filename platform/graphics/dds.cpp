@@ -94,7 +94,7 @@ HDIB ReadBlocks(const uint8_t* data, size_t length, int32_t w, int32_t h, int dx
     const size_t bw = (static_cast<size_t>(w) + 3) / 4, bh = (static_cast<size_t>(h) + 3) / 4;
     if (length < bw * bh * blockBytes)
         return 0;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    DibPixels px(static_cast<size_t>(w) * h * 4);
     Block block;
     const uint8_t* p = data;
     for (size_t by = 0; by < bh; ++by) {
@@ -125,7 +125,7 @@ HDIB ReadMasked(const uint8_t* data, size_t length, int32_t w, int32_t h, const 
     const size_t bytesPP = bits / 8, pitch = static_cast<size_t>(w) * bytesPP;
     if (length < pitch * h)
         return 0;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    DibPixels px(static_cast<size_t>(w) * h * 4);
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* s = data + y * pitch;
         uint8_t* d = &px[static_cast<size_t>(h - 1 - y) * w * 4];

@@ -23,9 +23,9 @@
 
 namespace {
 
-std::vector<uint8_t> PixelsFor(int64_t width, int64_t height)
+DibPixels PixelsFor(int64_t width, int64_t height)
 {
-    return std::vector<uint8_t>(static_cast<size_t>(width * height * 4));
+    return DibPixels(static_cast<size_t>(width * height * 4));
 }
 
 // --- PNG ---
