@@ -1,0 +1,55 @@
+#include "formats/plugins.h"
+
+#include "formats/gi_decode.h"
+#include "formats/win_read.h"
+#include "platform/graphics/vxgf.h"
+#include "services/files.h"
+#include "services/sound.h"
+
+PluginData Plugin_OpenFile(const std::string& path)
+{
+    ByteBuf buf;
+    File_LoadBuf(path, buf);
+    return Plugin_OpenBuf(buf);
+}
+
+PluginData Plugin_OpenBuf(const ByteBuf& buf)
+{
+    switch (GetBufType(buf)) {
+    case FileType::BMP:
+        return WIN_ReadBMP(buf);
+    case FileType::JPEG:
+        return WIN_ReadJPEG(buf);
+    case FileType::PNG:
+        return WIN_ReadPNG(buf);
+    case FileType::PSD:
+        return WIN_ReadPSD(buf);
+    case FileType::DDS:
+        return WIN_ReadDDS(buf);
+    case FileType::GI:
+        return GI_ToPreview(buf, 0);
+    case FileType::Sound:
+        return WIN_ReadSoundBuf(buf);
+    default: // too short, packed block, packed chunk
+        return {};
+    }
+}
+
+void Plugin_Free(PluginData& rec)
+{
+    if (rec.Count == 0)
+        return;
+    if (rec.Kind == PluginKind::Pictures) {
+        for (int32_t i = 0; i < rec.Count && i < static_cast<int32_t>(rec.Handles.size()); ++i)
+            VXGF_DIB_Free(rec.Handles[i]);
+    } else if (rec.Kind == PluginKind::Sound && !rec.Handles.empty()) {
+        Sound_Close(static_cast<HSTREAM>(rec.Handles[0]));
+    }
+    rec.Kind = PluginKind::Empty;
+    rec.FormatName.clear();
+    rec.Info.clear();
+    rec.Info2.clear();
+    rec.Count = 0;
+    rec.Handles.clear();
+    rec.FrameTypes.clear();
+}
