@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "formats/plugins.h"
 #include "platform/graphics/vxgf.h"
@@ -13,21 +11,7 @@
 
 namespace {
 
-void Save(const std::string& path, const ByteBuf& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-ByteBuf Written(bool png, int w, int h)
-{
-    TempDir dir;
-    const ByteBuf px = TestPixels(w, h, false);
-    HDIB dib = VXGF_Read_Buf(px.data(), px.size(), w, h);
-    png ? VXGF_Write_PNG_File((dir / "f").c_str(), dib) : VXGF_Write_JPEG_File((dir / "f").c_str(), dib, 80);
-    VXGF_DIB_Free(dib);
-    std::ifstream in(dir / "f", std::ios::binary);
-    return ByteBuf(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes Written(bool png, int w, int h) { return WrittenPicture(png, w, h, TestPixels(w, h, false)); }
 
 void ExpectNothing(const PluginData& rec, const std::string& what)
 {
@@ -58,7 +42,7 @@ TEST(Plugins, OpensEveryKindByItsFirstBytes)
     };
     TempDir dir;
     for (const Case& c : cases) {
-        Save(dir / c.file, c.bytes);
+        SaveBytes(dir / c.file, c.bytes);
         for (PluginData rec : {Plugin_OpenFile(dir / c.file), Plugin_OpenBuf(c.bytes)}) {
             EXPECT_EQ(rec.FormatName, c.format) << c.file;
             EXPECT_EQ(rec.Info, c.info) << c.file;
@@ -94,7 +78,7 @@ TEST(Plugins, WhatCannotBeShownGivesAnEmptyRecord)
     TempDir dir;
     for (const Case& c : cases) {
         ExpectNothing(Plugin_OpenBuf(c.bytes), c.what);
-        Save(dir / "f", c.bytes);
+        SaveBytes(dir / "f", c.bytes);
         ExpectNothing(Plugin_OpenFile(dir / "f"), c.what);
     }
     ExpectNothing(Plugin_OpenBuf({}), "no bytes");

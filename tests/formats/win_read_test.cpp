@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "formats/win_read.h"
 #include "platform/graphics/vxgf.h"
@@ -11,24 +9,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-
-ByteBuf Saved(bool png, int w, int h, const ByteBuf& px)
-{
-    TempDir dir;
-    HDIB dib = VXGF_Read_Buf(px.data(), px.size(), w, h);
-    const std::string path = dir / "f";
-    png ? VXGF_Write_PNG_File(path.c_str(), dib) : VXGF_Write_JPEG_File(path.c_str(), dib, 80);
-    VXGF_DIB_Free(dib);
-    std::ifstream in(path, std::ios::binary);
-    return ByteBuf(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-ByteBuf Pixels(HDIB dib)
-{
-    ByteBuf px(static_cast<size_t>(VXGF_DIB_GetWidth(dib)) * VXGF_DIB_GetHeight(dib) * 4);
-    VXGF_DIB_CopyBuf(px.data(), px.size(), dib);
-    return px;
-}
 
 void ExpectEmpty(const PluginData& rec)
 {
@@ -50,8 +30,8 @@ std::vector<PictureCase> Pictures()
     const ByteBuf px = TestPixels(4, 4, false);
     const DdsFormat argb{0x41, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
     return {
-        {"PNG", WIN_ReadPNG, Saved(true, 4, 4, px)},
-        {"JPG", WIN_ReadJPEG, Saved(false, 4, 4, px)},
+        {"PNG", WIN_ReadPNG, WrittenPicture(true, 4, 4, px)},
+        {"JPG", WIN_ReadJPEG, WrittenPicture(false, 4, 4, px)},
         {"BMP", WIN_ReadBMP, MakeBMP(4, 4, 24, px)},
         {"BMP", WIN_ReadBMP, MakeBMP(4, 4, 32, px)},
         {"PSD", WIN_ReadPSD, MakePSD(4, 4, 3, px)},
@@ -82,9 +62,9 @@ TEST(WinRead, PicturesGiveOneFrame)
 TEST(WinRead, PngWrittenWithAlphaReadsBackExactly)
 {
     const ByteBuf px = TestPixels(9, 7, false);
-    PluginData rec = WIN_ReadPNG(Saved(true, 9, 7, px));
+    PluginData rec = WIN_ReadPNG(WrittenPicture(true, 9, 7, px));
     ASSERT_EQ(rec.Count, 1);
-    EXPECT_EQ(Pixels(rec.Handles[0]), px);
+    EXPECT_EQ(DibPixels(rec.Handles[0]), px);
     EXPECT_EQ(VXGF_DIB_GetTransType(rec.Handles[0]), 2);
     VXGF_DIB_Free(rec.Handles[0]);
 }
@@ -114,7 +94,7 @@ TEST(WinRead, Sounds)
         {ByteBuf(100, 0x42), "", ""},
     };
     for (const Case& c : cases) {
-        std::ofstream(dir / "s", std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+        SaveBytes(dir / "s", c.bytes);
         for (const PluginData& rec : {WIN_ReadSoundBuf(c.bytes), WIN_ReadSoundFile(dir / "s")}) {
             if (*c.name == 0) {
                 ExpectEmpty(rec);

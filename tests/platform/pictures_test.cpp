@@ -2,10 +2,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -17,36 +14,11 @@ namespace {
 
 using Reader = HDIB (*)(const uint8_t*, size_t);
 
-Bytes LoadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes DibPixels(HDIB dib)
-{
-    Bytes px(static_cast<size_t>(VXGF_DIB_GetWidth(dib)) * VXGF_DIB_GetHeight(dib) * 4);
-    VXGF_DIB_CopyBuf(px.data(), px.size(), dib);
-    return px;
-}
-
 Bytes WithAlpha255(Bytes px)
 {
     for (size_t i = 3; i < px.size(); i += 4)
         px[i] = 255;
     return px;
-}
-
-// A file written by our own writer from a W x H picture.
-Bytes Written(bool png, int w, int h, bool opaque, int quality = 90)
-{
-    TempDir dir;
-    Bytes px = TestPixels(w, h, opaque);
-    HDIB dib = VXGF_Read_Buf(px.data(), px.size(), w, h);
-    const std::string path = dir / "f";
-    bool ok = png ? VXGF_Write_PNG_File(path.c_str(), dib) : VXGF_Write_JPEG_File(path.c_str(), dib, quality);
-    VXGF_DIB_Free(dib);
-    return ok ? LoadFile(path) : Bytes{};
 }
 
 // A 24-bit PNG, which our writer never makes.
@@ -78,7 +50,7 @@ TEST(Pictures, PngKeepsEveryPixelAndAlpha)
     ASSERT_TRUE(VXGF_Write_PNG_File(path.c_str(), dib));
     VXGF_DIB_Free(dib);
 
-    const Bytes file = LoadFile(path);
+    const Bytes file = FileBytes(path);
     for (HDIB back : {VXGF_Read_PNG_File(path.c_str()), VXGF_Read_PNG(file.data(), file.size())}) {
         ASSERT_NE(back, 0);
         EXPECT_EQ(VXGF_DIB_GetWidth(back), 7);
@@ -99,7 +71,7 @@ TEST(Pictures, TwentyFourBitSourcesKeepTheirDepth)
     EXPECT_EQ(DibPixels(png), px);
     VXGF_DIB_Free(png);
 
-    const Bytes jpeg = Written(false, 16, 8, true, 100);
+    const Bytes jpeg = WrittenPicture(false, 16, 8, TestPixels(16, 8, true), 100);
     HDIB jpg = VXGF_Read_JPEG(jpeg.data(), jpeg.size());
     ASSERT_NE(jpg, 0);
     EXPECT_EQ(VXGF_DIB_GetBPP(jpg), 24);
@@ -122,7 +94,7 @@ TEST(Pictures, JpegKeepsThePictureWithinItsQuality)
     HDIB dib = VXGF_Read_Buf(px.data(), px.size(), 32, 16);
     TempDir dir;
     ASSERT_TRUE(VXGF_Write_JPEG_File((dir / "a.jpg").c_str(), dib, 100));
-    const Bytes file = LoadFile(dir / "a.jpg");
+    const Bytes file = FileBytes(dir / "a.jpg");
     HDIB back = VXGF_Read_JPEG(file.data(), file.size());
     const Bytes got = DibPixels(back);
     ASSERT_EQ(got.size(), px.size());
@@ -134,10 +106,10 @@ TEST(Pictures, JpegKeepsThePictureWithinItsQuality)
     for (auto [a, b] : {std::pair{-5, 1}, {0, 1}, {100, 101}, {100, 5000}}) {
         ASSERT_TRUE(VXGF_Write_JPEG_File((dir / "a").c_str(), dib, a));
         ASSERT_TRUE(VXGF_Write_JPEG_File((dir / "b").c_str(), dib, b));
-        EXPECT_EQ(LoadFile(dir / "a"), LoadFile(dir / "b")) << a << " " << b;
+        EXPECT_EQ(FileBytes(dir / "a"), FileBytes(dir / "b")) << a << " " << b;
     }
     ASSERT_TRUE(VXGF_Write_JPEG_File((dir / "b").c_str(), dib, 50));
-    EXPECT_NE(LoadFile(dir / "a"), LoadFile(dir / "b"));
+    EXPECT_NE(FileBytes(dir / "a"), FileBytes(dir / "b"));
     VXGF_DIB_Free(dib);
 }
 
@@ -148,7 +120,7 @@ TEST(Pictures, WritersReportFailureAndKeepTheOldFile)
     HDIB dib = VXGF_Read_Buf(px.data(), px.size(), 2, 2);
     const std::string old = dir / "old.png";
     ASSERT_TRUE(VXGF_Write_PNG_File(old.c_str(), dib));
-    const Bytes before = LoadFile(old);
+    const Bytes before = FileBytes(old);
     for (bool png : {true, false}) {
         auto write = [&](const std::string& path, HDIB d) {
             return png ? VXGF_Write_PNG_File(path.c_str(), d) : VXGF_Write_JPEG_File(path.c_str(), d, 75);
@@ -158,7 +130,7 @@ TEST(Pictures, WritersReportFailureAndKeepTheOldFile)
         EXPECT_FALSE(write(dir / "missing/f", dib));
         EXPECT_FALSE(write(dir.path(), dib));
     }
-    EXPECT_EQ(LoadFile(old), before);
+    EXPECT_EQ(FileBytes(old), before);
     VXGF_DIB_Free(dib);
 }
 
@@ -226,13 +198,13 @@ std::vector<Kind> Kinds()
     const Bytes px = TestPixels(6, 5, false);
     Bytes dxt5(2 * 2 * 16, 0x5A);
     return {
-        {"PNG", VXGF_Read_PNG, Written(true, 6, 5, false),
+        {"PNG", VXGF_Read_PNG, WrittenPicture(true, 6, 5, px),
          [](Bytes& b, uint32_t w, uint32_t h) {
              SetBE(b, 16, w, 4);
              SetBE(b, 20, h, 4);
              SetBE(b, 29, static_cast<uint32_t>(crc32(0, &b[12], 17)), 4);
          }},
-        {"JPEG", VXGF_Read_JPEG, Written(false, 6, 5, true),
+        {"JPEG", VXGF_Read_JPEG, WrittenPicture(false, 6, 5, px),
          [](Bytes& b, uint32_t w, uint32_t h) {
              for (size_t i = 2; i + 9 < b.size(); ++i)
                  if (b[i] == 0xFF && b[i + 1] == 0xC0) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -59,7 +58,7 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.name;
         const std::string path = dir / "s";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+        SaveBytes(path, c.bytes);
         for (HSTREAM s : {FromMemory(c.bytes), VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0)}) {
             EXPECT_EQ(s != 0, c.freq != 0) << c.name;
             EXPECT_EQ(Freq(s), c.freq) << c.name;

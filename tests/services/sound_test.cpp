@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "services/sound.h"
@@ -37,7 +36,7 @@ TEST(Sound, OpenBufTakesTheBytesFromPosition)
     Sound_Close(0);
 
     TempDir dir;
-    std::ofstream(dir / "a.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), wav.size());
+    SaveBytes(dir / "a.wav", wav);
     s = Sound_OpenFile(dir / "a.wav");
     EXPECT_EQ(Sound_GetFreq(s), 22050);
     Sound_Close(s);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "platform/graphics/vxgf.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 inline void PutLE(Bytes& b, uint32_t v, int n)
 {
@@ -35,6 +37,24 @@ inline Bytes TestPixels(int w, int h, bool opaque)
         px[i * 4 + 3] = opaque ? 255 : alphas[i % 5];
     }
     return px;
+}
+
+inline Bytes DibPixels(HDIB dib)
+{
+    Bytes px(static_cast<size_t>(VXGF_DIB_GetWidth(dib)) * VXGF_DIB_GetHeight(dib) * 4);
+    VXGF_DIB_CopyBuf(px.data(), px.size(), dib);
+    return px;
+}
+
+// The PNG or JPEG file that our own writer makes of the pixels; empty when it fails.
+inline Bytes WrittenPicture(bool png, int w, int h, const Bytes& px, int quality = 90)
+{
+    TempDir dir;
+    HDIB dib = VXGF_Read_Buf(px.data(), px.size(), w, h);
+    const std::string path = dir / "f";
+    const bool ok = png ? VXGF_Write_PNG_File(path.c_str(), dib) : VXGF_Write_JPEG_File(path.c_str(), dib, quality);
+    VXGF_DIB_Free(dib);
+    return ok ? FileBytes(path) : Bytes{};
 }
 
 // An uncompressed BMP of 24 or 32 bits a pixel.

@@ -4,10 +4,9 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 constexpr int kWavFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -32,6 +31,5 @@ inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double
         samples[i] = 0.5f * std::sin(static_cast<float>(i / channels) * 6.2831853f * 440.0f / rate);
     sf_writef_float(f, samples.data(), frames);
     sf_close(f);
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileBytes(path);
 }
