@@ -3,7 +3,6 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,7 +29,7 @@ DibPixels PixelsFor(int64_t width, int64_t height)
 
 // --- PNG ---
 
-// Finishes a read begun by png_image_begin_read_*; frees the image in every case.
+// Finishes a read begun by png_image_begin_read_*, which finish_read frees in any case.
 HDIB FinishPng(png_image& img)
 {
     if (!Dib_SizeOk(img.width, img.height)) {
@@ -42,17 +41,14 @@ HDIB FinishPng(png_image& img)
     auto px = PixelsFor(img.width, img.height);
     // A negative stride stores the rows bottom first.
     const png_int_32 stride = -static_cast<png_int_32>(img.width * 4);
-    if (!png_image_finish_read(&img, nullptr, px.data(), stride, nullptr)) {
-        png_image_free(&img);
+    if (!png_image_finish_read(&img, nullptr, px.data(), stride, nullptr))
         return 0;
-    }
     return Dib_New(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height), bpp, std::move(px));
 }
 
 png_image NewPngImage()
 {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
+    png_image img{};
     img.version = PNG_IMAGE_VERSION;
     return img;
 }
@@ -163,7 +159,7 @@ bool VXGF_Write_PNG_File(const char* path, HDIB dib)
 
 HDIB VXGF_Read_JPEG(const uint8_t* data, size_t length)
 {
-    if (!data || length == 0 || length > ULONG_MAX)
+    if (!data || length == 0)
         return 0;
     TjHandle tj(tjInitDecompress(), tjDestroy);
     int w = 0, h = 0, subsamp = 0, colorspace = 0;

@@ -72,7 +72,30 @@ struct Library {
     int32_t outRate = 0;
     std::vector<float> decoded, converted; // the audio thread's scratch
 
-    ~Library() { VXMP_Free(); }
+    ~Library() { CloseDevice(); }
+
+    // False when no device was open. The streams stay, silent.
+    bool CloseDevice()
+    {
+        SDL_AudioDeviceID id;
+        {
+            std::lock_guard lock(m);
+            id = device;
+            device = 0;
+            for (auto& [handle, s] : streams) {
+                s->playing = false;
+                if (s->conv)
+                    SDL_FreeAudioStream(s->conv);
+                s->conv = nullptr;
+            }
+        }
+        if (!id)
+            return false;
+        // Waits for the audio thread, which takes the lock.
+        SDL_CloseAudioDevice(id);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return true;
+    }
 };
 
 Library& Lib()
@@ -107,9 +130,10 @@ int Pull(Library& lib, Stream& s, int bytes)
     return std::max(SDL_AudioStreamGet(s.conv, lib.converted.data(), bytes), 0);
 }
 
-void Mix(void*, Uint8* out, int len)
+// The audio thread's callback.
+void Mix(void* user, Uint8* out, int len)
 {
-    Library& lib = Lib();
+    Library& lib = *static_cast<Library*>(user);
     std::lock_guard lock(lib.m);
     auto* mix = reinterpret_cast<float*>(out);
     const size_t n = static_cast<size_t>(len) / sizeof(float);
@@ -179,6 +203,7 @@ bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*
     want.channels = kOutChannels;
     want.samples = 1024;
     want.callback = Mix;
+    want.userdata = &lib;
     // -1 is the default device; 1 and up name the devices in SDL's order.
     const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
     SDL_AudioDeviceID id = (device == -1 || name) ? SDL_OpenAudioDevice(name, 0, &want, &have, 0) : 0;
@@ -208,27 +233,7 @@ bool VXMP_Stop()
     return id != 0;
 }
 
-bool VXMP_Free()
-{
-    Library& lib = Lib();
-    SDL_AudioDeviceID id;
-    {
-        std::lock_guard lock(lib.m);
-        id = lib.device;
-        lib.device = 0;
-        for (auto& [handle, s] : lib.streams) {
-            s->playing = false;
-            if (s->conv)
-                SDL_FreeAudioStream(s->conv);
-            s->conv = nullptr;
-        }
-    }
-    if (!id)
-        return false;
-    SDL_CloseAudioDevice(id);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return true;
-}
+bool VXMP_Free() { return Lib().CloseDevice(); }
 
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t)
 {
