@@ -1,21 +1,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/graphics/pixels.h"
 #include "platform/graphics/vxgf.h"
 
 namespace {
-
-bool Holds(size_t bytes, int32_t w, int32_t h)
-{
-    return w > 0 && h > 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 <= bytes;
-}
 
 // srcTopDown: the source's first stored row is its top row.
 void CopyClip(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
               const uint8_t* src, size_t srcBytes, int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH,
               bool srcTopDown)
 {
-    if (!dst || !src || !Holds(dstBytes, dstW, dstH) || !Holds(srcBytes, srcW, srcH))
+    if (!dst || !src || !Px_Holds(dstBytes, dstW, dstH) || !Px_Holds(srcBytes, srcW, srcH))
         return;
     // Shift both origins so that the first copied pixel lies inside both images.
     int64_t dx = x, dy = y, sx = srcX, sy = srcY;
@@ -51,7 +47,7 @@ void VXGF_CopyClip_Flip_32(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, 
 void VXGF_VFlipBuf_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
                            int32_t height)
 {
-    if (!dst || !src || !Holds(dstBytes, width, height) || !Holds(srcBytes, width, height))
+    if (!dst || !src || !Px_Holds(dstBytes, width, height) || !Px_Holds(srcBytes, width, height))
         return;
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y)

@@ -1,14 +1,9 @@
 #include <algorithm>
 
+#include "platform/graphics/pixels.h"
 #include "platform/graphics/vxgf.h"
 
 namespace {
-
-// True when bytes hold w x h pixels of pixelBytes each.
-bool Holds(size_t bytes, int32_t w, int32_t h, size_t pixelBytes)
-{
-    return w > 0 && h > 0 && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * pixelBytes <= bytes;
-}
 
 int32_t Read32(const uint8_t* p)
 {
@@ -83,7 +78,7 @@ template <size_t PixelBytes, class Draw>
 void DrawStream(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
                 const uint8_t* stream, size_t streamBytes, size_t paletteBytes, Draw draw)
 {
-    if (!dst || !stream || !Holds(dstBytes, dstW, dstH, 4) || streamBytes < kStreamHeader + paletteBytes)
+    if (!dst || !stream || !Px_Holds(dstBytes, dstW, dstH, 4) || streamBytes < kStreamHeader + paletteBytes)
         return;
     const int32_t rowBytes = Read32(stream), w = Read32(stream + 4), h = Read32(stream + 8);
     if (w <= 0 || h <= 0)
@@ -125,7 +120,7 @@ void DrawStream(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dst
 void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
                            int32_t height)
 {
-    if (!dst || !src || !Holds(dstBytes, width, height, 4) || !Holds(srcBytes, width, height, 2))
+    if (!dst || !src || !Px_Holds(dstBytes, width, height, 4) || !Px_Holds(srcBytes, width, height, 2))
         return;
     const size_t w = static_cast<size_t>(width);
     for (int32_t y = 0; y < height; ++y) {
@@ -139,7 +134,7 @@ void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, si
 void VXGF_AlphaBlend_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
                         int32_t height)
 {
-    if (!dst || !src || !Holds(dstBytes, width, height, 4) || !Holds(srcBytes, width, height, 4))
+    if (!dst || !src || !Px_Holds(dstBytes, width, height, 4) || !Px_Holds(srcBytes, width, height, 4))
         return;
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     for (size_t i = 0; i < n; i += 4)
@@ -150,7 +145,7 @@ void VXGF_AlphaSimpleBufPalAlpha_Copy_32(uint8_t* dst, size_t dstBytes, const ui
                                          size_t indexBytes, const uint8_t* palette, size_t paletteBytes,
                                          int32_t width, int32_t height)
 {
-    if (!dst || !indexes || !palette || !Holds(dstBytes, width, height, 4))
+    if (!dst || !indexes || !palette || !Px_Holds(dstBytes, width, height, 4))
         return;
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     const size_t count = std::min(w * h, indexBytes);

@@ -62,6 +62,43 @@ void VXGF_VFlipBuf_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, si
 // 1 to 254 gives 2; otherwise any alpha 0 gives 1; otherwise 0.
 int32_t VXGF_DetectTransType(const uint8_t* px, size_t bytes);
 
+// --- GI layer parts and conversions -----------------------------------------
+//
+// The sources are 32-bit buffers (bottom row first); the 565 pixels and the
+// palette indexes they make are written top row first, as GI files store them.
+
+// 5:6:5 of a colour, red in the top five bits; each channel scaled as (c + 1) * max / 255.
+inline uint16_t VXGF_Pack565(uint8_t blue, uint8_t green, uint8_t red)
+{
+    const int r = (red + 1) * 31 / 255, g = (green + 1) * 63 / 255, b = (blue + 1) * 31 / 255;
+    return static_cast<uint16_t>(r << 11 | g << 5 | b);
+}
+
+// dst = the pixels of src with alpha 255, every other pixel all zero.
+void VXGF_TransBuf_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes);
+// dst = the pixels of src with alpha 1 to 254, every other pixel all zero (the colour
+// and the alpha layers of a partly transparent picture take the same pixels).
+void VXGF_TransAlphaBuf_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes);
+void VXGF_AlphaBuf_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes);
+
+// W x H pixels of 2 bytes, 5:6:5 little-endian (VXGF_Pack565, alpha dropped), top row first.
+void VXGF_ConvertRGBAto565(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
+                           int32_t height);
+
+// W x H palette indexes (top row first) and a palette of 256 entries of red, green,
+// blue, alpha. Index 0 is every pixel of alpha 0 and stays (0, 0, 0, 0); the other
+// pixels get indexes 1 to 255. Up to 255 distinct visible colours are kept exactly;
+// more are reduced by a variance-minimising median cut over all four channels.
+void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, size_t paletteBytes,
+                         const uint8_t* src, size_t srcBytes, int32_t width, int32_t height);
+
+// The box of the non-empty pixels (any byte not 0), counted from the left and from
+// the top: the first column or row, and one past the last. All 0 when there is none.
+int32_t VXGF_GetStartX_32(const uint8_t* px, size_t bytes, int32_t width, int32_t height);
+int32_t VXGF_GetStartY_32(const uint8_t* px, size_t bytes, int32_t width, int32_t height);
+int32_t VXGF_GetFinishX_32(const uint8_t* px, size_t bytes, int32_t width, int32_t height);
+int32_t VXGF_GetFinishY_32(const uint8_t* px, size_t bytes, int32_t width, int32_t height);
+
 // --- GI pixel conversions and layer streams ------------------------------------
 //
 // Colour is composited over what the destination already shows (source over,

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "platform/graphics/vxgf.h"
+
+namespace {
+
+using Px = std::vector<uint8_t>;
+
+// One BGRA pixel per entry.
+Px Pixels(std::initializer_list<std::array<uint8_t, 4>> list)
+{
+    Px px;
+    for (const auto& p : list)
+        px.insert(px.end(), p.begin(), p.end());
+    return px;
+}
+
+// W x H pixels from f(x, yFromTop), stored bottom row first.
+template <class F>
+Px Picture(int w, int h, F f)
+{
+    Px px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::array<uint8_t, 4> c = f(x, y);
+            std::copy(c.begin(), c.end(), px.begin() + (static_cast<ptrdiff_t>(h - 1 - y) * w + x) * 4);
+        }
+    return px;
+}
+
+struct Indexed {
+    Px indexes, palette;
+};
+
+Indexed Quantize(const Px& src, int w, int h)
+{
+    Indexed q{Px(static_cast<size_t>(w) * h, 0xEE), Px(1024, 0xEE)};
+    VXGF_RGBAtoIndexed8(q.indexes.data(), q.indexes.size(), q.palette.data(), q.palette.size(), src.data(),
+                        src.size(), w, h);
+    return q;
+}
+
+// Mean absolute channel difference between each visible pixel and its palette entry;
+// every alpha-0 pixel must have index 0 and no visible one may.
+double MeanError(const Px& src, int w, int h, const Indexed& q)
+{
+    double sum = 0;
+    size_t visible = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* s = src.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+            const uint8_t index = q.indexes[static_cast<size_t>(y) * w + x];
+            EXPECT_EQ(index == 0, s[3] == 0);
+            if (s[3] == 0)
+                continue;
+            const uint8_t* c = q.palette.data() + index * 4;  // red, green, blue, alpha
+            sum += std::abs(c[0] - s[2]) + std::abs(c[1] - s[1]) + std::abs(c[2] - s[0]) + std::abs(c[3] - s[3]);
+            ++visible;
+        }
+    return visible ? sum / static_cast<double>(visible * 4) : 0;
+}
+
+} // namespace
+
+TEST(GILayers, SplitsByAlpha)
+{
+    const Px src = Pixels({{1, 2, 3, 0}, {4, 5, 6, 1}, {7, 8, 9, 128}, {10, 11, 12, 254}, {13, 14, 15, 255}});
+    const Px opaque = Pixels({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {13, 14, 15, 255}});
+    const Px partial = Pixels({{0, 0, 0, 0}, {4, 5, 6, 1}, {7, 8, 9, 128}, {10, 11, 12, 254}, {0, 0, 0, 0}});
+    using Copy = void (*)(uint8_t*, size_t, const uint8_t*, size_t);
+    for (auto [copy, expected] : std::vector<std::pair<Copy, Px>>{{VXGF_TransBuf_Copy_32, opaque},
+                                                                 {VXGF_TransAlphaBuf_Copy_32, partial},
+                                                                 {VXGF_AlphaBuf_Copy_32, partial}}) {
+        Px dst(src.size(), 0xEE);
+        copy(dst.data(), dst.size(), src.data(), src.size());
+        EXPECT_EQ(dst, expected);
+        // A shorter destination takes only the pixels that fit.
+        Px part(11, 0xEE);
+        copy(part.data(), 8, src.data(), src.size());
+        EXPECT_EQ(Px(part.begin(), part.begin() + 8), Px(expected.begin(), expected.begin() + 8));
+        EXPECT_EQ(part[8], 0xEE);
+    }
+}
+
+TEST(GILayers, ConvertsTo565TopRowFirst)
+{
+    // Bottom row stored first: blue below red.
+    const Px src = Pixels({{255, 0, 0, 255}, {0, 0, 255, 0}});
+    Px dst(4, 0xEE);
+    VXGF_ConvertRGBAto565(dst.data(), dst.size(), src.data(), src.size(), 1, 2);
+    EXPECT_EQ(dst, (Px{0x00, 0xF8, 0x1F, 0x00}));
+    Px shortDst(3, 0xEE);
+    VXGF_ConvertRGBAto565(shortDst.data(), shortDst.size(), src.data(), src.size(), 1, 2);
+    EXPECT_EQ(shortDst, Px(3, 0xEE));
+}
+
+TEST(GILayers, NonEmptyBox)
+{
+    // 5 x 4; non-empty at (1, 1) (blue byte only) and (3, 2) (alpha only).
+    const Px px = Picture(5, 4, [](int x, int y) {
+        if (x == 1 && y == 1)
+            return std::array<uint8_t, 4>{1, 0, 0, 0};
+        if (x == 3 && y == 2)
+            return std::array<uint8_t, 4>{0, 0, 0, 9};
+        return std::array<uint8_t, 4>{};
+    });
+    EXPECT_EQ(VXGF_GetStartX_32(px.data(), px.size(), 5, 4), 1);
+    EXPECT_EQ(VXGF_GetStartY_32(px.data(), px.size(), 5, 4), 1);
+    EXPECT_EQ(VXGF_GetFinishX_32(px.data(), px.size(), 5, 4), 4);
+    EXPECT_EQ(VXGF_GetFinishY_32(px.data(), px.size(), 5, 4), 3);
+    const Px empty(5 * 4 * 4, 0);
+    EXPECT_EQ(VXGF_GetStartX_32(empty.data(), empty.size(), 5, 4), 0);
+    EXPECT_EQ(VXGF_GetFinishX_32(empty.data(), empty.size(), 5, 4), 0);
+    EXPECT_EQ(VXGF_GetFinishY_32(px.data(), px.size() - 1, 5, 4), 0);  // buffer too short
+    EXPECT_EQ(VXGF_GetFinishX_32(px.data(), px.size(), -5, -4), 0);
+}
+
+TEST(GILayers, IndexesFewColoursExactly)
+{
+    // 255 distinct visible colours, alpha among them, and transparent pixels of any colour.
+    const int w = 32, h = 9;
+    const Px src = Picture(w, h, [](int x, int y) {
+        const int i = y * 32 + x;
+        if (i >= 255 && i % 2)
+            return std::array<uint8_t, 4>{uint8_t(i), 7, 7, 0};
+        const int c = i % 255;
+        return std::array<uint8_t, 4>{uint8_t(c * 7), uint8_t(c / 3), 200, uint8_t(c % 2 ? 255 : c / 2 + 1)};
+    });
+    const Indexed q = Quantize(src, w, h);
+    EXPECT_EQ(MeanError(src, w, h, q), 0.0);
+    EXPECT_EQ(Px(q.palette.begin(), q.palette.begin() + 4), Px(4, 0));
+    std::set<uint8_t> used(q.indexes.begin(), q.indexes.end());
+    EXPECT_EQ(used.size(), 256u);
+    // Rows top first: the first index is the top-left pixel's, colour 0.
+    EXPECT_EQ(q.palette[q.indexes[0] * 4 + 2], 0);
+    EXPECT_EQ(q.palette[q.indexes[0] * 4 + 0], 200);
+}
+
+TEST(GILayers, ReducesManyColoursDeterministically)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        std::array<uint8_t, 4> (*f)(int, int);
+        double maxError;
+    };
+    const std::vector<Case> cases = {
+        {"Gradient", 64, 64,
+         [](int x, int y) { return std::array<uint8_t, 4>{uint8_t(x * 4), uint8_t(y * 4), uint8_t(x + y), 255}; }, 3},
+        // Two colours over every alpha: only alpha tells most of them apart.
+        {"AlphaRamp", 256, 2,
+         [](int x, int y) { return std::array<uint8_t, 4>{uint8_t(y * 255), 0, 0, uint8_t(x)}; }, 0.5},
+        // More colours than the cut takes at full precision.
+        {"ManyColours", 512, 256,
+         [](int x, int y) {
+             return std::array<uint8_t, 4>{uint8_t(x), uint8_t(y), uint8_t(x >> 8 ? 200 : 40), 255};
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Px src = Picture(c.w, c.h, c.f);
+        const Indexed q = Quantize(src, c.w, c.h);
+        EXPECT_LT(MeanError(src, c.w, c.h, q), c.maxError);
+        EXPECT_EQ(Px(q.palette.begin(), q.palette.begin() + 4), Px(4, 0));
+        const Indexed again = Quantize(src, c.w, c.h);
+        EXPECT_EQ(again.indexes, q.indexes);
+        EXPECT_EQ(again.palette, q.palette);
+    }
+}
+
+TEST(GILayers, IndexingRefusesShortBuffers)
+{
+    const Px src(16, 255);
+    Px indexes(4, 0xEE), palette(1024, 0xEE);
+    VXGF_RGBAtoIndexed8(indexes.data(), 3, palette.data(), palette.size(), src.data(), src.size(), 2, 2);
+    VXGF_RGBAtoIndexed8(indexes.data(), 4, palette.data(), 1023, src.data(), src.size(), 2, 2);
+    VXGF_RGBAtoIndexed8(indexes.data(), 4, palette.data(), palette.size(), src.data(), 15, 2, 2);
+    VXGF_RGBAtoIndexed8(indexes.data(), 4, palette.data(), palette.size(), src.data(), src.size(), -2, -2);
+    EXPECT_EQ(indexes, Px(4, 0xEE));
+    EXPECT_EQ(palette, Px(1024, 0xEE));
+    // Nothing visible: every index 0, the palette all zero.
+    const Px clear(16, 0);
+    VXGF_RGBAtoIndexed8(indexes.data(), 4, palette.data(), palette.size(), clear.data(), clear.size(), 2, 2);
+    EXPECT_EQ(indexes, Px(4, 0));
+    EXPECT_EQ(palette, Px(1024, 0));
+}
