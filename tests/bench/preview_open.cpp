@@ -3,9 +3,11 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/plugins.h"
 #include "platform/graphics/vxgf.h"
@@ -46,7 +48,6 @@ const Files& TheFiles()
 
 void Preview(benchmark::State& state, const std::string& path)
 {
-    TheFiles();
     for (auto _ : state) {
         PluginData rec = Plugin_OpenFile(path);
         if (rec.Count != 1)
@@ -95,7 +96,10 @@ void BM_JpegBare(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PngBare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngPreview)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegBare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegPreview)->Unit(benchmark::kMillisecond);
+// With --benchmark_repetitions, the fastest run is the least disturbed by a busy machine.
+double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+
+BENCHMARK(BM_PngBare)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PngPreview)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_JpegBare)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_JpegPreview)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
