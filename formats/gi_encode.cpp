@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/graphics/pixels.h"
+#include "services/work.h"
 
 namespace {
 
@@ -184,6 +185,7 @@ int32_t GI_Create(ByteBuf& out, const ImageBuf& picture, int32_t frameType, int3
         layers[i] = SplitLayer(picture, frameType, transType, static_cast<int32_t>(i));
         if (transType > 0 && cropNull && frameType < 4)
             layers[i] = ImageBuf_Crop(layers[i]);
+        Work_Yield();
     }
     return GI_Write(out, layers, picture.StartX, picture.StartY, picture.Width, picture.Height, frameType,
                     bytesPerPixel);
@@ -278,6 +280,7 @@ int32_t GI_EncodeType3(ByteBuf& out, const std::vector<ImageBuf>& layers)
     ByteBuf stream;
     for (int32_t i = 0; i < 2; ++i) {
         const ImageBuf& layer = layers[static_cast<size_t>(i)];
+        Work_Yield();
         if (!HasPixels(layer))
             continue;
         const ImageBuf q = GI_Quantize(layer);

@@ -2,6 +2,7 @@
 // them as modal boxes; tests install one that records and answers them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
@@ -27,3 +28,11 @@ void Msg_Error(const std::string& text);
 
 // name & " not found." as an error.
 void Msg_NotFound(const std::string& name);
+
+// The file error code of an errno value: 70 or 75 no access, 71 drive not ready,
+// 76 bad path; 0 for any other error.
+int32_t FileErrorCode(int err);
+
+// Shows the message of a file error code ("File access denied." for 70 and 75,
+// "Drive not ready." for 71, "Invalid path." for 76) and returns true; other codes show nothing.
+bool Msg_FileError(int32_t code);

@@ -148,3 +148,17 @@ void VXGR_F5_DrawRGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32
                       const uint8_t* stream, size_t streamBytes);
 void VXGR_F6_DrawRGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
                       const uint8_t* stream, size_t streamBytes);
+
+// --- Block compression ------------------------------------------------------
+
+// Packs src into a whole block at dst: the tag "ZL01" (Compress) or "ZL02"
+// (Compress2), the unpacked size, then a zlib stream. Returns the stream's
+// length (the block is 8 bytes longer), 0 when the block does not fit dstBytes.
+int32_t VXGF_ZLib_Compress(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes);
+int32_t VXGF_ZLib_Compress2(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes);
+// Unpacks the stream of the block at block (header included, blockBytes long)
+// into dst; both tags hold the same kind of stream, zlib-wrapped or else raw
+// deflate. Returns the bytes made; -1 when the block is short, the stream is
+// damaged or its data pass dstBytes.
+int32_t VXGF_ZLib_UnCompress(uint8_t* dst, size_t dstBytes, const uint8_t* block, size_t blockBytes);
+int32_t VXGF_ZLib_UnCompress2(uint8_t* dst, size_t dstBytes, const uint8_t* block, size_t blockBytes);

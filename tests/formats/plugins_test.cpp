@@ -2,6 +2,7 @@
 
 
 #include "formats/plugins.h"
+#include "formats/zlblock.h"
 #include "platform/graphics/vxgf.h"
 #include "services/sound.h"
 #include "support/gi_stream.h"
@@ -59,10 +60,11 @@ TEST(Plugins, OpensEveryKindByItsFirstBytes)
 
 TEST(Plugins, WhatCannotBeShownGivesAnEmptyRecord)
 {
-    ByteBuf zl01 = {'Z', 'L', '0', '1', 10, 0, 0, 0, 1, 2, 3, 4};
+    // A packed picture is not unpacked for previewing.
+    ByteBuf damagedPng = Written(true, 4, 4), zl01;
+    ASSERT_TRUE(ZLib_PackBlock(zl01, damagedPng));
     ByteBuf zl02 = zl01;
     zl02[3] = '2';
-    ByteBuf damagedPng = Written(true, 4, 4);
     damagedPng.resize(damagedPng.size() / 2);
     struct Case {
         const char* what;

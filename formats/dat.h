@@ -1,0 +1,53 @@
+// DAT tree files: a tree of named UTF-16 text values in named folders, stored
+// plain or as one "ZL01" block. In memory the nodes lie flat in depth-first
+// pre-order, node 0 the root; texts hold the file's code units as they are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/buffers.h"
+
+enum DAT_NodeType : uint8_t { DAT_Value = 1, DAT_Folder = 2 };
+// 0: children of Type, Name and Value; 1: children with Id, Id2, Type, Name and a Value or a nested block.
+enum DAT_BlockKind : uint8_t { DAT_Plain = 0, DAT_Ided = 1 };
+
+struct DAT_Node {
+    uint8_t ChildKind = 0;   // DAT_BlockKind of the node's own child block
+    int32_t ChildCount = 0;  // children in that block
+    int32_t Id2 = 0;
+    int32_t Id = 0;
+    uint8_t Type = 0;  // DAT_NodeType
+    std::u16string Name;
+    std::u16string Value;
+    std::u16string Path;  // names from the root down joined by "\"; empty for the root
+    int32_t Index = 0;    // position in the tree, set in a listing from DAT_GetChildren
+};
+
+struct DAT_Tree {
+    int32_t Count = 0;
+    bool Packed = false;  // the file was one "ZL01" block; saving packs it again
+    std::vector<DAT_Node> Nodes;
+};
+
+// Folders nested deeper than this make a file invalid.
+constexpr int kDatMaxDepth = 256;
+
+// The tree of a file; empty (Count 0) when it cannot be read or is not a valid tree.
+DAT_Tree DAT_Open(const std::string& path);
+// The tree of a file's bytes; empty when they are not a whole valid tree.
+DAT_Tree DAT_Decode(const ByteBuf& bytes);
+// Encodes the tree and replaces the file with it at once; false, the old file kept, on any failure.
+bool DAT_Save(const std::string& path, const DAT_Tree& tree);
+// The file's bytes; empty when the tree's counts do not match its nodes, it nests
+// deeper than kDatMaxDepth or it could pass 2^31 - 1 bytes.
+ByteBuf DAT_Encode(const DAT_Tree& tree);
+// Copies of the children of the node with that path (compared without case) and id,
+// each with its Index; Count is that node's ChildCount. Empty when there is no such node.
+DAT_Tree DAT_GetChildren(const DAT_Tree& tree, const std::u16string& path, int32_t id);
+
+// Progress on the work bar and the DAT page's label.
+void DatWork_Set(int32_t max, const std::string& text);
+void DatWork_SetValue(int32_t value, const std::string& text);
+void DatWork_Clear();

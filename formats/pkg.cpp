@@ -1,0 +1,418 @@
+#include "formats/pkg.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "formats/zlblock.h"
+#include "platform/graphics/vxgf.h"
+#include "services/messages.h"
+#include "services/text.h"
+
+namespace {
+
+constexpr const char* kCodePage = "CP1251";
+constexpr int32_t kBlockMarker = 170;
+
+struct Archive {
+    int fd = -1;
+    int32_t root = 0;
+};
+
+// Handle h names g_archives[h - 1]; a closed slot has fd -1.
+std::vector<Archive> g_archives;
+
+const Archive* Get(int32_t handle)
+{
+    if (handle < 1 || handle > static_cast<int32_t>(g_archives.size()) || g_archives[handle - 1].fd < 0)
+        return nullptr;
+    return &g_archives[handle - 1];
+}
+
+int32_t AddArchive(int fd, int32_t root)
+{
+    auto slot = std::find_if(g_archives.begin(), g_archives.end(), [](const Archive& a) { return a.fd < 0; });
+    if (slot == g_archives.end())
+        slot = g_archives.insert(slot, Archive{});
+    *slot = {fd, root};
+    return static_cast<int32_t>(slot - g_archives.begin()) + 1;
+}
+
+int64_t FileSize(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+bool ReadAt(int fd, int64_t offset, uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t r = ::pread(fd, p, n, offset);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r, offset += r, n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, int64_t offset, const uint8_t* p, size_t n)
+{
+    if (offset < 0 || offset + static_cast<int64_t>(n) > INT32_MAX)
+        return false;
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd, p, n, offset);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w, offset += w, n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// UTF-8 of each code-page byte, made once through iconv; the one byte the page leaves undefined reads as U+FFFD.
+const std::array<std::string, 256>& DecodeTable()
+{
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        iconv_t cd = ::iconv_open("UTF-8", kCodePage);
+        for (int b = 0; b < 256; ++b) {
+            char in = static_cast<char>(b), out[8];
+            char* pin = &in;
+            char* pout = out;
+            size_t inLeft = 1, outLeft = sizeof out;
+            const bool ok = cd != reinterpret_cast<iconv_t>(-1) &&
+                            ::iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1);
+            t[b] = ok ? std::string(out, pout) : std::string("\xEF\xBF\xBD");
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            ::iconv_close(cd);
+        return t;
+    }();
+    return table;
+}
+
+// UTF-8 to code-page bytes; false for text the page cannot hold.
+bool Encode(const std::string& text, std::string& out)
+{
+    struct Converter {
+        iconv_t cd = ::iconv_open(kCodePage, "UTF-8");
+        ~Converter()
+        {
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                ::iconv_close(cd);
+        }
+    };
+    thread_local Converter conv;
+    if (conv.cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    ::iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
+    out.assign(text.size(), '\0');  // never more bytes than the UTF-8 text
+    char* pin = const_cast<char*>(text.data());
+    char* pout = out.data();
+    size_t inLeft = text.size(), outLeft = out.size();
+    if (::iconv(conv.cd, &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1))
+        return false;
+    out.resize(out.size() - outLeft);
+    return true;
+}
+
+// Whether the entry's record, or a folder's block header, lies inside the file.
+bool InFile(const PKG_Item& item, int64_t fileSize)
+{
+    const int64_t offset = item.Offset;
+    switch (item.Type) {
+    case PKG_Folder:
+        return offset >= 0 && offset + kPkgBlockHeader <= fileSize;
+    case PKG_Stored:
+        return item.Size == 0 || (item.Size > 0 && offset >= 0 && offset + 4 + item.Size <= fileSize);
+    case PKG_Packed:
+        return item.Size >= 0 && item.PackedSize >= 4 && offset >= 0 && offset + item.PackedSize <= fileSize;
+    default:
+        return false;
+    }
+}
+
+PKG_ItemList ReadDir(int fd, int32_t offset)
+{
+    PKG_ItemList list;
+    const int64_t fileSize = FileSize(fd);
+    ByteBuf header(kPkgBlockHeader);
+    if (offset < 0 || offset + int64_t{kPkgBlockHeader} > fileSize || !ReadAt(fd, offset, header.data(), header.size()))
+        return list;
+    const int64_t count =
+        std::min<int64_t>(Buf_ReadLong(header, 4), (fileSize - offset - kPkgBlockHeader) / kPkgEntryBytes);
+    if (count <= 0)
+        return list;
+    ByteBuf entries(static_cast<size_t>(count) * kPkgEntryBytes);
+    if (!ReadAt(fd, offset + kPkgBlockHeader, entries.data(), entries.size()))
+        return list;
+    list.Items.reserve(static_cast<size_t>(count));
+    for (int32_t e = 0; e < ArraySize(entries); e += kPkgEntryBytes) {
+        PKG_Item item;
+        item.PackedSize = Buf_ReadLong(entries, e);
+        item.Size = Buf_ReadLong(entries, e + 4);
+        item.FullPath = PKG_ReadName(entries.data() + e + 8);
+        item.Name = PKG_ReadName(entries.data() + e + 8 + kPkgNameBytes);
+        item.Type = Buf_ReadLong(entries, e + 134);
+        item.Offset = Buf_ReadLong(entries, e + 150);
+        if (InFile(item, fileSize))
+            list.Items.push_back(std::move(item));
+    }
+    return list;
+}
+
+// walked holds every block read so far: a folder leading back to one (a cycle, or two
+// folders sharing a block) is dropped, so the walk ends and reads each block once.
+void ReadTreeRec(int fd, PKG_ItemList& list, int32_t offset, const std::string& prefix, int depth,
+                 std::set<int32_t>& walked)
+{
+    PKG_ItemList block = ReadDir(fd, offset);
+    std::erase_if(block.Items, [&](const PKG_Item& item) {
+        return item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked.insert(item.Offset).second);
+    });
+    for (const PKG_Item& item : block.Items) {
+        list.Items.push_back(item);
+        list.Items.back().FullPath = prefix + item.Name;
+    }
+    for (const PKG_Item& item : block.Items)
+        if (item.Type == PKG_Folder)
+            ReadTreeRec(fd, list, item.Offset, prefix + item.Name + "\\", depth + 1, walked);
+}
+
+} // namespace
+
+int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error)
+{
+    int err = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (st.st_size > INT32_MAX)
+        err = EFBIG;
+    if (err) {
+        if (fd >= 0)
+            ::close(fd);
+        const int32_t code = FileErrorCode(err);
+        if (error)
+            *error = code;
+        if (!bSilent)
+            Msg_FileError(code);
+        return 0;
+    }
+    // A file shorter than the header reads its missing bytes as 0.
+    ByteBuf root(4);
+    ReadAt(fd, 0, root.data(), static_cast<size_t>(std::min<int64_t>(4, st.st_size)));
+    if (error)
+        *error = 0;
+    return AddArchive(fd, Buf_ReadLong(root, 0));
+}
+
+int32_t PKG_Create(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const uint8_t header[4] = {4, 0, 0, 0};
+    if (fd < 0 || !WriteAt(fd, 0, header, sizeof header)) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        Msg_FileError(FileErrorCode(err));
+        return 0;
+    }
+    return AddArchive(fd, 4);
+}
+
+void PKG_Close(int32_t& handle)
+{
+    if (Get(handle)) {
+        ::close(g_archives[handle - 1].fd);
+        g_archives[handle - 1].fd = -1;
+    }
+    handle = 0;
+}
+
+int32_t PKG_RootOffset(int32_t handle)
+{
+    const Archive* a = Get(handle);
+    return a ? a->root : 0;
+}
+
+PKG_ItemList PKG_ReadTree(int32_t handle)
+{
+    PKG_ItemList list;
+    if (const Archive* a = Get(handle)) {
+        std::set<int32_t> walked{a->root};
+        ReadTreeRec(a->fd, list, a->root, "", 0, walked);
+    }
+    return list;
+}
+
+PKG_ItemList PKG_ReadDir(int32_t handle, int32_t offset)
+{
+    const Archive* a = Get(handle);
+    return a ? ReadDir(a->fd, offset) : PKG_ItemList{};
+}
+
+bool PKG_WriteDir(int32_t handle, int32_t offset, const PKG_ItemList& list)
+{
+    const Archive* a = Get(handle);
+    if (!a)
+        return false;
+    const int64_t bytes = kPkgBlockHeader + int64_t{kPkgEntryBytes} * list.Count();
+    if (offset < 0 || offset + bytes > INT32_MAX)
+        return false;
+    ByteBuf block;
+    block.reserve(static_cast<size_t>(bytes));
+    int32_t p = 0;
+    Buf_AddLong(block, p, kBlockMarker);
+    Buf_AddLong(block, p, list.Count());
+    Buf_AddLong(block, p, kPkgEntryBytes);
+    uint8_t upper[kPkgNameBytes], name[kPkgNameBytes];
+    for (const PKG_Item& item : list.Items) {
+        if (!PKG_WriteName(upper, UpperUtf8(item.Name)) || !PKG_WriteName(name, item.Name))
+            return false;
+        Buf_AddLong(block, p, item.PackedSize);
+        Buf_AddLong(block, p, item.Size);
+        Buf_AddBytes(block, p, upper, kPkgNameBytes);
+        Buf_AddBytes(block, p, name, kPkgNameBytes);
+        for (int32_t v : {item.Type, item.Type, 0, 0, item.Offset, 0})
+            Buf_AddLong(block, p, v);
+    }
+    return WriteAt(a->fd, offset, block.data(), block.size());
+}
+
+bool PKG_WriteBytes(int32_t handle, int32_t offset, const ByteBuf& bytes)
+{
+    const Archive* a = Get(handle);
+    return a && WriteAt(a->fd, offset, bytes.data(), bytes.size());
+}
+
+bool PKG_ReadData(int32_t handle, ByteBuf& buffer, const PKG_Item& item)
+{
+    if (item.Type == PKG_Stored && item.Size > 0)
+        return PKG_ReadStored(handle, buffer, item.Offset, item.Size);
+    if (item.Type == PKG_Packed)
+        return PKG_ReadPacked(handle, buffer, item.Offset, item.Size);
+    return true;
+}
+
+bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)
+{
+    const Archive* a = Get(handle);
+    if (!a || offset < 0 || size < 0 || offset + 4 + int64_t{size} > FileSize(a->fd))
+        return false;
+    ByteBuf data(static_cast<size_t>(size));
+    if (!ReadAt(a->fd, offset + 4, data.data(), data.size()))
+        return false;
+    buffer.swap(data);
+    return true;
+}
+
+bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)
+{
+    const Archive* a = Get(handle);
+    const int64_t fileSize = a ? FileSize(a->fd) : 0;
+    ByteBuf head(4);
+    if (!a || offset < 0 || size < 0 || offset + int64_t{4} > fileSize || !ReadAt(a->fd, offset, head.data(), 4))
+        return false;
+    const int32_t runBytes = Buf_ReadLong(head, 0);
+    int64_t pos = offset + int64_t{4};
+    const int64_t end = pos + runBytes;
+    if (runBytes < 4 || end > fileSize || !ReadAt(a->fd, pos, head.data(), 4))
+        return false;
+    int32_t n = Buf_ReadLong(head, 0);
+    // No more room than the run can unpack to, whatever size claims; a shorter buffer then fails below.
+    buffer.assign(static_cast<size_t>(std::min<int64_t>(size, kZLMaxRatio * runBytes)), 0);
+    ByteBuf block;  // one chunk's block, then the next chunk's length
+    size_t fill = 0;
+    while (fill < static_cast<size_t>(size)) {
+        pos += 4;
+        if (n < 8 || n > end - pos)
+            break;
+        const size_t next = end - pos - n >= 4 ? 4 : 0;
+        if (block.size() < static_cast<size_t>(n) + next)
+            block.resize(static_cast<size_t>(n) + next);
+        if (!ReadAt(a->fd, pos, block.data(), static_cast<size_t>(n) + next))
+            break;
+        const size_t room = std::min<size_t>(kZLChunk, buffer.size() - fill);
+        const int32_t made = VXGF_ZLib_UnCompress2(buffer.data() + fill, room, block.data(), static_cast<size_t>(n));
+        if (made <= 0)
+            break;
+        fill += static_cast<size_t>(made);
+        pos += n;
+        if (!next)
+            break;
+        n = Buf_ReadLong(block, n);
+    }
+    return fill == static_cast<size_t>(size);
+}
+
+std::string PKG_ReadName(const uint8_t* field)
+{
+    const auto& table = DecodeTable();
+    std::string name;
+    for (int i = 0; i < kPkgNameBytes && field[i]; ++i)
+        name += table[field[i]];
+    return name;
+}
+
+bool PKG_WriteName(uint8_t* field, const std::string& name)
+{
+    std::string bytes;
+    if (!Encode(name, bytes))
+        return false;
+    std::memset(field, 0, kPkgNameBytes);
+    std::memcpy(field, bytes.data(), std::min<size_t>(bytes.size(), kPkgNameBytes));
+    return true;
+}
+
+PKG_ItemList PKG_SortByName(const PKG_ItemList& list)
+{
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(list.Items.size());
+    for (size_t i = 0; i < list.Items.size(); ++i)
+        keys.emplace_back(UpperUtf8(list.Items[i].FullPath), i);
+    // UTF-8 bytes compare in the order of their character codes.
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    PKG_ItemList sorted;
+    sorted.Items.reserve(keys.size());
+    for (const auto& key : keys)
+        sorted.Items.push_back(list.Items[key.second]);
+    return sorted;
+}
+
+PKG_ItemList PKG_SortDir(const PKG_ItemList& list)
+{
+    PKG_ItemList sorted = PKG_SortByName(list);
+    std::stable_partition(sorted.Items.begin(), sorted.Items.end(),
+                          [](const PKG_Item& item) { return item.Type == PKG_Folder; });
+    return sorted;
+}
+
+PKG_ItemList PKG_ListFolder(const PKG_ItemList& list, const std::string& folder)
+{
+    std::string prefix = folder == "\\" ? "" : folder;
+    if (!prefix.empty() && !prefix.ends_with('\\'))
+        prefix += '\\';
+    prefix = UpperUtf8(prefix);
+    PKG_ItemList found;
+    for (const PKG_Item& item : list.Items) {
+        if (UpperUtf8(item.FullPath) == prefix + UpperUtf8(item.Name))
+            found.Items.push_back(item);
+        else if (found.Count() > 0)
+            break;
+    }
+    return PKG_SortDir(found);
+}

@@ -1,0 +1,80 @@
+// PKG archives: a 4-byte header holding the root block's offset, directory
+// blocks of 158-byte entries, and the data records of stored and packed files.
+// Names inside are Windows-1251 bytes; in memory they are UTF-8, inner paths
+// joined by "\". All offsets are 32-bit: nothing past 2^31 - 1 bytes is read or written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/buffers.h"
+
+enum PKG_ItemType : int32_t { PKG_Stored = 1, PKG_Packed = 2, PKG_Folder = 3 };
+
+struct PKG_Item {
+    std::string Name;      // the name as given
+    std::string FullPath;  // path inside the archive; from PKG_ReadDir alone, the upper-case name field
+    int32_t Size = 0;        // content length; 0 for a folder
+    int32_t PackedSize = 0;  // length of the data record, its leading Long included; 0 for a folder or empty file
+    int32_t Offset = 0;      // data record, or a folder's directory block
+    int32_t Type = 0;        // PKG_ItemType
+};
+
+struct PKG_ItemList {
+    std::vector<PKG_Item> Items;
+    int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+};
+
+constexpr int32_t kPkgNameBytes = 63;
+constexpr int32_t kPkgEntryBytes = 158;
+constexpr int32_t kPkgBlockHeader = 12;
+// Folders nested deeper than this under the root are not walked.
+constexpr int kPkgMaxDepth = 64;
+
+// A handle is a small non-zero integer naming an open archive; 0 is none. Reads and
+// writes take explicit offsets, so users of one handle never disturb each other.
+
+// Opens an archive for reading; 0 on failure (a file error code in *error, shown unless
+// silent). A file past 2^31 - 1 bytes is refused.
+int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error = nullptr);
+// Creates (or empties) an archive and writes its header, the root block to follow at 4.
+// 0 on failure, shown with Msg_FileError.
+int32_t PKG_Create(const std::string& path);
+// Closes the archive and sets the handle to 0; a handle of 0 is accepted.
+void PKG_Close(int32_t& handle);
+// Offset of the root directory block (0 for a file too short to say).
+int32_t PKG_RootOffset(int32_t handle);
+
+// Every entry with its FullPath, depth first, the entries of one folder together.
+// A folder whose block was already walked, or lies deeper than kPkgMaxDepth, is dropped.
+PKG_ItemList PKG_ReadTree(int32_t handle);
+// The entries of the block at offset whose type is 1, 2 or 3 and whose record or
+// block lies inside the file; a block cut short keeps its whole entries.
+PKG_ItemList PKG_ReadDir(int32_t handle, int32_t offset);
+// Writes the block of the list at offset. False, and nothing written, when a name cannot
+// be written in the archive's code page or the block would pass 2^31 - 1 bytes.
+bool PKG_WriteDir(int32_t handle, int32_t offset, const PKG_ItemList& list);
+// Writes bytes at offset (the packer's data records). False on a write error or past 2^31 - 1 bytes.
+bool PKG_WriteBytes(int32_t handle, int32_t offset, const ByteBuf& bytes);
+
+// The content of a stored or packed file into buffer; for a folder or an empty file the
+// buffer is left as it was. False when the record lies outside the file or does not unpack.
+bool PKG_ReadData(int32_t handle, ByteBuf& buffer, const PKG_Item& item);
+bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size);
+// Unpacks the chunks of the record at offset. False when a chunk fails or the content
+// comes out short of size; the buffer then holds what was unpacked, zeros after it.
+bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size);
+
+// A 63-byte name field: its bytes up to the first NUL, as UTF-8.
+std::string PKG_ReadName(const uint8_t* field);
+// The name as a 63-byte field (cut to 63 characters, NUL-padded); false when it cannot
+// be written in the code page.
+bool PKG_WriteName(uint8_t* field, const std::string& name);
+
+// The entries of a PKG_ReadTree list directly inside folder ("" and "\" the root), in display order.
+PKG_ItemList PKG_ListFolder(const PKG_ItemList& list, const std::string& folder);
+// Folders first, then files, each group by PKG_SortByName.
+PKG_ItemList PKG_SortDir(const PKG_ItemList& list);
+// Stable, ascending by the upper-case FullPath, character code by character code.
+PKG_ItemList PKG_SortByName(const PKG_ItemList& list);

@@ -1,0 +1,343 @@
+#include "platform/ui/controls.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "platform/ui/colors.h"
+#include "platform/ui/input.h"
+
+void SetToolTipText(QWidget* widget, const std::string& text) { widget->setToolTip(QString::fromStdString(text)); }
+
+namespace {
+
+void SetColours(QWidget* w, QPalette::ColorRole text, uint32_t fore, QPalette::ColorRole back, uint32_t backColour)
+{
+    QPalette p = w->palette();
+    p.setColor(text, ToQColor(fore));
+    p.setColor(back, ToQColor(backColour));
+    w->setPalette(p);
+}
+
+} // namespace
+
+// --- Label ------------------------------------------------------------------------
+
+Label::Label(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFont(ToQFont(FontSpec{}));
+    ApplyPalette();
+}
+
+std::string Label::Caption() const { return text().toStdString(); }
+
+void Label::SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
+
+void Label::SetForeColor(uint32_t colour)
+{
+    foreColor_ = colour;
+    ApplyPalette();
+}
+
+void Label::SetBackColor(uint32_t colour)
+{
+    backColor_ = colour;
+    ApplyPalette();
+}
+
+void Label::SetTransparent(bool transparent)
+{
+    transparent_ = transparent;
+    ApplyPalette();
+}
+
+void Label::SetFont(const FontSpec& font) { setFont(ToQFont(font)); }
+
+void Label::SetAlignment(Alignment alignment)
+{
+    const Qt::Alignment h = alignment == vbRightJustify ? Qt::AlignRight
+                            : alignment == vbCenter     ? Qt::AlignHCenter
+                                                        : Qt::AlignLeft;
+    setAlignment(h | Qt::AlignTop);
+}
+
+void Label::ApplyPalette()
+{
+    SetColours(this, QPalette::WindowText, foreColor_, QPalette::Window, backColor_);
+    setAutoFillBackground(!transparent_);
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void Label::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit DblClick();
+}
+
+// --- TextBox ----------------------------------------------------------------------
+
+TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
+{
+    if (multiLine) {
+        multi_ = new QPlainTextEdit(this);
+        connect(multi_, &QPlainTextEdit::textChanged, this, &TextBox::TextChanged);
+    } else {
+        line_ = new QLineEdit(this);
+        connect(line_, &QLineEdit::textChanged, this, &TextBox::TextChanged);
+    }
+    Editor()->installEventFilter(this);
+    setFocusProxy(Editor());
+    SetFont(FontSpec{});
+}
+
+QWidget* TextBox::Editor() const { return line_ ? static_cast<QWidget*>(line_) : multi_; }
+
+QString TextBox::Plain() const { return line_ ? line_->text() : multi_->toPlainText(); }
+
+std::string TextBox::Text() const
+{
+    QString s = Plain();
+    s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return s.toStdString();
+}
+
+void TextBox::SetText(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (s == Plain())
+        return;
+    if (line_)
+        line_->setText(s);
+    else
+        multi_->setPlainText(s);
+}
+
+bool TextBox::IsEmpty() const { return line_ ? line_->text().isEmpty() : multi_->document()->isEmpty(); }
+
+void TextBox::AppendText(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (s.isEmpty())
+        return;
+    if (line_) {
+        line_->setText(line_->text() + s);
+        return;
+    }
+    QTextCursor c(multi_->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(s);
+}
+
+void TextBox::TextChanged()
+{
+    const QString now = Plain();
+    if (now == last_)
+        return;
+    last_ = now;
+    emit Change();
+}
+
+int TextBox::ToQtPos(int pos) const
+{
+    const QString s = Plain();
+    int chars = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        chars += s[i] == QLatin1Char('\n') ? 2 : 1;
+        if (chars > pos)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(s.size());
+}
+
+int TextBox::FromQtPos(int pos) const
+{
+    const QString s = Plain().left(pos);
+    return static_cast<int>(s.size() + s.count(QLatin1Char('\n')));
+}
+
+int TextBox::SelStart() const
+{
+    if (line_)
+        return FromQtPos(line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition());
+    return FromQtPos(multi_->textCursor().selectionStart());
+}
+
+int TextBox::SelLength() const
+{
+    if (line_)
+        return line_->hasSelectedText() ? FromQtPos(line_->selectionEnd()) - SelStart() : 0;
+    const QTextCursor c = multi_->textCursor();
+    return FromQtPos(c.selectionEnd()) - FromQtPos(c.selectionStart());
+}
+
+void TextBox::SetSelStart(int start)
+{
+    // Past twice the length is past the end whatever the line ends.
+    const int length = line_ ? static_cast<int>(line_->text().size()) : multi_->document()->characterCount() - 1;
+    const int pos = start / 2 >= length ? length : ToQtPos(std::max(start, 0));
+    if (line_) {
+        line_->setCursorPosition(pos);
+        return;
+    }
+    QTextCursor c = multi_->textCursor();
+    c.setPosition(pos);
+    multi_->setTextCursor(c);
+    multi_->ensureCursorVisible();
+}
+
+void TextBox::SetSelLength(int length)
+{
+    const int start = SelStart();
+    const int from = ToQtPos(start), to = ToQtPos(start + std::max(length, 0));
+    if (line_) {
+        line_->setSelection(from, to - from);
+        return;
+    }
+    QTextCursor c = multi_->textCursor();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    multi_->setTextCursor(c);
+}
+
+void TextBox::SetFont(const FontSpec& font) { Editor()->setFont(ToQFont(font)); }
+
+void TextBox::SetForeColor(uint32_t colour)
+{
+    QPalette p = Editor()->palette();
+    p.setColor(QPalette::Text, ToQColor(colour));
+    Editor()->setPalette(p);
+}
+
+void TextBox::SetBackColor(uint32_t colour)
+{
+    QPalette p = Editor()->palette();
+    p.setColor(QPalette::Base, ToQColor(colour));
+    Editor()->setPalette(p);
+}
+
+void TextBox::resizeEvent(QResizeEvent*) { Editor()->setGeometry(rect()); }
+
+bool TextBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Editor())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int16_t code = Key_Code(*key), shift = Key_Shift(*key);
+        if (code != 0)
+            emit KeyDown(code, shift);
+        const int16_t typed = Key_Ascii(*key);
+        if (typed == 0)
+            return false;
+        int16_t ascii = typed;
+        emit KeyPress(ascii);
+        if (ascii == typed)
+            return false;
+        if (ascii != 0) {
+            // The handler typed another character in place of this one.
+            QKeyEvent other(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(ascii))));
+            Editor()->removeEventFilter(this);
+            QCoreApplication::sendEvent(Editor(), &other);
+            Editor()->installEventFilter(this);
+        }
+        return true;
+    }
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int16_t code = Key_Code(*key), shift = Key_Shift(*key);
+        if (!key->isAutoRepeat() && code != 0)
+            emit KeyUp(code, shift);
+        return false;
+    }
+    case QEvent::FocusIn:
+        emit GotFocus();
+        return false;
+    case QEvent::FocusOut:
+        emit LostFocus();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- Shape and line ------------------------------------------------------------------
+
+ShapeControl::ShapeControl(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+void ShapeControl::SetBackColor(uint32_t colour)
+{
+    backColor_ = colour;
+    update();
+}
+
+void ShapeControl::SetOpaque(bool opaque)
+{
+    opaque_ = opaque;
+    update();
+}
+
+void ShapeControl::SetBorderColor(uint32_t colour)
+{
+    borderColor_ = colour;
+    update();
+}
+
+void ShapeControl::SetBorderWidth(int width)
+{
+    borderWidth_ = std::max(width, 0);
+    update();
+}
+
+void ShapeControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (opaque_)
+        p.fillRect(rect(), ToQColor(backColor_));
+    const int b = std::min({borderWidth_, width() / 2, height() / 2});
+    const QColor border = ToQColor(borderColor_);
+    p.fillRect(0, 0, width(), b, border);
+    p.fillRect(0, height() - b, width(), b, border);
+    p.fillRect(0, 0, b, height(), border);
+    p.fillRect(width() - b, 0, b, height(), border);
+}
+
+LineControl::LineControl(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+void LineControl::SetPoints(int x1, int y1, int x2, int y2)
+{
+    const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    setGeometry(box);
+    from_ = QPoint(x1, y1) - box.topLeft();
+    to_ = QPoint(x2, y2) - box.topLeft();
+    update();
+}
+
+void LineControl::SetBorderColor(uint32_t colour)
+{
+    borderColor_ = colour;
+    update();
+}
+
+void LineControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(ToQColor(borderColor_));
+    p.drawLine(from_, to_);
+}

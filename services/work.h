@@ -1,0 +1,51 @@
+// Work progress on the main window (its progress bar prgWork and the labels
+// lblInfo, lblDAT_Work and lblGAICR_Info, reached through a display the main
+// window installs; tests install one that records), the memory status and the
+// number fields' key filter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class WorkLabel { Info, DatWork, GAIInfo };
+
+class WorkDisplay {
+public:
+    virtual ~WorkDisplay() = default;
+    virtual void SetMax(int32_t max) = 0;
+    virtual void SetValue(int32_t value) = 0;
+    virtual void SetLabel(WorkLabel label, const std::string& text) = 0;
+    // One pass of the message loop: repaints and the abort buttons run meanwhile.
+    virtual void Yield() = 0;
+};
+
+// Installs the display (nullptr: progress goes nowhere). Returns the previous one.
+WorkDisplay* SetWorkDisplay(WorkDisplay* display);
+// The installed display, or one that does nothing.
+WorkDisplay& Work_Display();
+
+void Work_Yield();
+// As Work_Yield, at most once per 10 ms: for loops over many small items.
+void Work_YieldThrottled();
+
+// The bar's maximum and the status text, then a yield.
+void Work_SetMax(int32_t max, const std::string& text);
+// The bar's value and the status text, then a yield.
+void Work_SetValue(int32_t value, const std::string& text);
+// Value 0, maximum 1, the label (the status text unless told) empty; no yield.
+void Work_Clear(WorkLabel label = WorkLabel::Info);
+
+// Total and available physical memory in bytes.
+struct MemoryStatus {
+    uint64_t TotalPhys = 0;
+    uint64_t AvailPhys = 0;
+};
+extern MemoryStatus g_MemStatus;
+// Fills g_MemStatus from /proc/meminfo; left as it was when that cannot be read.
+void UpdateMemoryStatus();
+// The status of the text of /proc/meminfo; false when it has no MemTotal.
+bool MemoryStatus_Parse(std::string_view meminfo, MemoryStatus& status);
+
+// Keeps the key code 8 (delete the character before the cursor) and the digits; any other becomes 0.
+void Key_OnlyDigits(int16_t& key);

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "formats/pkg.h"
+#include "formats/zlblock.h"
+#include "services/files.h"
+#include "support/message_recorder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Node {
+    std::string name;
+    enum Kind { Stored, Packed, Folder } kind = Stored;
+    ByteBuf data;
+    std::vector<Node> kids;
+};
+
+ByteBuf Content(size_t n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    ByteBuf v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = i % 3 ? static_cast<uint8_t>(rng() % 4) : static_cast<uint8_t>(i);
+    return v;
+}
+
+ByteBuf Record(const ByteBuf& body)
+{
+    ByteBuf rec;
+    int32_t p = 0;
+    Buf_AddLong(rec, p, ArraySize(body));
+    Buf_AddBytes(rec, p, body.data(), body.size());
+    return rec;
+}
+
+// Lays the folder out as the packer does: its block reserved at pos, then each entry's
+// record or sub-tree, then the block filled in. Returns the end of what was written.
+int32_t WriteFolder(int32_t h, int32_t pos, const std::vector<Node>& kids)
+{
+    const int32_t block = pos;
+    pos += kPkgBlockHeader + kPkgEntryBytes * static_cast<int32_t>(kids.size());
+    PKG_ItemList list;
+    for (const Node& kid : kids) {
+        PKG_Item item;
+        item.Name = kid.name;
+        item.Offset = pos;
+        item.Size = ArraySize(kid.data);
+        if (kid.kind == Node::Folder) {
+            item.Type = PKG_Folder;
+            item.Size = 0;
+            pos = WriteFolder(h, pos, kid.kids);
+        } else if (kid.kind == Node::Packed) {
+            ByteBuf run;
+            ZLib_PackChunks(run, kid.data);
+            item.Type = PKG_Packed;
+            item.PackedSize = ArraySize(run) + 4;
+            EXPECT_TRUE(PKG_WriteBytes(h, pos, Record(run)));
+            pos += item.PackedSize;
+        } else {
+            item.Type = PKG_Stored;
+            if (!kid.data.empty()) {
+                item.PackedSize = item.Size + 4;
+                EXPECT_TRUE(PKG_WriteBytes(h, pos, Record(kid.data)));
+                pos += item.PackedSize;
+            }
+        }
+        list.Items.push_back(item);
+    }
+    EXPECT_TRUE(PKG_WriteDir(h, block, list));
+    return pos;
+}
+
+void WriteArchive(const std::string& path, const std::vector<Node>& root)
+{
+    int32_t h = PKG_Create(path);
+    ASSERT_NE(h, 0);
+    WriteFolder(h, 4, root);
+    PKG_Close(h);
+}
+
+// An archive whose root block holds the given items as they are.
+void WriteRawRoot(const std::string& path, const std::vector<PKG_Item>& items, const ByteBuf& tail = {})
+{
+    int32_t h = PKG_Create(path);
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{items}));
+    const int32_t end = 4 + kPkgBlockHeader + kPkgEntryBytes * static_cast<int32_t>(items.size());
+    ASSERT_TRUE(tail.empty() || PKG_WriteBytes(h, end, tail));
+    PKG_Close(h);
+}
+
+PKG_Item Item(const std::string& name, int32_t type, int32_t offset = 0, int32_t size = 0, int32_t packed = 0)
+{
+    PKG_Item item;
+    item.Name = item.FullPath = name;
+    item.Type = type;
+    item.Offset = offset;
+    item.Size = size;
+    item.PackedSize = packed;
+    return item;
+}
+
+std::vector<std::string> Paths(const PKG_ItemList& list)
+{
+    std::vector<std::string> out;
+    for (const PKG_Item& item : list.Items)
+        out.push_back(item.FullPath);
+    return out;
+}
+
+std::vector<std::string> Names(const PKG_ItemList& list)
+{
+    std::vector<std::string> out;
+    for (const PKG_Item& item : list.Items)
+        out.push_back(item.Name);
+    return out;
+}
+
+const std::string k63(63, 'n');
+const std::string k64 = std::string(63, 'm') + "X";
+
+std::vector<Node> SampleTree()
+{
+    return {
+        {"readme.txt", Node::Stored, Content(10, 1), {}},
+        {"Maps", Node::Folder, {}, {
+            {"big.bin", Node::Packed, Content(65536, 2), {}},
+            {"Sub", Node::Folder, {}, {}},
+            {"деревня.gi", Node::Stored, Content(300, 3), {}},
+        }},
+        {"empty.dat", Node::Stored, {}, {}},
+        {"Карта ёж.gi", Node::Packed, Content(65537, 4), {}},
+        {k63, Node::Stored, Content(1, 5), {}},
+        {k64, Node::Packed, Content(5, 6), {}},
+    };
+}
+
+} // namespace
+
+TEST(Pkg, TreeRoundTrip)
+{
+    TempDir dir;
+    const auto tree = SampleTree();
+    WriteArchive(dir / "a.pkg", tree);
+    int32_t h = PKG_Open(dir / "a.pkg", false);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(PKG_RootOffset(h), 4);
+    const PKG_ItemList list = PKG_ReadTree(h);
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{"readme.txt", "Maps", "empty.dat", "Карта ёж.gi", k63,
+                                                     k64.substr(0, 63), "Maps\\big.bin", "Maps\\Sub",
+                                                     "Maps\\деревня.gi"}));
+    const ByteBuf* want[] = {&tree[0].data, nullptr, &tree[2].data, &tree[3].data, &tree[4].data,
+                             &tree[5].data, &tree[1].kids[0].data, nullptr, &tree[1].kids[2].data};
+    for (int i = 0; i < list.Count(); ++i) {
+        const PKG_Item& item = list.Items[i];
+        ByteBuf data;
+        EXPECT_TRUE(PKG_ReadData(h, data, item)) << item.FullPath;
+        EXPECT_EQ(data, want[i] ? *want[i] : ByteBuf{}) << item.FullPath;
+        EXPECT_EQ(item.Size, ArraySize(data)) << item.FullPath;
+    }
+    EXPECT_EQ(list.Items[3].Type, PKG_Packed);
+    EXPECT_EQ(list.Items[2].PackedSize, 0);
+    PKG_Close(h);
+    EXPECT_EQ(h, 0);
+}
+
+TEST(Pkg, NameFieldsAreWindows1251WithTheirUpperCase)
+{
+    TempDir dir;
+    WriteArchive(dir / "a.pkg", {{"ёЖz.gi", Node::Stored, {}, {}}, {k63, Node::Stored, {}, {}}});
+    ByteBuf file;
+    ASSERT_GT(File_LoadBuf(dir / "a.pkg", file), 0);
+    const uint8_t upper[] = {0xA8, 0xC6, 'Z', '.', 'G', 'I', 0};
+    const uint8_t given[] = {0xB8, 0xC6, 'z', '.', 'g', 'i', 0};
+    const size_t entry = 4 + kPkgBlockHeader;
+    EXPECT_TRUE(std::equal(upper, upper + 7, file.begin() + entry + 8));
+    EXPECT_TRUE(std::equal(given, given + 7, file.begin() + entry + 71));
+    // 63 characters fill the field without a NUL; the next field starts right after.
+    const size_t second = entry + kPkgEntryBytes;
+    EXPECT_EQ(file[second + 71 + 62], 'n');
+    EXPECT_EQ(Buf_ReadLong(file, static_cast<int32_t>(second + 134)), PKG_Stored);
+
+    int32_t h = PKG_Open(dir / "a.pkg", false);
+    const PKG_ItemList block = PKG_ReadDir(h, PKG_RootOffset(h));
+    ASSERT_EQ(block.Count(), 2);
+    EXPECT_EQ(block.Items[0].FullPath, "ЁЖZ.GI");
+    EXPECT_EQ(block.Items[0].Name, "ёЖz.gi");
+    EXPECT_EQ(block.Items[1].Name, k63);
+    PKG_Close(h);
+}
+
+TEST(Pkg, NameOutsideTheCodePageFailsTheBlock)
+{
+    TempDir dir;
+    int32_t h = PKG_Create(dir / "a.pkg");
+    uint8_t field[kPkgNameBytes];
+    EXPECT_FALSE(PKG_WriteName(field, "日本.gi"));
+    EXPECT_FALSE(PKG_WriteName(field, "bad\xFF"));
+    EXPECT_FALSE(PKG_WriteDir(h, 4, PKG_ItemList{{Item("ok", PKG_Stored), Item("日本", PKG_Stored)}}));
+    PKG_Close(h);
+    ByteBuf file;
+    EXPECT_EQ(File_LoadBuf(dir / "a.pkg", file), 4) << "nothing of the block written";
+}
+
+TEST(Pkg, ReadDirDropsOtherTypesAndReadDataLeavesFoldersAlone)
+{
+    TempDir dir;
+    WriteRawRoot(dir / "a.pkg", {Item("zero", 0), Item("empty", PKG_Stored, 9999), Item("four", 4),
+                                 Item("dir", PKG_Folder, 4)});
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList block = PKG_ReadDir(h, 4);
+    EXPECT_EQ(Names(block), (std::vector<std::string>{"empty", "dir"}));
+    for (const PKG_Item& item : block.Items) {
+        ByteBuf buf{1, 2, 3};
+        EXPECT_TRUE(PKG_ReadData(h, buf, item));
+        EXPECT_EQ(buf, (ByteBuf{1, 2, 3}));
+    }
+    PKG_Close(h);
+}
+
+TEST(Pkg, DisplayOrderAndFolderListings)
+{
+    TempDir dir;
+    WriteArchive(dir / "a.pkg", {{"b.gi", Node::Stored, {}, {}},
+                                 {"A.gi", Node::Stored, {}, {}},
+                                 {"Sub", Node::Folder, {}, {}},
+                                 {"a.gi", Node::Stored, {}, {}},
+                                 {"Maps", Node::Folder, {}, {{"y", Node::Stored, {}, {}},
+                                                             {"X", Node::Folder, {}, {}}}}});
+    int32_t h = PKG_Open(dir / "a.pkg", false);
+    const PKG_ItemList tree = PKG_ReadTree(h);
+    PKG_Close(h);
+    const std::vector<std::string> root{"Maps", "Sub", "A.gi", "a.gi", "b.gi"};
+    for (const char* folder : {"", "\\"})
+        EXPECT_EQ(Names(PKG_ListFolder(tree, folder)), root) << folder;
+    for (const char* folder : {"Maps", "MAPS\\", "maps"})
+        EXPECT_EQ(Paths(PKG_ListFolder(tree, folder)), (std::vector<std::string>{"Maps\\X", "Maps\\y"})) << folder;
+    EXPECT_EQ(PKG_ListFolder(tree, "Sub").Count(), 0);
+    EXPECT_EQ(PKG_ListFolder(tree, "Nothing").Count(), 0);
+    EXPECT_EQ(PKG_SortDir(PKG_ItemList{}).Count(), 0);
+}
+
+TEST(Pkg, SortByNameIsStableByUpperCase)
+{
+    PKG_ItemList list{{Item("б", 1), Item("a2", 1), Item("Б", 1), Item("A1", 1), Item("ё", 1), Item("Я", 1)}};
+    EXPECT_EQ(Names(PKG_SortByName(list)), (std::vector<std::string>{"A1", "a2", "ё", "б", "Б", "Я"}));
+}
+
+TEST(Pkg, OpenAndCreateFailures)
+{
+    TempDir dir;
+    {
+        MessageRecorder rec;
+        int32_t error = -1;
+        EXPECT_EQ(PKG_Open(dir / "missing.pkg", true, &error), 0);
+        EXPECT_EQ(error, 76);
+        EXPECT_TRUE(rec.shown.empty());
+        EXPECT_EQ(PKG_Open(dir / "missing.pkg", false), 0);
+        EXPECT_EQ(PKG_Open(dir.path(), false), 0);
+        EXPECT_EQ(PKG_Create(dir / "no/such/folder.pkg"), 0);
+        ASSERT_EQ(rec.shown.size(), 3u);
+        EXPECT_EQ(rec.shown[0].text, "Invalid path.");
+        EXPECT_EQ(rec.shown[1].text, "File access denied.");
+        EXPECT_EQ(rec.shown[2].text, "Invalid path.");
+    }
+    // Over 2^31 - 1 bytes: refused, with no message of the four.
+    const std::string huge = dir / "huge.pkg";
+    int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(fd, int64_t{1} << 31), 0);
+    ::close(fd);
+    MessageRecorder rec;
+    EXPECT_EQ(PKG_Open(huge, false), 0);
+    EXPECT_TRUE(rec.shown.empty());
+}
+
+TEST(Pkg, CreateTruncatesAndWritesStopAt32Bits)
+{
+    TempDir dir;
+    ASSERT_TRUE(File_SaveBuf(dir / "a.pkg", ByteBuf(5000, 7)));
+    int32_t h = PKG_Create(dir / "a.pkg");
+    ASSERT_NE(h, 0);
+    EXPECT_FALSE(PKG_WriteBytes(h, INT32_MAX - 3, ByteBuf(4)));
+    EXPECT_FALSE(PKG_WriteBytes(h, -1, ByteBuf(1)));
+    EXPECT_FALSE(PKG_WriteDir(h, INT32_MAX - kPkgBlockHeader, PKG_ItemList{{Item("a", 1)}}));
+    PKG_Close(h);
+    PKG_Close(h);
+    ByteBuf file;
+    EXPECT_EQ(File_LoadBuf(dir / "a.pkg", file), 4);
+    EXPECT_EQ(file, (ByteBuf{4, 0, 0, 0}));
+}
+
+TEST(Pkg, HandlesAreSmallAndIndependent)
+{
+    TempDir dir;
+    WriteArchive(dir / "a.pkg", SampleTree());
+    int32_t a = PKG_Open(dir / "a.pkg", true), b = PKG_Open(dir / "a.pkg", true);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_NE(a, b);
+    const PKG_ItemList ta = PKG_ReadTree(a);
+    ByteBuf data;
+    EXPECT_TRUE(PKG_ReadData(a, data, ta.Items[3]));
+    EXPECT_EQ(Paths(PKG_ReadTree(b)), Paths(ta));
+    const int32_t closed = a;
+    PKG_Close(a);
+    EXPECT_EQ(PKG_ReadTree(closed).Count(), 0);
+    EXPECT_FALSE(PKG_ReadData(closed, data, ta.Items[3]));
+    PKG_Close(b);
+    int32_t zero = 0;
+    PKG_Close(zero);
+}
+
+TEST(Pkg, CyclesAndSharedBlocksEnd)
+{
+    TempDir dir;
+    // The root lists itself and, twice, one block that lists the root again.
+    const int32_t sub = 4 + kPkgBlockHeader + 3 * kPkgEntryBytes;
+    int32_t h = PKG_Create(dir / "a.pkg");
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{Item("self", PKG_Folder, 4), Item("one", PKG_Folder, sub),
+                                                 Item("two", PKG_Folder, sub)}}));
+    ASSERT_TRUE(PKG_WriteDir(h, sub, PKG_ItemList{{Item("back", PKG_Folder, 4), Item("f", PKG_Stored)}}));
+    PKG_Close(h);
+    h = PKG_Open(dir / "a.pkg", true);
+    EXPECT_EQ(Paths(PKG_ReadTree(h)), (std::vector<std::string>{"one", "one\\f"}));
+    PKG_Close(h);
+}
+
+TEST(Pkg, WalkStopsBelow64Levels)
+{
+    TempDir dir;
+    std::vector<Node> root;
+    std::vector<Node>* level = &root;
+    for (int i = 0; i < 70; ++i) {
+        level->push_back({"d", Node::Folder, {}, {}});
+        level->push_back({"f", Node::Stored, {}, {}});
+        level = &level->front().kids;
+    }
+    WriteArchive(dir / "a.pkg", root);
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList list = PKG_ReadTree(h);
+    PKG_Close(h);
+    // 64 folders below the root, and the files of the root and of each of them.
+    EXPECT_EQ(list.Count(), 64 + 65);
+    size_t deepest = 0;
+    for (const PKG_Item& item : list.Items)
+        deepest = std::max(deepest, static_cast<size_t>(std::count(item.FullPath.begin(), item.FullPath.end(), '\\')));
+    EXPECT_EQ(deepest, 64u);
+}
+
+TEST(Pkg, RecordsOutsideTheFileAreDropped)
+{
+    TempDir dir;
+    const int32_t end = 4 + kPkgBlockHeader + 6 * kPkgEntryBytes;  // the file ends after the block and 10 bytes
+    WriteRawRoot(dir / "a.pkg", {Item("ok", PKG_Stored, end, 6, 10), Item("past", PKG_Stored, end, 7, 11),
+                                 Item("negative", PKG_Stored, -4, 1, 5), Item("dir", PKG_Folder, end + 5),
+                                 Item("packed", PKG_Packed, end, 100, 11), Item("huge", PKG_Stored, end, INT32_MAX)},
+                 ByteBuf{6, 0, 0, 0, 1, 2, 3, 4, 5, 6});
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList list = PKG_ReadTree(h);
+    ASSERT_EQ(Names(list), (std::vector<std::string>{"ok"}));
+    ByteBuf data;
+    EXPECT_TRUE(PKG_ReadData(h, data, list.Items[0]));
+    EXPECT_EQ(data, (ByteBuf{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(PKG_ReadStored(h, data, end, 7));
+    EXPECT_FALSE(PKG_ReadStored(h, data, end, INT32_MAX));
+    EXPECT_EQ(data.size(), 6u) << "buffer kept on failure";
+    PKG_Close(h);
+}
+
+TEST(Pkg, PackedRecordsThatDoNotUnpackFail)
+{
+    TempDir dir;
+    const ByteBuf content = Content(70000, 9);
+    ByteBuf run;
+    ZLib_PackChunks(run, content);
+    const int32_t end = 4 + kPkgBlockHeader + kPkgEntryBytes;
+    const int32_t packed = ArraySize(run) + 4;
+    struct Case {
+        const char* what;
+        int32_t size;
+        std::function<void(ByteBuf&)> damage;
+        bool ok;
+    } cases[] = {
+        {"intact", 70000, [](ByteBuf&) {}, true},
+        {"size larger than the content", 70001, [](ByteBuf&) {}, false},
+        {"size of 2^31 - 1", INT32_MAX, [](ByteBuf&) {}, false},
+        {"size smaller than the content", 69999, [](ByteBuf&) {}, false},
+        {"first chunk broken", 70000, [](ByteBuf& r) { r[40] ^= 0xFF; }, false},
+        {"chunk length past the run", 70000, [](ByteBuf& r) { Buf_WriteLong(r, 0, ArraySize(r)); }, false},
+        {"chunk length below a header", 70000, [](ByteBuf& r) { Buf_WriteLong(r, 0, 7); }, false},
+        {"run cut", 70000, [](ByteBuf& r) { r.resize(r.size() - 1); }, false},
+    };
+    for (const Case& c : cases) {
+        ByteBuf damaged = run;
+        c.damage(damaged);
+        WriteRawRoot(dir / "a.pkg", {Item("p", PKG_Packed, end, c.size, packed)}, Record(damaged));
+        int32_t h = PKG_Open(dir / "a.pkg", true);
+        ByteBuf data;
+        EXPECT_EQ(PKG_ReadPacked(h, data, end, c.size), c.ok) << c.what;
+        EXPECT_LE(data.size(), 1032u * run.size()) << c.what;
+        EXPECT_EQ(data == content, c.ok) << c.what;
+        PKG_Close(h);
+    }
+}
+
+TEST(Pkg, CutAndFlippedArchivesEndCleanly)
+{
+    TempDir dir;
+    const Node e{"E", Node::Folder, {}, {{"c", Node::Stored, Content(3, 3), {}}}};
+    WriteArchive(dir / "a.pkg", {{"a", Node::Stored, Content(40, 1), {}},
+                                 {"D", Node::Folder, {}, {{"b", Node::Packed, Content(900, 2), {}}, e}},
+                                 {"p", Node::Packed, Content(2000, 4), {}}});
+    ByteBuf whole;
+    File_LoadBuf(dir / "a.pkg", whole);
+    auto walk = [&](const ByteBuf& bytes) {
+        File_SaveBuf(dir / "b.pkg", bytes);
+        int32_t h = PKG_Open(dir / "b.pkg", true);
+        ASSERT_NE(h, 0);
+        for (const PKG_Item& item : PKG_ReadTree(h).Items) {
+            ByteBuf data;
+            if (PKG_ReadData(h, data, item) && item.Type != PKG_Folder) {
+                EXPECT_EQ(ArraySize(data), item.Size);
+            }
+        }
+        PKG_Close(h);
+    };
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+        walk(ByteBuf(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)));
+    std::mt19937 rng(3);
+    for (int i = 0; i < 500; ++i) {
+        ByteBuf b = whole;
+        for (int k = 0; k < 3; ++k)
+            b[rng() % b.size()] ^= static_cast<uint8_t>(1 << (rng() % 8));
+        walk(b);
+    }
+}

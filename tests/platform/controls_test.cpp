@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/property_bag.h"
+#include "platform/ui/user_control.h"
+#include "support/ui_test_env.h"
+
+namespace {
+
+using Controls = UiTest;
+
+TEST_F(Controls, TextBoxRaisesChangeOnlyWhenTheTextChanges)
+{
+    TextBox box;
+    int changes = 0;
+    QObject::connect(&box, &TextBox::Change, [&] { ++changes; });
+    box.SetText("12");
+    box.SetText("12");
+    EXPECT_EQ(changes, 1);
+    box.findChild<QLineEdit*>()->insert("3");
+    EXPECT_EQ(box.Text(), "123");
+    EXPECT_EQ(changes, 2);
+    box.SetText("");
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(box.IsEmpty());
+}
+
+TEST_F(Controls, KeyPressHandlersDropOrReplaceCharacters)
+{
+    TextBox box;
+    QObject::connect(&box, &TextBox::KeyPress, [](int16_t& ascii) {
+        if (ascii == 'a')
+            ascii = 0;
+        else if (ascii == 'b')
+            ascii = 'B';
+    });
+    QWidget* editor = box.findChild<QLineEdit*>();
+    for (const char* c : {"x", "a", "b"}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(c));
+        QCoreApplication::sendEvent(editor, &key);
+    }
+    EXPECT_EQ(box.Text(), "xB");
+}
+
+TEST_F(Controls, MultiLineTextHasCrLfLineEndsCountedInTheCaret)
+{
+    TextBox box(nullptr, true);
+    box.SetText("ab\r\ncd");
+    EXPECT_EQ(box.findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("ab\ncd"));
+    EXPECT_EQ(box.Text(), "ab\r\ncd");
+    box.SetSelStart(4);
+    EXPECT_EQ(box.SelStart(), 4);
+    box.SetSelLength(2);
+    EXPECT_EQ(box.SelLength(), 2);
+    box.AppendText("\r\nef");
+    EXPECT_EQ(box.Text(), "ab\r\ncd\r\nef");
+    box.SetSelStart(1000);
+    EXPECT_EQ(box.SelStart(), 10);
+}
+
+TEST_F(Controls, LabelsShapesLinesAndToolTips)
+{
+    QWidget form;
+    form.resize(100, 100);
+    Label label(&form);
+    label.SetCaption("Объектов: 3");
+    EXPECT_EQ(label.Caption(), "Объектов: 3");
+    int clicks = 0;
+    QObject::connect(&label, &Label::Click, [&] { ++clicks; });
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&label, &release);
+    EXPECT_EQ(clicks, 1);
+
+    ShapeControl shape(&form);
+    shape.setGeometry(10, 10, 20, 10);
+    shape.SetOpaque(true);
+    shape.SetBackColor(0x0000FF);
+    shape.SetBorderColor(0x00FF00);
+    const QImage img = shape.grab().toImage();
+    EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(img.pixel(10, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_TRUE(shape.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    LineControl line(&form);
+    line.SetPoints(50, 40, 10, 20);
+    EXPECT_EQ(line.geometry(), QRect(QPoint(10, 20), QPoint(50, 40)));
+
+    SetToolTipText(&shape, "Вверх (BackSpace)");
+    EXPECT_EQ(shape.toolTip(), QStringLiteral("Вверх (BackSpace)"));
+}
+
+TEST(PropertyBag, MissingKeysGiveTheDefaultAndDefaultsAreNotStored)
+{
+    PropertyBag bag;
+    EXPECT_EQ(bag.Read<std::string>("Caption", "XP CheckBox"), "XP CheckBox");
+    bag.Write<uint32_t>("BackColor", 0x8000000F, 0x8000000F);
+    bag.Write<std::string>("Caption", "XP CheckBox", "XP CheckBox");
+    EXPECT_EQ(bag.Size(), 0u);
+    bag.Write<uint32_t>("ForeColorDisabled", 0x123456, 0x99ACA8);
+    bag.Write<bool>("AutoSize", true, false);
+    bag.Write<int16_t>("MousePointer", 99, 0);
+    FontSpec font{.Name = "Verdana", .Size = 8.25};
+    bag.Write<FontSpec>("Font", font, FontSpec{});
+    EXPECT_EQ(bag.Read<uint32_t>("ForeColorDisabled", 0), 0x123456u);
+    EXPECT_TRUE(bag.Read<bool>("AutoSize", false));
+    EXPECT_EQ(bag.Read<int16_t>("MousePointer", 0), 99);
+    EXPECT_EQ(bag.Read<int32_t>("AutoSize", 0), 1); // numbers and Booleans convert
+    EXPECT_EQ(bag.Read<FontSpec>("Font", FontSpec{}), font);
+    EXPECT_EQ(bag.Read<std::string>("AutoSize", "x"), "x"); // another kind: the default
+    // Writing the default again removes the key.
+    bag.Write<bool>("AutoSize", false, false);
+    EXPECT_FALSE(bag.Contains("AutoSize"));
+}
+
+TEST_F(Controls, AControlTakesItsContainersFontAsAmbientFont)
+{
+    PictureBox frame;
+    FontSpec verdana{.Name = "Verdana", .Size = 8.25};
+    frame.SetFont(verdana);
+    QWidget plain(&frame);
+    UserControl control(&plain);
+    EXPECT_EQ(control.AmbientFont(), verdana);
+    UserControl orphan;
+    EXPECT_EQ(orphan.AmbientFont(), FontSpec{});
+}
+
+} // namespace

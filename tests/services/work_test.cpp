@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "services/work.h"
+#include "support/work_recorder.h"
+
+TEST(Work, ProgressGoesToTheBarAndTheStatusLabel)
+{
+    WorkRecorder work;
+    Work_SetMax(3, "Сохранение: 0 / 3");
+    Work_SetValue(1, "Сохранение: 1 / 3");
+    Work_Clear();
+    EXPECT_EQ(work.log, (std::vector<std::string>{"max 3", "info Сохранение: 0 / 3", "yield",
+                                                  "value 1", "info Сохранение: 1 / 3", "yield",
+                                                  "value 0", "max 1", "info "}));
+    EXPECT_EQ(work.value, 0);
+    EXPECT_EQ(work.max, 1);
+    EXPECT_EQ(work.info, "");
+}
+
+TEST(Work, WithoutADisplayNothingHappens)
+{
+    Work_SetMax(3, "x");
+    Work_YieldThrottled();
+    Work_Clear();
+    Work_Display().SetLabel(WorkLabel::GAIInfo, "|");
+}
+
+TEST(Work, ThrottledYieldComesAtMostOncePer10ms)
+{
+    WorkRecorder work;
+    Work_Yield();
+    for (int i = 0; i < 100; ++i)
+        Work_YieldThrottled();
+    // However slow the machine, 100 calls right after a yield cannot all be 10 ms apart.
+    EXPECT_GE(work.yields, 1);
+    EXPECT_LT(work.yields, 101);
+}
+
+TEST(Work, KeyFilterKeepsDigitsAndBackspace)
+{
+    struct Case {
+        int16_t key, want;
+    } cases[] = {{'7', '7'}, {'0', '0'}, {'9', '9'}, {8, 8},  {'a', 0},
+                 {'-', 0},   {'.', 0},   {' ', 0},   {13, 0}, {0x0431, 0}};
+    for (const Case& c : cases) {
+        int16_t key = c.key;
+        Key_OnlyDigits(key);
+        EXPECT_EQ(key, c.want) << c.key;
+    }
+}
+
+TEST(Work, MemoryStatusIn64Bits)
+{
+    MemoryStatus s;
+    ASSERT_TRUE(MemoryStatus_Parse("MemTotal:       33554432 kB\nMemFree:  1024 kB\nMemAvailable:    6291456 kB\n", s));
+    EXPECT_EQ(s.TotalPhys, uint64_t{32} << 30);
+    EXPECT_EQ(s.AvailPhys, uint64_t{6} << 30);
+    ASSERT_TRUE(MemoryStatus_Parse("MemTotal: 2048 kB\nMemFree: 1024 kB\n", s));
+    EXPECT_EQ(s.AvailPhys, 1024u * 1024);
+    EXPECT_FALSE(MemoryStatus_Parse("SwapTotal: 1 kB\n", s));
+    EXPECT_EQ(s.TotalPhys, 2048u * 1024) << "left as it was";
+
+    UpdateMemoryStatus();
+    EXPECT_GT(g_MemStatus.TotalPhys, uint64_t{64} << 20);
+    EXPECT_GT(g_MemStatus.AvailPhys, 0u);
+    EXPECT_LE(g_MemStatus.AvailPhys, g_MemStatus.TotalPhys);
+}
