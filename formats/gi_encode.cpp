@@ -175,9 +175,10 @@ int32_t GI_Create(ByteBuf& out, const ImageBuf& picture, int32_t frameType, int3
     const int64_t w = picture.Width, h = picture.Height;
     if (!HasPixels(picture) || w * h > kMaxPixels || !Fits32(picture.StartX + w) || !Fits32(picture.StartY + h))
         return 0;
-    // An opaque picture in a layered type: its colour layer keeps every pixel.
+    // A layered type without a class (frames read back from a GAI carry none): the pixels
+    // tell it, and an opaque picture's colour layer keeps every pixel.
     if (frameType > 0 && transType == 0)
-        transType = 1;
+        transType = std::max(1, VXGF_DetectTransType(picture.Buf.data(), Pixels(picture) * 4));
     const int32_t bytesPerPixel = frameType == 0 && transType > 0 ? 4 : 2;
     // Type 4 encodes its first layer only.
     std::vector<ImageBuf> layers(frameType == 4 ? 1 : GI_LayerCount(frameType));
@@ -261,6 +262,7 @@ int32_t GI_EncodeType12(ByteBuf& out, const std::vector<ImageBuf>& layers, int32
     ByteBuf stream;
     for (int32_t i = 0; i < layerCount; ++i) {
         const ImageBuf& layer = layers[static_cast<size_t>(i)];
+        Work_Yield();
         if (!HasPixels(layer))
             continue;
         const int32_t len = GI_EncodeRows(stream, layer.Buf, layer.Width, layer.Height, i == 2 ? 1 : 2, false);

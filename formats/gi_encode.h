@@ -11,8 +11,8 @@
 // Encodes the picture as a GI stream of the frame type and transparency class
 // (0 opaque, 1 fully transparent pixels only, 2 partial alpha) into out, cropping
 // the layers of types 0 to 3 to their non-empty boxes when cropNull is set and the
-// picture has transparency. A layered type (1 to 4) given an opaque picture encodes
-// it as class 1. Returns the stream length; 0, with out unchanged, for a picture
+// picture has transparency. A layered type (1 to 4) given class 0 takes the class of
+// the pixels, at least 1. Returns the stream length; 0, with out unchanged, for a picture
 // without pixels, a frame type other than 0 to 4, a class other than 0 to 2, or a
 // picture too large for a stream of 32-bit sizes.
 int32_t GI_Create(ByteBuf& out, const ImageBuf& picture, int32_t frameType, int32_t transType, bool cropNull);

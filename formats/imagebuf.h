@@ -19,6 +19,9 @@ struct ImageBuf {
     int32_t Delay = 0;
     std::vector<uint8_t> Palette;  // 256 entries of red, green, blue, alpha for an indexed image
     int32_t PaletteSize = 0;       // 1024 for an indexed image, else 0
+    // The GI stream of a GAI frame of a type that is not drawn (5, 6), kept to be written
+    // back; its boxes count from StartX, StartY.
+    std::vector<uint8_t> GIStream;
 };
 
 // A 32-bit image of the DIB's size and pixels; empty for a DIB without pixels.

@@ -194,7 +194,8 @@ void ReadTreeRec(int fd, PKG_ItemList& list, int32_t offset, const std::string& 
 int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error)
 {
     int err = 0;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe named like an archive cannot hold the window up waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0)
         err = errno;

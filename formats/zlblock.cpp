@@ -20,8 +20,10 @@ bool ZLib_UnPackBlock(ByteBuf& dst, const ByteBuf& src, int32_t length, int32_t 
     if (pos < 0 || length < 8 || pos > ArraySize(src))
         return false;
     const int64_t blockBytes = std::min<int64_t>(length, ArraySize(src) - int64_t{pos});
+    if (blockBytes < 8)
+        return false;
     const int32_t n = Buf_ReadLong(src, pos + 4);
-    if (blockBytes < 8 || n < 0 || n > kZLMaxRatio * (blockBytes - 8))
+    if (n < 0 || n > kZLMaxRatio * (blockBytes - 8))
         return false;
     dst.resize(static_cast<size_t>(n));
     if (VXGF_ZLib_UnCompress(dst.data(), dst.size(), src.data() + pos, static_cast<size_t>(blockBytes)) != n) {

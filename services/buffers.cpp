@@ -1,6 +1,14 @@
 #include "services/buffers.h"
 
+#include <climits>
 #include <cstring>
+
+namespace {
+
+// pos + n, held at the largest position instead of overflowing.
+int32_t Advance(int32_t pos, int32_t n) { return pos > INT32_MAX - n ? INT32_MAX : pos + n; }
+
+} // namespace
 
 int32_t Buf_ReadLong(const ByteBuf& buf, int32_t pos)
 {
@@ -22,14 +30,14 @@ int16_t Buf_ReadInteger(const ByteBuf& buf, int32_t pos)
 int32_t Buf_ReadLongNext(const ByteBuf& buf, int32_t& pos)
 {
     int32_t v = Buf_ReadLong(buf, pos);
-    pos += 4;
+    pos = Advance(pos, 4);
     return v;
 }
 
 uint8_t Buf_ReadByteNext(const ByteBuf& buf, int32_t& pos)
 {
     uint8_t v = Buf_Fits(buf, pos, 1) ? buf[static_cast<size_t>(pos)] : 0;
-    pos += 1;
+    pos = Advance(pos, 1);
     return v;
 }
 
@@ -47,7 +55,7 @@ void Buf_WriteLong(ByteBuf& buf, int32_t pos, int32_t value)
 
 void Buf_AddBytes(ByteBuf& buf, int32_t& pos, const uint8_t* data, size_t n)
 {
-    if (pos < 0)
+    if (pos < 0 || n > static_cast<size_t>(INT32_MAX - pos))
         return;
     buf.resize(static_cast<size_t>(pos) + n);
     if (n)

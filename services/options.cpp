@@ -231,7 +231,9 @@ bool Options_Save(const std::string& path, const OptionsData& options)
         }
         out += "\r\n";
     }
-    if (path.empty() || !MakeDir(GetPath(path)))
+    // A bare file name lies in the current folder: there is no folder to make.
+    const std::string folder = GetPath(path);
+    if (path.empty() || (!folder.empty() && !MakeDir(folder)))
         return false;
     return File_SaveBuf(path, ByteBuf(out.begin(), out.end()));
 }

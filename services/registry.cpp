@@ -193,7 +193,8 @@ bool RegStore::Save()
     // Unchanged, or still empty where there was no file.
     if (out == loaded_ || (loaded_.empty() && out.size() == kHeaderSize))
         return true;
-    if (!MakeDir(GetPath(path_)) || !File_SaveBuf(path_, out))
+    const std::string folder = GetPath(path_);
+    if ((!folder.empty() && !MakeDir(folder)) || !File_SaveBuf(path_, out))
         return false;
     loaded_ = std::move(out);
     return true;

@@ -33,6 +33,7 @@ bool Field(std::string_view text, std::string_view key, uint64_t& bytes)
 
 } // namespace
 
+bool g_bAbort = false;
 MemoryStatus g_MemStatus;
 
 WorkDisplay* SetWorkDisplay(WorkDisplay* display)

@@ -36,6 +36,9 @@ void Work_SetValue(int32_t value, const std::string& text);
 // Value 0, maximum 1, the label (the status text unless told) empty; no yield.
 void Work_Clear(WorkLabel label = WorkLabel::Info);
 
+// Set to stop a long preview read (the abort button, Esc, the exit); the reader clears it when it ends.
+extern bool g_bAbort;
+
 // Total and available physical memory in bytes.
 struct MemoryStatus {
     uint64_t TotalPhys = 0;

@@ -88,5 +88,6 @@ constexpr uint32_t DT_NOPREFIX = 0x800;
 // Text in the device context's font and text colour, background left as it is.
 // Lines break at line ends and, with DT_WORDBREAK, between words; "&" marks a prefix
 // (removed; "&&" is one "&") unless DT_NOPREFIX. With DT_CALCRECT nothing is drawn and
-// rect's right and bottom become those of the text. Returns the text's height.
+// rect keeps its top-left and takes the text's width and height (a RECT's right and
+// bottom are QRect's left + width and top + height). Returns the text's height.
 int DrawText(HDC dc, const std::string& text, QRect& rect, uint32_t format);

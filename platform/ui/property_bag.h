@@ -52,9 +52,11 @@ private:
     template <class T>
     static PropertyValue Stored(const T& value)
     {
-        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
-                      std::is_same_v<T, FontSpec> || std::is_same_v<T, Picture>)
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, FontSpec> ||
+                      std::is_same_v<T, Picture>)
             return value;
+        else if constexpr (std::is_floating_point_v<T>)
+            return static_cast<double>(value);
         else if constexpr (std::is_convertible_v<T, std::string>)
             return std::string(value);
         else

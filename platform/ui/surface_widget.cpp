@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QStringList>
 #include <QUrl>
 
@@ -224,6 +226,17 @@ bool SurfaceWidget::PaintPicture(const Picture& picture, int x, int y, int width
 }
 
 void SurfaceWidget::Refresh() { repaint(); }
+
+void SurfaceWidget::SetBounds(int left, int top, int width, int height)
+{
+    const QSize before = size();
+    setGeometry(left, top, width, height);
+    if (!isVisible() && size() != before) {
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent event(size(), before);
+        QCoreApplication::sendEvent(this, &event);
+    }
+}
 
 void SurfaceWidget::SetMousePointer(int16_t pointer)
 {

@@ -87,9 +87,12 @@ public:
     int TopTwips() const { return y() * kTwipsPerPixel; }
     int WidthTwips() const { return width() * kTwipsPerPixel; }
     int HeightTwips() const { return height() * kTwipsPerPixel; }
-    void SetWidthTwips(int twips) { resize(twips / kTwipsPerPixel, height()); }
-    void SetHeightTwips(int twips) { resize(width(), twips / kTwipsPerPixel); }
+    void SetWidthTwips(int twips) { SetBounds(x(), y(), twips / kTwipsPerPixel, height()); }
+    void SetHeightTwips(int twips) { SetBounds(x(), y(), width(), twips / kTwipsPerPixel); }
     void MoveTwips(int left, int top) { move(left / kTwipsPerPixel, top / kTwipsPerPixel); }
+    // Place and size in pixels. A size change raises Resize at once, shown or not
+    // (Qt would hold it back until a hidden widget is shown).
+    void SetBounds(int left, int top, int width, int height);
 
     // --- Input properties ------------------------------------------------------
     // 0 the default pointer, 99 the MouseIcon, other codes the toolkit's shapes.

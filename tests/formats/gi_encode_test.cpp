@@ -7,6 +7,7 @@
 
 #include "formats/gi_encode.h"
 #include "support/picture.h"
+#include "support/work_recorder.h"
 
 namespace {
 
@@ -73,6 +74,10 @@ std::vector<StreamCase> StreamCases()
     const uint8_t halfAlpha6 = 31;
     const ByteBuf type1 =
         Bytes{}.Header(5, 6, 6, 7, false, 1, 1).Entry(96, 20, 5, 6, 6, 7).Sub(4, 1, 1).B({0x81}).W(0xFFFF).B({0}).b;
+    const ByteBuf type2Half =
+        Bytes{}.Header(5, 6, 6, 7, false, 2, 3).Entry(160, 17, 5, 6, 6, 7).Entry(177, 20, 5, 6, 6, 7)
+            .Entry(197, 19, 5, 6, 6, 7).Sub(1, 1, 1).B({0x80}).Sub(4, 1, 1).B({0x81}).W(half565).B({0})
+            .Sub(3, 1, 1).B({0x81, halfAlpha6, 0}).b;
     return {
         {"Type0Opaque565", redBlue, 0, 0, false,
          Bytes{}.Header(10, 20, 12, 21, false, 0, 1).Entry(96, 4, 10, 20, 12, 21).W(0xF800).W(0x1F).b},
@@ -90,16 +95,18 @@ std::vector<StreamCase> StreamCases()
         {"Type4TenByTen", Picture(10, 10, std::vector<uint32_t>(100, 0xFF102030), 3, 4), 4, 1, true,
          Bytes{}.Header(3, 4, 13, 14, false, 4, 2).Entry(128, 100, 3, 4, 13, 14).Entry(228, 1024, 0, 0, 0, 0)
              .Fill(100, {1}).Fill(1, {0, 0, 0, 0}).B({0x10, 0x20, 0x30, 0xFF}).Fill(254, {0, 0, 0, 0}).b},
+        {"Type4NeverCropped", Picture(2, 1, {kClear, kRed}, 3, 4), 4, 1, true,
+         Bytes{}.Header(3, 4, 5, 5, false, 4, 2).Entry(128, 2, 3, 4, 5, 5).Entry(130, 1024, 0, 0, 0, 0)
+             .B({0, 1}).Fill(1, {0, 0, 0, 0}).B({0xFF, 0, 0, 0xFF}).Fill(254, {0, 0, 0, 0}).b},
         {"Type1OnePixel", white, 1, 1, false, type1},
         {"Type1OpaqueEncodesAsClass1", white, 1, 0, true, type1},
         {"Type2Class1EmptyLayers", white, 2, 1, false,
          Bytes{}.Header(5, 6, 6, 7, false, 2, 3).Entry(160, 20, 5, 6, 6, 7).Entry(180, 17, 5, 6, 6, 7)
              .Entry(197, 17, 5, 6, 6, 7).Sub(4, 1, 1).B({0x81}).W(0xFFFF).B({0}).Sub(1, 1, 1).B({0x80})
              .Sub(1, 1, 1).B({0x80}).b},
-        {"Type2PartialAlpha", half, 2, 2, false,
-         Bytes{}.Header(5, 6, 6, 7, false, 2, 3).Entry(160, 17, 5, 6, 6, 7).Entry(177, 20, 5, 6, 6, 7)
-             .Entry(197, 19, 5, 6, 6, 7).Sub(1, 1, 1).B({0x80}).Sub(4, 1, 1).B({0x81}).W(half565).B({0})
-             .Sub(3, 1, 1).B({0x81, halfAlpha6, 0}).b},
+        {"Type2PartialAlpha", half, 2, 2, false, type2Half},
+        // No class given (frames read back from a GAI): the pixels tell it, so partial alpha stays.
+        {"Type2UnknownClassKeepsPartialAlpha", half, 2, 0, false, type2Half},
         {"Type3BothPalettes", white, 3, 1, false,
          Bytes{}.Header(5, 6, 6, 7, false, 3, 2).Entry(128, 531, 5, 6, 6, 7).Entry(659, 1041, 5, 6, 6, 7)
              .Sub(3, 1, 1).W(0).W(0xFFFF).Fill(254, {0, 0}).B({0x81, 1, 0})
@@ -153,6 +160,21 @@ TEST(GIEncode, RefusesPicturesItCannotEncode)
         EXPECT_EQ(GI_Create(out, c.picture, c.frameType, c.transType, true), 0);
         EXPECT_EQ(out, (ByteBuf{1, 2, 3}));
     }
+}
+
+TEST(GIEncode, LayerEncodersYieldOncePerLayerSkippedOrNot)
+{
+    const std::vector<ImageBuf> layers = {Picture(1, 1, {kWhite}), ImageBuf{}, Picture(1, 1, {0x80FFFFFF})};
+    for (int32_t count : {1, 3}) {
+        WorkRecorder work;
+        ByteBuf out(64 + 32 * count, 0);
+        GI_EncodeType12(out, layers, count);
+        EXPECT_EQ(work.yields, count);
+    }
+    WorkRecorder work;
+    ByteBuf out(128, 0);
+    GI_EncodeType3(out, {ImageBuf{}, Picture(1, 1, {kWhite})});
+    EXPECT_EQ(work.yields, 2);
 }
 
 TEST(GIEncode, RowEncodings)

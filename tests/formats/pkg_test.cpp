@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -276,6 +277,16 @@ TEST(Pkg, OpenAndCreateFailures)
     MessageRecorder rec;
     EXPECT_EQ(PKG_Open(huge, false), 0);
     EXPECT_TRUE(rec.shown.empty());
+}
+
+TEST(Pkg, APipeNamedLikeAnArchiveOpensEmptyWithoutWaiting)
+{
+    TempDir dir;
+    const std::string fifo = dir / "pipe.pkg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int32_t h = PKG_Open(fifo, true);
+    EXPECT_EQ(PKG_ReadTree(h).Count(), 0);
+    PKG_Close(h);
 }
 
 TEST(Pkg, CreateTruncatesAndWritesStopAt32Bits)

@@ -112,6 +112,8 @@ TEST(PropertyBag, MissingKeysGiveTheDefaultAndDefaultsAreNotStored)
     EXPECT_EQ(bag.Read<int32_t>("AutoSize", 0), 1); // numbers and Booleans convert
     EXPECT_EQ(bag.Read<FontSpec>("Font", FontSpec{}), font);
     EXPECT_EQ(bag.Read<std::string>("AutoSize", "x"), "x"); // another kind: the default
+    bag.Write<float>("Single", 1.5f, 0.0f); // single-precision values keep their fraction
+    EXPECT_EQ(bag.Read<float>("Single", 0.0f), 1.5f);
     // Writing the default again removes the key.
     bag.Write<bool>("AutoSize", false, false);
     EXPECT_FALSE(bag.Contains("AutoSize"));

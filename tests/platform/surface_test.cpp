@@ -140,6 +140,26 @@ TEST_F(Surface, SizesInTwips)
     EXPECT_EQ(pic.pos(), QPoint(10, 20));
 }
 
+TEST_F(Surface, SizeChangesRaiseResizeAtOnceShownOrNot)
+{
+    std::vector<QSize> sizes;
+    QObject::connect(&pic, &SurfaceWidget::Resize, [&] { sizes.push_back(pic.size()); });
+    ASSERT_FALSE(pic.isVisible());
+    pic.SetWidthTwips(300);
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(20, 40)}));
+    pic.SetHeightTwips(600);
+    pic.SetBounds(1, 2, 20, 40); // moved only
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(20, 40)}));
+    EXPECT_EQ(pic.geometry(), QRect(1, 2, 20, 40));
+    pic.SetBounds(1, 2, 20, 50);
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(20, 40), QSize(20, 50)}));
+    // A shown widget resizes at once too.
+    pic.show();
+    sizes.clear();
+    pic.SetBounds(1, 2, 30, 40);
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(30, 40)}));
+}
+
 TEST_F(Surface, RendersToAPngThatReadsBackTheSame)
 {
     pic.Box(5, 5, 20, 20, 0x123456, true);

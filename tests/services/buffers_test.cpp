@@ -27,6 +27,11 @@ TEST(Buffers, ReadsOutsideGiveZeroAndStillAdvance)
     EXPECT_EQ(Buf_ReadLongNext(b, pos), 0);
     EXPECT_EQ(pos, 7);
     EXPECT_EQ(Buf_ReadLong(ByteBuf{}, 0), 0);
+    pos = INT32_MAX - 1;  // held at the end instead of overflowing
+    Buf_ReadLongNext(b, pos);
+    EXPECT_EQ(pos, INT32_MAX);
+    Buf_ReadByteNext(b, pos);
+    EXPECT_EQ(pos, INT32_MAX);
 }
 
 TEST(Buffers, WriteLongStaysInside)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "services/files.h"
@@ -187,6 +188,18 @@ TEST(Options, PathBesideTheProgramOrInTheConfigFolder)
     // The config folder is made when the file is first written.
     EXPECT_TRUE(Options_Save(Options_Path(dir / "missing"), OptionsData{}));
     EXPECT_TRUE(FileExists(dir / "config/tarnwick/Options.ini"));
+}
+
+TEST(Options, SavesUnderABareFileNameInTheCurrentFolder)
+{
+    TempDir dir;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const bool saved = Options_Save("Options.ini", Sample());
+    const OptionsData back = Options_Load("Options.ini");
+    std::filesystem::current_path(old);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(back, Sample());
 }
 
 TEST(Options, MissingOrDamagedFilesLoadCleanly)

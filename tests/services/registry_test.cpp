@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "services/files.h"
@@ -245,6 +246,16 @@ TEST_F(Registry, StoreIsKeptInOneFileWrittenOnlyOnChange)
     EXPECT_EQ(RegStore::DefaultPath(), dir / "config/tarnwick/registry");
     clsRegistryObject().WriteValue(kKey, "", "x", RegValueType::String);
     EXPECT_TRUE(FileExists(dir / "config/tarnwick/registry"));
+}
+
+TEST_F(Registry, StoreUnderABareFileNameLiesInTheCurrentFolder)
+{
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    clsRegistryObject("registry").WriteValue(kKey, "v", "1", RegValueType::String);
+    const bool written = FileExists("registry");
+    std::filesystem::current_path(old);
+    EXPECT_TRUE(written);
 }
 
 TEST_F(Registry, KeysStopAtTheDepthLimit)

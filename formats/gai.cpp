@@ -1,0 +1,242 @@
+#include "formats/gai.h"
+
+#include <algorithm>
+#include <string>
+
+#include "formats/gi_decode.h"
+#include "formats/gi_encode.h"
+#include "formats/zlblock.h"
+#include "platform/graphics/dib.h"
+#include "services/options.h"
+#include "services/work.h"
+
+namespace {
+
+constexpr int32_t kTag = 0x696167;  // "gai", 0
+constexpr int32_t kHeader = 48;
+// The frames of one animation together hold at most this many bytes of pixels.
+constexpr int64_t kFramesMaxBytes = int64_t{1} << 30;
+
+struct Header {
+    int32_t StartX = 0, StartY = 0, Width = 0, Height = 0, FrameCount = 0, HaveBg = 0;
+};
+
+int32_t Origin(int32_t v) { return v > 0xFFFFFF ? 0 : v; }
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+bool ReadHeader(const ByteBuf& b, int32_t pos, Header& h)
+{
+    if (Buf_ReadLong(b, pos) != kTag)
+        return false;
+    h.StartX = Origin(Buf_ReadLong(b, pos + 8));
+    h.StartY = Origin(Buf_ReadLong(b, pos + 12));
+    h.Width = Wrap(int64_t{Buf_ReadLong(b, pos + 16)} - h.StartX);
+    h.Height = Wrap(int64_t{Buf_ReadLong(b, pos + 20)} - h.StartY);
+    h.FrameCount = Buf_ReadLong(b, pos + 24);
+    h.HaveBg = Buf_ReadLong(b, pos + 28);
+    return true;
+}
+
+// How many frames can be read: no more than the header names, the frame table holds,
+// and the memory limit allows for pictures of w x h.
+int32_t FramesToRead(const ByteBuf& b, int32_t pos, int32_t frameCount, int64_t w, int64_t h)
+{
+    if (frameCount < 1 || !Dib_SizeOk(w, h))
+        return 0;
+    const int64_t table = (static_cast<int64_t>(b.size()) - pos - kHeader) / 8;
+    return static_cast<int32_t>(
+        std::min({int64_t{frameCount}, std::max<int64_t>(table, 0), kFramesMaxBytes / (w * h * 4)}));
+}
+
+// Adds (dx, dy) to the box of a GI stream and to the rectangles of its layers.
+void MoveGI(ByteBuf& gi, int32_t dx, int32_t dy)
+{
+    auto moveBox = [&](int32_t at) {
+        for (int32_t k = 0; k < 4; ++k)
+            Buf_WriteLong(gi, at + 4 * k, Wrap(int64_t{Buf_ReadLong(gi, at + 4 * k)} + (k % 2 ? dy : dx)));
+    };
+    moveBox(8);
+    const int64_t layers = std::min<int64_t>(Buf_ReadLong(gi, 44), (static_cast<int64_t>(gi.size()) - 64) / 32);
+    for (int32_t k = 0; k < layers; ++k)
+        moveBox(64 + 32 * k + 8);
+}
+
+bool IsKeptType(int32_t frameType) { return frameType == 5 || frameType == 6; }
+
+// Draws frame i onto the canvas. When keep is given and the frame is of a type that
+// cannot be drawn, its GI stream goes there.
+void DrawFrame(const ByteBuf& b, int32_t pos, int32_t i, ImageBuf& canvas, ByteBuf* keep)
+{
+    const int64_t entry = int64_t{pos} + kHeader + 8 * int64_t{i};
+    const int32_t size = Buf_ReadLong(b, static_cast<int32_t>(entry + 4));
+    const int64_t at = int64_t{pos} + Buf_ReadLong(b, static_cast<int32_t>(entry));
+    if (size <= 0 || !Buf_Fits(b, at, size))
+        return;
+    int32_t p = static_cast<int32_t>(at);
+    if (Buf_ReadLong(b, p) == kZL01) {
+        ByteBuf gi;
+        if (!ZLib_UnPackBlock(gi, b, size, p))
+            return;
+        GI_Read(canvas, gi, 0);
+        if (keep && IsKeptType(canvas.FrameType))
+            *keep = std::move(gi);
+        return;
+    }
+    GI_Read(canvas, b, p);
+    if (keep && IsKeptType(canvas.FrameType))
+        keep->assign(b.begin() + at, b.begin() + at + size);
+}
+
+// The GAI editor's info label, then a yield.
+void Label(const std::string& text)
+{
+    Work_Display().SetLabel(WorkLabel::GAIInfo, text);
+    Work_Yield();
+}
+
+std::string Counter(const char* what, int64_t done, int64_t all)
+{
+    return what + std::to_string(done) + " / " + std::to_string(all);
+}
+
+} // namespace
+
+PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Position)
+{
+    PluginData pd;
+    Header h;
+    if (!ReadHeader(Buffer, Position, h))
+        return pd;
+
+    bool alt = false, bgOne = false;
+    if (Canvas.Width == 0 || Canvas.Height == 0 || Canvas.Width < h.Width || Canvas.Height < h.Height ||
+        h.HaveBg == 0) {
+        Canvas = ImageBuf{};
+        Canvas.StartX = h.StartX;
+        Canvas.StartY = h.StartY;
+        Canvas.Width = h.Width;
+        Canvas.Height = h.Height;
+        if (Dib_SizeOk(h.Width, h.Height))
+            Canvas.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
+        alt = g_Options.AltGAIMethod;
+        bgOne = h.HaveBg == 1;
+    }
+    const int32_t n = FramesToRead(Buffer, Position, h.FrameCount, Canvas.Width, Canvas.Height);
+    if (n == 0)
+        return pd;
+
+    if (n > 1)
+        Work_SetMax(n - 1, Counter("Чтение фреймов: ", 0, n));
+    pd.Handles.assign(static_cast<size_t>(n), 0);
+    pd.FrameTypes.assign(static_cast<size_t>(n), 0);
+    int32_t done = 0;
+    for (; done < n && !g_bAbort; ++done) {
+        if (h.HaveBg == 0 || (bgOne && !alt))
+            std::fill(Canvas.Buf.begin(), Canvas.Buf.end(), 0);
+        DrawFrame(Buffer, Position, done, Canvas, nullptr);
+        pd.Handles[done] = ImageBuf_ToDIB(Canvas);
+        pd.FrameTypes[done] = Canvas.FrameType;
+        if (n > 1)
+            Work_SetValue(done, Counter("Чтение фреймов: ", done + 1, n));
+    }
+    g_bAbort = false;
+    Work_Clear();
+
+    pd.FormatName = "GAI";
+    pd.Info = std::to_string(Canvas.FrameType);
+    pd.Count = done;
+    return pd;
+}
+
+int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int32_t& StartX, int32_t& StartY,
+                       int32_t& Width, int32_t& Height, int32_t& HaveBg)
+{
+    Header h;
+    if (!ReadHeader(Buffer, 0, h))
+        return 0;
+    StartX = h.StartX;
+    StartY = h.StartY;
+    Width = h.Width;
+    Height = h.Height;
+    HaveBg = h.HaveBg;
+
+    const int32_t n = FramesToRead(Buffer, 0, h.FrameCount, h.Width, h.Height);
+    Frames.assign(static_cast<size_t>(n), ImageBuf{});
+    for (int32_t i = 0; i < n; ++i) {
+        ImageBuf& f = Frames[i];
+        if (h.FrameCount > 1) {
+            const int64_t at = 70 + 8 * (int64_t{h.FrameCount} + i);
+            f.Delay = Buf_Fits(Buffer, at, 4) ? Buf_ReadLong(Buffer, static_cast<int32_t>(at)) : 0;
+        }
+        f.StartX = h.StartX;
+        f.StartY = h.StartY;
+        f.Width = h.Width;
+        f.Height = h.Height;
+        f.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
+        DrawFrame(Buffer, 0, i, f, &f.GIStream);
+        // The stream's boxes count from the frame's place, so moving the frame moves them.
+        MoveGI(f.GIStream, Wrap(-int64_t{f.StartX}), Wrap(-int64_t{f.StartY}));
+        f.TransType = VXGF_DetectTransType(f.Buf.data(), f.Buf.size());
+        Label(Counter("|  Чтение фреймов: ", i + 1, n));
+    }
+    if (n > 0)
+        Label("|");
+    return n;
+}
+
+bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,
+               const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull)
+{
+    const int64_t n = FrameCount;
+    if (n < 0 || static_cast<size_t>(n) > Frames.size())
+        return false;
+    const int64_t delays = kHeader + 8 * n;  // the delay table's position
+    const int64_t header = n > 1 ? 66 + 16 * n : delays;
+    if (header > INT32_MAX)
+        return false;
+
+    ByteBuf out(static_cast<size_t>(header), 0);
+    auto put = [&](int64_t pos, int64_t v) { Buf_WriteLong(out, static_cast<int32_t>(pos), Wrap(v)); };
+    const int64_t fields[] = {kTag, 1, StartX, StartY, int64_t{StartX} + Width, int64_t{StartY} + Height, n,
+                              HaveBg ? 1 : 0, n > 1 ? delays : 0, n > 1 ? 18 + 8 * n : 0};
+    for (int32_t k = 0; k < 10; ++k)
+        put(4 * k, fields[k]);
+    if (n > 1) {
+        put(delays, 1);
+        put(delays + 4, 12);
+        put(delays + 8, 14);
+        put(delays + 14, n);
+    }
+
+    bool fits = true;  // offsets are 32-bit
+    for (int32_t i = 0; i < FrameCount && fits; ++i) {
+        const ImageBuf& f = Frames[i];
+        if (n > 1) {
+            put(delays + 18 + 8 * i, i);
+            put(delays + 22 + 8 * i, f.Delay);
+        }
+        ByteBuf gi;
+        if (IsKeptType(f.FrameType) && !f.GIStream.empty()) {
+            gi = f.GIStream;
+            MoveGI(gi, f.StartX, f.StartY);
+        } else {
+            GI_Create(gi, CropNull && f.FrameType != 4 ? ImageBuf_Crop(f) : f, f.FrameType, f.TransType, CropNull);
+        }
+        ByteBuf packed;
+        if (Packed && !gi.empty())
+            ZLib_PackBlock(packed, gi);
+        const ByteBuf& data = Packed ? packed : gi;
+        fits = out.size() + data.size() <= INT32_MAX;
+        if (fits && !data.empty()) {
+            put(kHeader + 8 * i, static_cast<int64_t>(out.size()));
+            put(kHeader + 8 * i + 4, static_cast<int64_t>(data.size()));
+            out.insert(out.end(), data.begin(), data.end());
+        }
+        Label(Counter("|  Создание GI-фреймов: ", i + 1, n));
+    }
+    Label("|");
+    if (fits)
+        Out = std::move(out);
+    return fits;
+}

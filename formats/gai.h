@@ -1,0 +1,22 @@
+// GAI animations: a header with the animation's box, a frame table, an optional
+// delay table and the frames, each a GI stream, plain or in a "ZL01" block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/filetype.h"
+#include "formats/imagebuf.h"
+#include "services/buffers.h"
+
+// Decodes the frames for the viewer. Canvas is empty or the background picture; afterwards
+// it holds the last frame as drawn. Stops early when g_bAbort is set, and clears it.
+PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Position);
+// Reads the frames for the editor, each a picture of the animation's box.
+// Returns the frame count, or 0 without touching any argument when the tag does not match.
+int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int32_t& StartX, int32_t& StartY,
+                       int32_t& Width, int32_t& Height, int32_t& HaveBg);
+// Builds the whole file of the first FrameCount frames in Out.
+// False, Out untouched, when there are fewer frames or the file would pass 2 GiB.
+bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,
+               const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull);

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "formats/aft.h"
+#include "support/damage.h"
+#include "support/picture.h"
+
+namespace {
+
+constexpr int32_t kRed = 0x000000FF;  // 0x00BBGGRR
+constexpr uint32_t kRedOpaque = 0xFFFF0000;
+
+struct PartDef {
+    int32_t x = 0, y = 0, steps = 0, w = 0, h = 0;
+    ByteBuf stream;  // no bitmap when empty
+};
+
+struct GlyphDef {
+    int32_t w1 = 0, w2 = 0, w3 = 0;
+    PartDef parts[2];
+};
+
+void AddLong(ByteBuf& b, int32_t v)
+{
+    int32_t pos = static_cast<int32_t>(b.size());
+    Buf_AddLong(b, pos, v);
+}
+
+ByteBuf MakeFont(int32_t ascent, int32_t descent, const std::vector<GlyphDef>& glyphs)
+{
+    ByteBuf b = {'a', 'f', 't', 0};
+    for (int32_t v : {0, static_cast<int32_t>(glyphs.size()), ascent, descent, 0, 0, 0})
+        AddLong(b, v);
+    ByteBuf blocks;
+    const int32_t blocksAt = 32 + 64 * static_cast<int32_t>(glyphs.size());
+    for (const GlyphDef& g : glyphs) {
+        for (int32_t v : {0, g.w1, g.w2, g.w3})
+            AddLong(b, v);
+        for (const PartDef& p : g.parts) {
+            const int32_t size = p.stream.empty() ? 0 : 16 + static_cast<int32_t>(p.stream.size());
+            for (int32_t v : {p.x, p.y, 0, 0, size ? blocksAt + static_cast<int32_t>(blocks.size()) : 0, size})
+                AddLong(b, v);
+            if (!size)
+                continue;
+            for (int32_t v : {p.steps, p.w, p.h, 0})
+                AddLong(blocks, v);
+            blocks.insert(blocks.end(), p.stream.begin(), p.stream.end());
+        }
+    }
+    b.insert(b.end(), blocks.begin(), blocks.end());
+    return b;
+}
+
+AFT_GlyphPart Part(int32_t steps, int32_t w, int32_t h, const ByteBuf& stream)
+{
+    AFT_GlyphPart p;
+    for (int32_t v : {steps, w, h, 0})
+        AddLong(p.Data, v);
+    p.Data.insert(p.Data.end(), stream.begin(), stream.end());
+    p.DataSize = static_cast<int32_t>(p.Data.size());
+    return p;
+}
+
+std::vector<uint8_t> Alphas(const ImageBuf& img)
+{
+    std::vector<uint8_t> a;
+    for (int32_t y = 0; y < img.Height; ++y)
+        for (int32_t x = 0; x < img.Width; ++x)
+            a.push_back(static_cast<uint8_t>(PixelAt(img, x, y) >> 24));
+    return a;
+}
+
+} // namespace
+
+TEST(AFT, FontWithoutGlyphsIsEmpty)
+{
+    AFT_Font f = AFT_Decode(MakeFont(3, 1, {}), kRed);
+    EXPECT_EQ(f.Count, 0);
+    EXPECT_TRUE(f.Images.empty());
+    PluginData pd = AFT_ToPreview(MakeFont(3, 1, {}), kRed);
+    EXPECT_EQ(pd.Kind, PluginKind::Pictures);
+    EXPECT_EQ(pd.Count, 0);
+    EXPECT_TRUE(pd.FormatName.empty());
+    EXPECT_TRUE(pd.Handles.empty());
+}
+
+TEST(AFT, ThreeGlyphsGiveFourImagesAndTheStrip)
+{
+    GlyphDef a{1, 2, 0, {{0, -2, 1, 1, 1, {0x81}}, {}}};  // one opaque pixel 2 rows above the baseline
+    GlyphDef b{0, 0, 0, {}};                              // both parts absent
+    GlyphDef c{2, 0, 2, {{}, {1, 0, 1, 1, 1, {0x81, 0x40}}}};
+    AFT_Font f = AFT_Decode(MakeFont(3, 1, {a, b, c}), kRed);
+    ASSERT_EQ(f.Count, 4);
+    ASSERT_EQ(f.Images.size(), 4u);
+    const int32_t cellH = 3 + 2 * 1 + 2, baseline = 3 + 1 + 1;
+    EXPECT_EQ(f.Images[1].Width, 3);
+    EXPECT_EQ(f.Images[2].Width, 0);
+    EXPECT_EQ(f.Images[3].Width, 4);
+    for (const ImageBuf& img : {f.Images[1], f.Images[3]})
+        EXPECT_EQ(img.Height, cellH);
+    EXPECT_EQ(PixelAt(f.Images[1], 0, baseline - 2), kRedOpaque);
+    EXPECT_EQ(PixelAt(f.Images[3], 1, baseline), 0x40FF0000u);
+
+    const ImageBuf& strip = f.Images[0];
+    ASSERT_EQ(strip.Width, 7);
+    ASSERT_EQ(strip.Height, cellH);
+    EXPECT_EQ(PixelAt(strip, 0, baseline - 2), kRedOpaque);
+    EXPECT_EQ(PixelAt(strip, 3 + 1, baseline), 0x40FF0000u);
+    int painted = 0;
+    for (uint8_t a : Alphas(strip))
+        painted += a != 0;
+    EXPECT_EQ(painted, 2);
+
+    PluginData pd = AFT_ToPreview(MakeFont(3, 1, {a, b, c}), kRed);
+    EXPECT_EQ(pd.FormatName, "AFT");
+    ASSERT_EQ(pd.Count, 4);
+    ASSERT_EQ(pd.Handles.size(), 4u);
+    EXPECT_EQ(VXGF_DIB_GetWidth(pd.Handles[0]), 7);
+    EXPECT_EQ(VXGF_DIB_GetWidth(pd.Handles[3]), 4);
+    EXPECT_EQ(pd.Handles[2], 0);  // a cell without width has no picture
+    for (HDIB h : pd.Handles)
+        VXGF_DIB_Free(h);
+}
+
+TEST(AFT, GlyphWithoutBitmapsIsAnEmptyCell)
+{
+    AFT_Font f = AFT_Decode(MakeFont(4, 2, {{3, 1, 1, {}}}), kRed);
+    ASSERT_EQ(f.Count, 2);
+    EXPECT_EQ(f.Images[1].Width, 5);
+    EXPECT_EQ(f.Images[1].Height, 10);
+    EXPECT_EQ(f.Images[1].Buf, ByteBuf(5 * 10 * 4, 0));
+}
+
+TEST(AFT, NegativeXStartsAtTheLeftEdgeAndRowsAboveTheCellAreNotDrawn)
+{
+    // Ascent 1, Descent 0: cell height 3, baseline row 2.
+    GlyphDef left{3, 0, 0, {{-4, 0, 1, 1, 1, {0x81}}, {}}};
+    GlyphDef above{3, 0, 0, {{0, -3, 1, 1, 1, {0x81}}, {}}};
+    AFT_Font f = AFT_Decode(MakeFont(1, 0, {left, above}), kRed);
+    ASSERT_EQ(f.Count, 3);
+    EXPECT_EQ(PixelAt(f.Images[1], 0, 2), kRedOpaque);
+    EXPECT_EQ(f.Images[2].Buf, ByteBuf(3 * 3 * 4, 0));
+}
+
+TEST(AFT, StreamEndsAtStepCountDataEndOrLastPixel)
+{
+    struct Case {
+        int32_t steps;
+        ByteBuf stream;
+        int32_t opacity;
+        std::vector<uint8_t> alphas;  // of the 5 x 1 bitmap
+    } cases[] = {
+        {5, {0x83, 0x02, 0x81}, 0, {255, 255, 255, 0, 0}},  // the skip passes the last pixel
+        {1, {0x82, 0x01, 0x81}, 0, {255, 255, 0, 0, 0}},    // the one counted byte is the skip
+        {0, {0x85}, 0, {0, 0, 0, 0, 0}},
+        {9, {0x01, 0x80, 0x81}, 0, {0, 0, 0, 0, 0}},  // 0x80 moves a whole row
+        {9, {0x00, 0x01, 0x82}, 0, {0, 255, 255, 0, 0}},
+        {9, {0x83, 10, 20, 30}, 1, {10, 20, 30, 0, 0}},
+        {2, {0x83, 10, 20, 30}, 1, {10, 20, 0, 0, 0}},  // alpha bytes count, also within a run
+        {9, {0x83, 10}, 1, {10, 0, 0, 0, 0}},           // data ends within the run
+        {9, {0x04, 0x83, 7, 8, 9}, 1, {0, 0, 0, 0, 7}}, // the run stops at the last pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stream));
+        ImageBuf img = AFT_DecodeGlyph(Part(c.steps, 5, 1, c.stream), kRed, c.opacity);
+        ASSERT_EQ(img.Width, 5);
+        EXPECT_EQ(Alphas(img), c.alphas);
+    }
+}
+
+TEST(AFT, StreamRunsTopRowFirstAcrossRowEnds)
+{
+    AFT_GlyphPart p = Part(9, 2, 2, {0x01, 0x82});
+    p.X = 3;
+    p.Y = -1;
+    ImageBuf img = AFT_DecodeGlyph(p, 0x00332211, 0);
+    EXPECT_EQ(img.StartX, 3);
+    EXPECT_EQ(img.StartY, -1);
+    EXPECT_EQ(Alphas(img), (std::vector<uint8_t>{0, 255, 255, 0}));
+    EXPECT_EQ(PixelAt(img, 1, 0), 0xFF112233u);
+}
+
+TEST(AFT, ClearPixelsOfTheOpacityPartReplaceSolidOnesUnlessTheInkIsBlack)
+{
+    GlyphDef g{2, 0, 0, {{0, 0, 9, 2, 1, {0x82}}, {0, 0, 9, 2, 1, {0x82, 0, 128}}}};
+    for (int32_t ink : {0x00000000, kRed}) {
+        AFT_Font f = AFT_Decode(MakeFont(0, 0, {g}), ink);
+        ASSERT_EQ(f.Count, 2);
+        const uint32_t rgb = ink ? 0xFF0000 : 0;
+        EXPECT_EQ(PixelAt(f.Images[1], 0, 1), ink ? rgb : 0xFF000000 | rgb) << ink;
+        EXPECT_EQ(PixelAt(f.Images[1], 1, 1), 0x80000000 | rgb) << ink;
+    }
+}
+
+TEST(AFT, MalformedBlocksAndCountsGiveNoBitmap)
+{
+    GlyphDef g{2, 0, 0, {{0, 0, 9, 2, 1, {0x82}}, {}}};
+    const ByteBuf good = MakeFont(0, 0, {g});
+    const int32_t part0 = 32 + 16;
+    auto decode = [](const ByteBuf& b) { return AFT_Decode(b, kRed); };
+    {
+        ByteBuf b = good;
+        Buf_WriteLong(b, part0 + 16, static_cast<int32_t>(b.size()) - 4);  // block runs past the end
+        EXPECT_EQ(decode(b).Images[1].Buf, ByteBuf(2 * 2 * 4, 0));
+    }
+    {
+        ByteBuf b = good;
+        Buf_WriteLong(b, part0 + 20, 15);  // shorter than its own header
+        EXPECT_EQ(decode(b).Images[1].Buf, ByteBuf(2 * 2 * 4, 0));
+    }
+    {
+        ByteBuf b = good;
+        Buf_WriteLong(b, 96 + 4, 1 << 20);  // bitmap width beyond any picture
+        EXPECT_EQ(decode(b).Images[1].Buf, ByteBuf(2 * 2 * 4, 0));
+    }
+    {
+        ByteBuf b = good;
+        Buf_WriteLong(b, 8, -1);
+        EXPECT_EQ(decode(b).Count, 0);
+        Buf_WriteLong(b, 8, 1 << 30);  // only the records the file holds
+        EXPECT_EQ(decode(b).Count, 2);
+    }
+    {
+        ByteBuf b = good;
+        Buf_WriteLong(b, 12, 1 << 30);  // cell too high for a picture
+        AFT_Font f = decode(b);
+        ASSERT_EQ(f.Count, 2);
+        EXPECT_TRUE(f.Images[0].Buf.empty());
+        EXPECT_TRUE(f.Images[1].Buf.empty());
+    }
+}
+
+TEST(AFT, DamagedFontsEndCleanly)
+{
+    GlyphDef a{1, 2, 1, {{0, -3, 20, 4, 3, {0x83, 0x01, 0x84, 0x80, 0x82}}, {1, -2, 20, 2, 2, {0x84, 1, 2, 3, 4}}}};
+    GlyphDef b{3, 0, 0, {{}, {0, -1, 20, 3, 1, {0x83, 9, 8, 7}}}};
+    ForEachDamaged(MakeFont(3, 1, {a, b}), [](const ByteBuf& bad) {
+        AFT_Font f = AFT_Decode(bad, kRed);
+        EXPECT_EQ(f.Images.size(), static_cast<size_t>(f.Count));
+        for (const ImageBuf& img : f.Images)
+            EXPECT_EQ(img.Buf.size(), static_cast<size_t>(img.Width) * img.Height * 4);
+    });
+}
