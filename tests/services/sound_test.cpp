@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "services/sound.h"
+#include "support/scoped_env.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
 
@@ -72,10 +73,18 @@ TEST(Sound, PlayingEndsAtTheSoundsEnd)
     EXPECT_FALSE(Sound_IsPlaying(s));
     Sound_Close(s);
     Sound_Free();
-    // Without the library started, streams open and stay silent.
-    s = Sound_OpenBuf(MakeSound(kWavFormat, 8000, 1, 0.05), 0);
+}
+
+TEST(Sound, WithoutAnAudioDeviceStreamsOpenAndStaySilent)
+{
+    {
+        ScopedEnv noDevice("SDL_AUDIODRIVER", "no-such-driver");
+        EXPECT_FALSE(Sound_Init(0));
+    }
+    HSTREAM s = Sound_OpenBuf(MakeSound(kWavFormat, 8000, 1, 0.05), 0);
     Sound_Play(s);
     EXPECT_FALSE(Sound_IsPlaying(s));
     EXPECT_EQ(Sound_GetFreq(s), 8000);
     Sound_Close(s);
+    Sound_Free();
 }
