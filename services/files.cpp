@@ -1,15 +1,13 @@
 #include "services/files.h"
 
-#include "platform/fileio/save.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
+
+#include "platform/fileio/save.h"
 
 namespace {
 
