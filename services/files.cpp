@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
+
+#include "platform/fileio/save.h"
 
 namespace {
 
@@ -15,21 +15,6 @@ bool IsDir(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 } // namespace
@@ -63,29 +48,7 @@ int32_t File_LoadBuf(const std::string& path, ByteBuf& buf)
 
 bool File_SaveBuf(const std::string& path, const ByteBuf& buf)
 {
-    if (path.empty() || IsDir(path))
-        return false;
-    const std::string folder = path.find('/') == std::string::npos ? std::string(".") : GetPath(path);
-    std::string tmp = folder + (folder.ends_with('/') ? "" : "/") + "." + GetFileName(path).substr(0, 200) + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    // mkstemp makes the file 0600: give it the old file's mode, or what a plain create would give.
-    struct stat st;
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, buf.data(), buf.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(tmp.c_str());
-    return false;
+    return FileIO_SaveAtomic(path, buf.data(), buf.size());
 }
 
 bool File_Delete(const std::string& path)

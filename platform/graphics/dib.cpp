@@ -27,7 +27,7 @@ bool Dib_SizeOk(int64_t width, int64_t height)
            width * height * 4 <= kDibMaxBytes;
 }
 
-HDIB Dib_New(int32_t width, int32_t height, int32_t bpp, std::vector<uint8_t>&& px)
+HDIB Dib_New(int32_t width, int32_t height, int32_t bpp, DibPixels&& px)
 {
     if (!Dib_SizeOk(width, height) || px.size() != static_cast<size_t>(width) * height * 4)
         return 0;
@@ -114,5 +114,5 @@ HDIB VXGF_Read_Buf(const uint8_t* src, size_t srcBytes, int32_t width, int32_t h
     size_t n = static_cast<size_t>(width) * height * 4;
     if (srcBytes < n)
         return 0;
-    return Dib_New(width, height, 32, std::vector<uint8_t>(src, src + n));
+    return Dib_New(width, height, 32, DibPixels(src, src + n));
 }

@@ -2,15 +2,37 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/vxgf.h"
+
+// Leaves new elements uninitialised: every maker of a DIB writes all of its pixels, and a
+// large picture is not cleared first only to be overwritten.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+    UninitAllocator() = default;
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using DibPixels = std::vector<uint8_t, UninitAllocator<uint8_t>>;
 
 struct Dib {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bpp = 32;
-    std::vector<uint8_t> px; // width * height * 4 bytes, BGRA, bottom row first; alpha 255 from a 24-bit source
+    DibPixels px; // width * height * 4 bytes, BGRA, bottom row first; alpha 255 from a 24-bit source
 };
 
 // Largest picture the library makes: 16384 pixels on a side and 256 MiB of pixels.
@@ -19,6 +41,6 @@ constexpr int64_t kDibMaxBytes = int64_t{256} << 20;
 bool Dib_SizeOk(int64_t width, int64_t height);
 
 // Takes the pixels (width * height * 4 bytes); 0 when the size is bad.
-HDIB Dib_New(int32_t width, int32_t height, int32_t bpp, std::vector<uint8_t>&& px);
+HDIB Dib_New(int32_t width, int32_t height, int32_t bpp, DibPixels&& px);
 // The DIB of a handle, or nullptr.
 const Dib* Dib_Get(HDIB dib);

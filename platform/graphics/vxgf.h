@@ -25,6 +25,24 @@ int32_t VXGF_DIB_CopyBuf(uint8_t* dst, size_t dstBytes, HDIB dib);
 HDIB VXGF_Read_Buf(const uint8_t* src, size_t srcBytes, int32_t width, int32_t height, int32_t bpp = 32);
 void VXGF_DIB_Free(HDIB dib);
 
+// --- Picture files ----------------------------------------------------------
+
+// Each reader takes a whole file's bytes and gives a new DIB, or 0 for damaged,
+// truncated or unsupported data and for pictures beyond 16384 pixels on a side
+// or 256 MiB. The DIB keeps its source's depth: 24 without alpha (alpha 255), 32 with.
+HDIB VXGF_Read_BMP(const uint8_t* data, size_t length);
+HDIB VXGF_Read_JPEG(const uint8_t* data, size_t length);
+HDIB VXGF_Read_PNG(const uint8_t* data, size_t length);
+// The merged image of an RGB file.
+HDIB VXGF_Read_PSD(const uint8_t* data, size_t length);
+// DXT1, DXT3, DXT5 and uncompressed 16, 24 and 32-bit masked RGB; the first mipmap level.
+HDIB VXGF_Read_DDS(const uint8_t* data, size_t length);
+HDIB VXGF_Read_PNG_File(const char* path);
+// Both write atomically (an old file stays whole on failure) and return false on failure.
+// PNG keeps every pixel and its alpha; JPEG takes a quality clamped to 1..100.
+bool VXGF_Write_PNG_File(const char* path, HDIB dib);
+bool VXGF_Write_JPEG_File(const char* path, HDIB dib, int32_t quality);
+
 // --- 32-bit buffer copies ---------------------------------------------------
 
 // Copies the source, from (srcX, srcY) on, into the destination at (x, y); both

@@ -5,7 +5,7 @@
 
 TEST(ImageBuf, FromDibOfA24BitPicture)
 {
-    HDIB d = Dib_New(3, 2, 24, std::vector<uint8_t>(24, 0x40));
+    HDIB d = Dib_New(3, 2, 24, DibPixels(24, 0x40));
     ImageBuf img = ImageBuf_FromDIB(d);
     EXPECT_EQ(img.Width, 3);
     EXPECT_EQ(img.Height, 2);

@@ -1,0 +1,86 @@
+#include "formats/plugins.h"
+
+#include "formats/aft.h"
+#include "formats/gai.h"
+#include "formats/gi_decode.h"
+#include "formats/hai.h"
+#include "formats/win_read.h"
+#include "platform/graphics/vxgf.h"
+#include "services/files.h"
+#include "services/options.h"
+#include "services/sound.h"
+
+namespace {
+
+// The GAI's background picture: the same name with ".gi" in any case, in the same folder.
+ImageBuf Background(const std::string& path)
+{
+    const std::string folder = GetPath(path);
+    const std::string base = folder + (folder.empty() || folder.ends_with('/') ? "" : "/") + GetFileTitle(path) + ".";
+    for (const char* ext : {"GI", "gi", "Gi", "gI"})
+        if (FileExists(base + ext))
+            return GI_LoadFile(base + ext);
+    return {};
+}
+
+} // namespace
+
+PluginData Plugin_OpenFile(const std::string& path)
+{
+    ByteBuf buf;
+    File_LoadBuf(path, buf);
+    if (GetBufType(buf) == FileType::GAI) {
+        ImageBuf background = Background(path);
+        return GAI_ToPreview(buf, background, 0);
+    }
+    return Plugin_OpenBuf(buf);
+}
+
+PluginData Plugin_OpenBuf(const ByteBuf& buf)
+{
+    switch (GetBufType(buf)) {
+    case FileType::BMP:
+        return WIN_ReadBMP(buf);
+    case FileType::JPEG:
+        return WIN_ReadJPEG(buf);
+    case FileType::PNG:
+        return WIN_ReadPNG(buf);
+    case FileType::PSD:
+        return WIN_ReadPSD(buf);
+    case FileType::DDS:
+        return WIN_ReadDDS(buf);
+    case FileType::AFT:
+        return AFT_ToPreview(buf, g_Options.AFTColor);
+    case FileType::GI:
+        return GI_ToPreview(buf, 0);
+    case FileType::GAI: {
+        ImageBuf background;
+        return GAI_ToPreview(buf, background, 0);
+    }
+    case FileType::HAI:
+        return HAI_ToPreview(buf);
+    case FileType::Sound:
+        return WIN_ReadSoundBuf(buf);
+    default: // too short, packed block, packed chunk
+        return {};
+    }
+}
+
+void Plugin_Free(PluginData& rec)
+{
+    if (rec.Count == 0)
+        return;
+    if (rec.Kind == PluginKind::Pictures) {
+        for (int32_t i = 0; i < rec.Count && i < static_cast<int32_t>(rec.Handles.size()); ++i)
+            VXGF_DIB_Free(rec.Handles[i]);
+    } else if (rec.Kind == PluginKind::Sound && !rec.Handles.empty()) {
+        Sound_Close(static_cast<HSTREAM>(rec.Handles[0]));
+    }
+    rec.Kind = PluginKind::Empty;
+    rec.FormatName.clear();
+    rec.Info.clear();
+    rec.Info2.clear();
+    rec.Count = 0;
+    rec.Handles.clear();
+    rec.FrameTypes.clear();
+}

@@ -1,0 +1,58 @@
+#include "formats/win_read.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "platform/graphics/vxgf.h"
+#include "services/sound.h"
+
+namespace {
+
+PluginData ReadPicture(const ByteBuf& buf, HDIB (*read)(const uint8_t*, size_t), const char* name)
+{
+    PluginData rec;
+    rec.Handles.push_back(read(buf.data(), buf.size()));
+    if (rec.Handles[0] != 0) {
+        rec.FormatName = name;
+        rec.Count = 1;
+    }
+    return rec;
+}
+
+// Any sound the library accepts is named by its first bytes alone.
+PluginData SoundRecord(HSTREAM stream, const char* first4)
+{
+    PluginData rec;
+    rec.Handles.push_back(static_cast<int32_t>(stream));
+    if (stream != 0) {
+        rec.Kind = PluginKind::Sound;
+        rec.FormatName = std::memcmp(first4, "RIFF", 4) == 0 ? "WAV" : "MP3";
+        rec.Info = std::to_string(Sound_GetFreq(stream));
+        rec.Count = 1;
+    }
+    return rec;
+}
+
+} // namespace
+
+PluginData WIN_ReadBMP(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_BMP, "BMP"); }
+PluginData WIN_ReadJPEG(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_JPEG, "JPG"); }
+PluginData WIN_ReadPNG(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_PNG, "PNG"); }
+PluginData WIN_ReadPSD(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_PSD, "PSD"); }
+PluginData WIN_ReadDDS(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_DDS, "DDS"); }
+
+PluginData WIN_ReadSoundBuf(const ByteBuf& buf)
+{
+    char first4[4] = {};
+    std::copy_n(buf.begin(), std::min<size_t>(buf.size(), 4), first4);
+    return SoundRecord(Sound_OpenBuf(buf, 0), first4);
+}
+
+PluginData WIN_ReadSoundFile(const std::string& path)
+{
+    HSTREAM stream = Sound_OpenFile(path);
+    char first4[4] = {};
+    std::ifstream(path, std::ios::binary).read(first4, 4);
+    return SoundRecord(stream, first4);
+}

@@ -1,0 +1,10 @@
+// Atomic whole-file writes, shared by the services and the graphics library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// True when the n bytes became the file's contents. Written to a temporary file
+// beside the target and renamed over it, so a failed save keeps the old file.
+bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n);

@@ -1,0 +1,208 @@
+// PNG (libpng), JPEG (TurboJPEG), BMP and PSD (stb_image) files to and from DIBs.
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/fileio/save.h"
+#include "platform/graphics/dib.h"
+#include "platform/graphics/vxgf.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_ONLY_PSD
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb_image.h>
+
+namespace {
+
+DibPixels PixelsFor(int64_t width, int64_t height)
+{
+    return DibPixels(static_cast<size_t>(width * height * 4));
+}
+
+// --- PNG ---
+
+// Finishes a read begun by png_image_begin_read_*, which finish_read frees in any case.
+HDIB FinishPng(png_image& img)
+{
+    if (!Dib_SizeOk(img.width, img.height)) {
+        png_image_free(&img);
+        return 0;
+    }
+    const int32_t bpp = (img.format & PNG_FORMAT_FLAG_ALPHA) ? 32 : 24;
+    img.format = PNG_FORMAT_BGRA;
+    auto px = PixelsFor(img.width, img.height);
+    // A negative stride stores the rows bottom first.
+    const png_int_32 stride = -static_cast<png_int_32>(img.width * 4);
+    if (!png_image_finish_read(&img, nullptr, px.data(), stride, nullptr))
+        return 0;
+    return Dib_New(static_cast<int32_t>(img.width), static_cast<int32_t>(img.height), bpp, std::move(px));
+}
+
+png_image NewPngImage()
+{
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    return img;
+}
+
+// --- stb_image: BMP and PSD ---
+
+// stb_image reads zeros past the end of its input; reading through these callbacks tells a
+// cut-off file from a whole one.
+struct StbSource {
+    const uint8_t* data;
+    size_t size, pos = 0;
+    bool overrun = false;
+
+    static int Read(void* user, char* out, int n)
+    {
+        auto* s = static_cast<StbSource*>(user);
+        const size_t k = std::min(s->size - s->pos, static_cast<size_t>(std::max(n, 0)));
+        s->overrun |= k == 0 && n > 0;
+        std::memcpy(out, s->data + s->pos, k);
+        s->pos += k;
+        return static_cast<int>(k);
+    }
+    static void Skip(void* user, int n)
+    {
+        auto* s = static_cast<StbSource*>(user);
+        const int64_t to = static_cast<int64_t>(s->pos) + n;
+        s->overrun |= to > static_cast<int64_t>(s->size);
+        s->pos = static_cast<size_t>(std::clamp<int64_t>(to, 0, static_cast<int64_t>(s->size)));
+    }
+    static int Eof(void* user)
+    {
+        auto* s = static_cast<StbSource*>(user);
+        return s->pos >= s->size;
+    }
+};
+
+const stbi_io_callbacks kStbIo = {StbSource::Read, StbSource::Skip, StbSource::Eof};
+
+// bpp 0: 32 when the decoder reports an alpha channel, else 24.
+HDIB ReadStb(const uint8_t* data, size_t length, int32_t bpp)
+{
+    int w = 0, h = 0, comp = 0;
+    StbSource info{data, length};
+    if (!stbi_info_from_callbacks(&kStbIo, &info, &w, &h, &comp) || !Dib_SizeOk(w, h))
+        return 0;
+    StbSource src{data, length};
+    std::unique_ptr<stbi_uc, void (*)(void*)> rgba(stbi_load_from_callbacks(&kStbIo, &src, &w, &h, &comp, 4),
+                                                   stbi_image_free);
+    if (!rgba || src.overrun || !Dib_SizeOk(w, h))
+        return 0;
+    // RGBA top row first to BGRA bottom row first.
+    auto px = PixelsFor(w, h);
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = rgba.get() + static_cast<size_t>(y) * stride;
+        uint8_t* d = px.data() + static_cast<size_t>(h - 1 - y) * stride;
+        for (size_t i = 0; i < stride; i += 4) {
+            d[i] = s[i + 2];
+            d[i + 1] = s[i + 1];
+            d[i + 2] = s[i];
+            d[i + 3] = s[i + 3];
+        }
+    }
+    return Dib_New(w, h, bpp == 0 ? (comp == 4 ? 32 : 24) : bpp, std::move(px));
+}
+
+using TjHandle = std::unique_ptr<void, decltype(&tjDestroy)>;
+
+} // namespace
+
+HDIB VXGF_Read_PNG(const uint8_t* data, size_t length)
+{
+    if (!data || length == 0)
+        return 0;
+    png_image img = NewPngImage();
+    if (!png_image_begin_read_from_memory(&img, data, length))
+        return 0;
+    return FinishPng(img);
+}
+
+HDIB VXGF_Read_PNG_File(const char* path)
+{
+    if (!path)
+        return 0;
+    png_image img = NewPngImage();
+    if (!png_image_begin_read_from_file(&img, path))
+        return 0;
+    return FinishPng(img);
+}
+
+bool VXGF_Write_PNG_File(const char* path, HDIB dib)
+{
+    const Dib* d = Dib_Get(dib);
+    if (!path || !d)
+        return false;
+    png_image img = NewPngImage();
+    img.width = static_cast<png_uint_32>(d->width);
+    img.height = static_cast<png_uint_32>(d->height);
+    img.format = PNG_FORMAT_BGRA;
+    // The bound lets the picture be compressed once, straight into the buffer.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(img);
+    std::vector<uint8_t> out(size);
+    const png_int_32 stride = -static_cast<png_int_32>(d->width * 4);
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, d->px.data(), stride, nullptr))
+        return false;
+    return FileIO_SaveAtomic(path, out.data(), size);
+}
+
+HDIB VXGF_Read_JPEG(const uint8_t* data, size_t length)
+{
+    if (!data || length == 0)
+        return 0;
+    TjHandle tj(tjInitDecompress(), tjDestroy);
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    if (!tj || tjDecompressHeader3(tj.get(), data, length, &w, &h, &subsamp, &colorspace) != 0 ||
+        !Dib_SizeOk(w, h))
+        return 0;
+    auto px = PixelsFor(w, h);
+    // A warning (a cut-off file) fails as well; LIMITSCANS stops endless progressive scans.
+    if (tjDecompress2(tj.get(), data, length, px.data(), w, w * 4, h, TJPF_BGRA, TJFLAG_BOTTOMUP | TJFLAG_LIMITSCANS) != 0)
+        return 0;
+    return Dib_New(w, h, 24, std::move(px));
+}
+
+bool VXGF_Write_JPEG_File(const char* path, HDIB dib, int32_t quality)
+{
+    const Dib* d = Dib_Get(dib);
+    if (!path || !d)
+        return false;
+    TjHandle tj(tjInitCompress(), tjDestroy);
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    if (!tj || tjCompress2(tj.get(), d->px.data(), d->width, d->width * 4, d->height, TJPF_BGRA, &jpeg, &size,
+                             TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_BOTTOMUP) != 0) {
+        tjFree(jpeg);
+        return false;
+    }
+    bool ok = FileIO_SaveAtomic(path, jpeg, size);
+    tjFree(jpeg);
+    return ok;
+}
+
+HDIB VXGF_Read_BMP(const uint8_t* data, size_t length)
+{
+    if (!data || length < 2 || data[0] != 'B' || data[1] != 'M')
+        return 0;
+    return ReadStb(data, length, 0);
+}
+
+HDIB VXGF_Read_PSD(const uint8_t* data, size_t length)
+{
+    // "8BPS", version, 6 reserved bytes, then the channel count (big-endian): 4 or more carry alpha.
+    if (!data || length < 14 || std::memcmp(data, "8BPS", 4) != 0)
+        return 0;
+    const int channels = data[12] << 8 | data[13];
+    return ReadStb(data, length, channels >= 4 ? 32 : 24);
+}

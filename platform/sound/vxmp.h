@@ -1,0 +1,37 @@
+// The sound library: WAV and MP3 streams decoded with libsndfile, played through
+// SDL2 audio output, mixed and resampled to the output frequency.
+//
+// A stream handle is a non-zero id (0 is none) that also serves as its channel.
+// A stream holds its own copy of the sound's bytes. Without an audio device the
+// streams still open and report their attributes; playing them does nothing.
+#pragma once
+
+#include <cstdint>
+
+using HSTREAM = uint32_t;
+
+// Opens the output device (device -1 is the default) at the frequency; false when
+// there is none. The window and the last argument are not used here.
+bool VXMP_Init(int32_t device, int32_t frequency, int32_t flags, intptr_t window, const void* clsid);
+// Starts and stops the output as a whole.
+bool VXMP_Start();
+bool VXMP_Stop();
+// Closes the device; the streams stay open, and silent, until freed.
+bool VXMP_Free();
+
+// source 0: `file` is a path; 1: `file` points at `length` bytes in memory, which are copied.
+// Bytes from `offset` on; a length of 0 for a file reads to its end. Only RIFF/WAVE and
+// MPEG layer III sounds are accepted; anything else gives 0.
+HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t flags);
+bool VXMP_StreamFree(HSTREAM stream);
+
+// Plays from where the stream stopped; from the start when `restart` is set or it had reached its end.
+bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart);
+bool VXMP_ChannelStop(HSTREAM stream);
+// 1 while the stream plays, else 0.
+int32_t VXMP_ChannelIsActive(HSTREAM stream);
+// Volume 0..100, or -1 to keep it. Frequency -1 and pan -101 keep those: changing them is
+// not supported. Any other value makes the call fail and change nothing.
+bool VXMP_ChannelSetAttributes(HSTREAM stream, int32_t frequency, int32_t volume, int32_t pan);
+// The stream's sample frequency in hertz, its volume and its pan (always 0); any pointer may be null.
+bool VXMP_ChannelGetAttributes(HSTREAM stream, int32_t* frequency, int32_t* volume, int32_t* pan);

@@ -1,0 +1,27 @@
+// Sound playback through the sound library: one small call each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/sound/vxmp.h"
+#include "services/buffers.h"
+
+// Starts the library at 44100 Hz on the default device; false (and silence) without one.
+bool Sound_Init(intptr_t window);
+void Sound_Free();
+
+// Stream handles, 0 on failure.
+HSTREAM Sound_OpenFile(const std::string& path);
+// The bytes from pos to the end; the stream keeps its own copy of them.
+HSTREAM Sound_OpenBuf(const ByteBuf& buf, int32_t pos);
+// Does nothing for 0.
+void Sound_Close(HSTREAM stream);
+
+void Sound_Play(HSTREAM stream);
+void Sound_Stop(HSTREAM stream);
+bool Sound_IsPlaying(HSTREAM stream);
+// Volumes outside 0..100 are ignored.
+void Sound_SetVolume(HSTREAM stream, int32_t volume);
+// Sample frequency in hertz; 0 for no stream.
+int32_t Sound_GetFreq(HSTREAM stream);

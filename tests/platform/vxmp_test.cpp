@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "platform/sound/vxmp.h"
+#include "support/sound_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+HSTREAM FromMemory(const std::vector<uint8_t>& bytes)
+{
+    return VXMP_StreamCreateFile(1, bytes.data(), 0, static_cast<int64_t>(bytes.size()), 0);
+}
+
+int32_t Freq(HSTREAM s)
+{
+    int32_t freq = 0;
+    VXMP_ChannelGetAttributes(s, &freq, nullptr, nullptr);
+    return freq;
+}
+
+// The tests run with SDL's dummy driver (see tests/CMakeLists.txt), which plays in real time.
+class VxmpOutput : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(VXMP_Init(-1, 44100, 0, 0, nullptr)); VXMP_Start(); }
+    void TearDown() override { VXMP_Free(); }
+};
+
+bool EndsWithin(HSTREAM s, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (VXMP_ChannelIsActive(s) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !VXMP_ChannelIsActive(s);
+}
+
+} // namespace
+
+TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t freq; // 0: refused
+    } cases[] = {
+        {"WAV mono", MakeSound(kWavFormat, 22050, 1, 0.1), 22050},
+        {"WAV stereo", MakeSound(kWavFormat, 48000, 2, 0.1), 48000},
+        {"WAV extensible", MakeSound(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8000, 3, 0.1), 8000},
+        {"MP3", MakeSound(kMp3Format, 22050, 1, 0.2), 22050},
+        {"FLAC", MakeSound(kFlacFormat, 44100, 1, 0.1), 0},
+        {"AIFF", MakeSound(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1, 0.1), 0},
+        {"junk", std::vector<uint8_t>(500, 0x33), 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const std::string path = dir / "s";
+        SaveBytes(path, c.bytes);
+        for (HSTREAM s : {FromMemory(c.bytes), VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0)}) {
+            EXPECT_EQ(s != 0, c.freq != 0) << c.name;
+            EXPECT_EQ(Freq(s), c.freq) << c.name;
+            EXPECT_EQ(VXMP_StreamFree(s), c.freq != 0) << c.name;
+        }
+    }
+    EXPECT_EQ(VXMP_StreamCreateFile(0, (dir / "missing").c_str(), 0, 0, 0), 0u);
+    EXPECT_EQ(VXMP_StreamCreateFile(1, nullptr, 0, 10, 0), 0u);
+    EXPECT_EQ(VXMP_StreamCreateFile(2, "x", 0, 1, 0), 0u);
+}
+
+TEST(Vxmp, WithoutADeviceStreamsOpenButStaySilent)
+{
+    HSTREAM s = FromMemory(MakeSound(kWavFormat, 11025, 1, 0.1));
+    ASSERT_NE(s, 0u);
+    EXPECT_FALSE(VXMP_Start());
+    EXPECT_FALSE(VXMP_ChannelPlay(s, 0));
+    EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
+    EXPECT_EQ(Freq(s), 11025);
+    EXPECT_FALSE(VXMP_Free());
+    VXMP_StreamFree(s);
+}
+
+TEST(Vxmp, DamagedSoundsEndCleanly)
+{
+    const auto wav = MakeSound(kWavFormat, 22050, 1, 0.01), mp3 = MakeSound(kMp3Format, 22050, 1, 0.05);
+    std::mt19937 rng(3);
+    for (const auto& file : {wav, mp3}) {
+        for (size_t n = 1; n < file.size(); n += 7) {
+            std::vector<uint8_t> cut(file.begin(), file.begin() + n);
+            VXMP_StreamFree(FromMemory(cut));
+        }
+        for (int round = 0; round < 200; ++round) {
+            auto bad = file;
+            bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+            VXMP_StreamFree(FromMemory(bad));
+        }
+    }
+}
+
+TEST_F(VxmpOutput, PlaysToTheEndAndAgain)
+{
+    HSTREAM s = FromMemory(MakeSound(kMp3Format, 22050, 2, 0.2));
+    ASSERT_NE(s, 0u);
+    EXPECT_FALSE(VXMP_Init(-1, 44100, 0, 0, nullptr)); // once only
+    ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+    EXPECT_EQ(VXMP_ChannelIsActive(s), 1);
+    EXPECT_TRUE(EndsWithin(s, std::chrono::seconds(5)));
+    // After its end it plays again from the start.
+    ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+    EXPECT_EQ(VXMP_ChannelIsActive(s), 1);
+    EXPECT_TRUE(VXMP_ChannelStop(s));
+    EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
+    EXPECT_TRUE(VXMP_StreamFree(s));
+    EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
+    EXPECT_FALSE(VXMP_ChannelPlay(s, 0));
+}
+
+TEST_F(VxmpOutput, MemoryStreamsKeepTheirOwnCopy)
+{
+    auto bytes = std::make_unique<std::vector<uint8_t>>(MakeSound(kWavFormat, 8000, 1, 0.2));
+    HSTREAM s = FromMemory(*bytes);
+    bytes.reset(); // the sanitizers catch any read of the freed bytes
+    ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+    EXPECT_TRUE(EndsWithin(s, std::chrono::seconds(5)));
+    VXMP_StreamFree(s);
+}
+
+TEST_F(VxmpOutput, Attributes)
+{
+    HSTREAM s = FromMemory(MakeSound(kWavFormat, 16000, 1, 0.1));
+    int32_t freq = 0, volume = 0, pan = 7;
+    ASSERT_TRUE(VXMP_ChannelGetAttributes(s, &freq, &volume, &pan));
+    EXPECT_EQ(freq, 16000);
+    EXPECT_EQ(volume, 100);
+    EXPECT_EQ(pan, 0);
+    struct Case {
+        int32_t freq, volume, pan;
+        bool ok;
+        int32_t after;
+    } cases[] = {
+        {-1, 0, -101, true, 0},    {-1, 100, -101, true, 100}, {-1, 40, -101, true, 40},
+        {-1, -1, -101, true, 40},  {-1, 101, -101, false, 40}, {-1, -2, -101, false, 40},
+        {22050, 10, -101, false, 40}, {-1, 10, 0, false, 40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VXMP_ChannelSetAttributes(s, c.freq, c.volume, c.pan), c.ok) << c.volume;
+        VXMP_ChannelGetAttributes(s, nullptr, &volume, nullptr);
+        EXPECT_EQ(volume, c.after) << c.volume;
+    }
+    VXMP_StreamFree(s);
+    EXPECT_FALSE(VXMP_ChannelSetAttributes(s, -1, 50, -101));
+    EXPECT_FALSE(VXMP_ChannelGetAttributes(s, &freq, &volume, &pan));
+}
