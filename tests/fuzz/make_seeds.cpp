@@ -18,17 +18,14 @@
 #include "formats/zlblock.h"
 #include "services/files.h"
 #include "services/options.h"
+#include "support/aft_font.h"
+#include "support/file_bytes.h"
+#include "support/picture_files.h"
+#include "support/sound_files.h"
 
 namespace {
 
 using Seeds = std::vector<std::pair<std::string, ByteBuf>>;
-
-ByteBuf FileBytes(const std::string& path)
-{
-    ByteBuf b;
-    File_LoadBuf(path, b);
-    return b;
-}
 
 Seeds OptionsSeeds(const std::string& scratch)
 {
@@ -129,84 +126,42 @@ Seeds GaiSeeds(const std::string&)
     return seeds;
 }
 
-// The run-length stream of a glyph bitmap, top row first: '.' is left clear; for the
-// solid part any other character is painted, for the other part a digit d paints alpha 28 x d.
-// steps counts the bytes that are not run headers.
-ByteBuf AftStream(const std::vector<std::string>& rows, bool alpha, int32_t& steps)
+// A glyph part from its bitmap, top row first: '.' is left clear; in the solid part any
+// other character is painted, in the other part a digit d paints alpha 28 x d.
+PartDef AftPart(int32_t x, int32_t y, const std::vector<std::string>& rows, bool alpha)
 {
     std::string px;
     for (const std::string& r : rows)
         px += r;
-    ByteBuf out;
-    steps = 0;
+    PartDef part{x, y, 0, static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()), {}};
     for (size_t i = 0; i < px.size();) {
         size_t run = 1;
         const bool paint = px[i] != '.';
         while (i + run < px.size() && (px[i + run] != '.') == paint && run < 127)
             ++run;
         if (paint) {
-            out.push_back(static_cast<uint8_t>(0x80 + run));
-            for (size_t k = 0; alpha && k < run; ++k, ++steps)
-                out.push_back(static_cast<uint8_t>(28 * (px[i + k] - '0')));
+            part.stream.push_back(static_cast<uint8_t>(0x80 + run));
+            for (size_t k = 0; alpha && k < run; ++k, ++part.steps)
+                part.stream.push_back(static_cast<uint8_t>(28 * (px[i + k] - '0')));
         } else {
-            out.push_back(static_cast<uint8_t>(run));
-            ++steps;
+            part.stream.push_back(static_cast<uint8_t>(run));
+            ++part.steps;
         }
         i += run;
     }
-    out.push_back(0);  // a counted byte at the end, so that decoding does not stop before the last run
-    ++steps;
-    return out;
-}
-
-struct AftPart {
-    int32_t x = 0, y = 0;
-    std::vector<std::string> rows;  // no bitmap when empty
-};
-
-struct AftGlyph {
-    int32_t w1 = 0, w2 = 0, w3 = 0;
-    AftPart parts[2];  // solid, then with their own opacity
-};
-
-// A font file laid out as the game's: tag, header, the glyph records, then the bitmap blocks.
-ByteBuf AftFont(int32_t ascent, int32_t descent, const std::vector<AftGlyph>& glyphs)
-{
-    ByteBuf b = {'a', 'f', 't', 0}, blocks;
-    int32_t p = 4, q = 0;
-    for (int32_t v : {0, static_cast<int32_t>(glyphs.size()), ascent, descent, 0, 0, 0})
-        Buf_AddLong(b, p, v);
-    const int32_t blocksAt = 32 + 64 * static_cast<int32_t>(glyphs.size());
-    for (const AftGlyph& g : glyphs) {
-        for (int32_t v : {0, g.w1, g.w2, g.w3})
-            Buf_AddLong(b, p, v);
-        for (int k = 0; k < 2; ++k) {
-            const AftPart& part = g.parts[k];
-            int32_t steps = 0;
-            const ByteBuf stream = part.rows.empty() ? ByteBuf{} : AftStream(part.rows, k == 1, steps);
-            const int32_t size = stream.empty() ? 0 : 16 + ArraySize(stream);
-            for (int32_t v : {part.x, part.y, 0, 0, size ? blocksAt + q : 0, size})
-                Buf_AddLong(b, p, v);
-            if (!size)
-                continue;
-            const int32_t w = static_cast<int32_t>(part.rows[0].size()), h = static_cast<int32_t>(part.rows.size());
-            for (int32_t v : {steps, w, h, 0})
-                Buf_AddLong(blocks, q, v);
-            Buf_AddBytes(blocks, q, stream.data(), stream.size());
-        }
-    }
-    Buf_AddBytes(b, p, blocks.data(), blocks.size());
-    return b;
+    part.stream.push_back(0);  // a counted byte at the end, so that decoding does not stop before the last run
+    ++part.steps;
+    return part;
 }
 
 Seeds AftSeeds(const std::string&)
 {
-    const AftGlyph a{1, 5, 1,
-                     {{0, -7, {"..#..", ".#.#.", ".#.#.", "#...#", "#####", "#...#", "#...#"}},
-                      {0, -7, {".4.4.", "4...4", "4...4", ".....", ".....", ".....", "....."}}}};
-    const AftGlyph space{0, 3, 0, {}};
-    const AftGlyph bar{0, 1, 1, {{0, -9, {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"}}, {}}};
-    return {{"none", AftFont(7, 2, {})}, {"three", AftFont(7, 2, {a, space, bar})}};
+    const GlyphDef a{1, 5, 1,
+                     {AftPart(0, -7, {"..#..", ".#.#.", ".#.#.", "#...#", "#####", "#...#", "#...#"}, false),
+                      AftPart(0, -7, {".4.4.", "4...4", "4...4", ".....", ".....", ".....", "....."}, true)}};
+    const GlyphDef space{0, 3, 0, {}};
+    const GlyphDef bar{0, 1, 1, {AftPart(0, -9, std::vector<std::string>(11, "#"), false), {}}};
+    return {{"none", MakeFont(7, 2, {})}, {"three", MakeFont(7, 2, {a, space, bar})}};
 }
 
 Seeds ZLibSeeds(const std::string&)
@@ -308,6 +263,28 @@ Seeds PkgSeeds(const std::string& scratch)
     return seeds;
 }
 
+// One file of each kind that the previews open.
+Seeds PluginSeeds(const std::string& scratch)
+{
+    const ImageBuf pic = SmallPicture();
+    const ByteBuf& px = pic.Buf;
+    Seeds seeds = {
+        {"gi", SmallGi()},
+        {"gai", GaiSeeds(scratch)[1].second},
+        {"hai", HaiSeeds(scratch)[0].second},
+        {"aft", AftSeeds(scratch)[1].second},
+        {"png", WrittenPicture(true, pic.Width, pic.Height, px)},
+        {"jpeg", WrittenPicture(false, pic.Width, pic.Height, px)},
+        {"bmp", MakeBMP(pic.Width, pic.Height, 24, px)},
+        {"psd", MakePSD(pic.Width, pic.Height, 4, px)},
+        {"dds", MakeDDS(pic.Width, pic.Height, {0x41, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, px)},
+        {"wav", MakeSound(kWavFormat, 8000, 1, 0.02)},
+        {"mp3", MakeSound(kMp3Format, 8000, 1, 0.1)},
+    };
+    std::erase_if(seeds, [](const auto& seed) { return seed.second.empty(); });
+    return seeds;
+}
+
 // Inputs of the GI round trip target (it reads a picture description, not a file): a run
 // longer than 128 pixels, clear, partly transparent and opaque pixels side by side.
 Seeds GiRoundTripSeeds(const std::string&)
@@ -340,6 +317,7 @@ const std::vector<std::pair<std::string, std::function<Seeds(const std::string&)
     {"hai_read", HaiSeeds},
     {"options_load", OptionsSeeds},
     {"pkg_read", PkgSeeds},
+    {"plugin_openbuf", PluginSeeds},
     {"zlib_unpackblock", ZLibSeeds},
 };
 
