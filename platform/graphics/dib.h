@@ -2,31 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/graphics/vxgf.h"
 
-// Leaves new elements uninitialised: every maker of a DIB writes all of its pixels, and a
-// large picture is not cleared first only to be overwritten.
-template <class T>
-struct UninitAllocator : std::allocator<T> {
-    UninitAllocator() = default;
-    template <class U>
-    UninitAllocator(const UninitAllocator<U>&) noexcept
-    {
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        if constexpr (sizeof...(Args) == 0)
-            ::new (static_cast<void*>(p)) U;
-        else
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using DibPixels = std::vector<uint8_t, UninitAllocator<uint8_t>>;
+// Plain bytes: a vector of its own allocator would make, copy and free them one byte at a
+// time, which the sanitizer builds cannot optimise away (seconds for a large picture).
+using DibPixels = std::vector<uint8_t>;
 
 struct Dib {
     int32_t width = 0;
