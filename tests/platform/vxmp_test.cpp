@@ -49,6 +49,9 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
         {"WAV mono", MakeSound(kWavFormat, 22050, 1, 0.1), 22050},
         {"WAV stereo", MakeSound(kWavFormat, 48000, 2, 0.1), 48000},
         {"WAV extensible", MakeSound(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8000, 3, 0.1), 8000},
+        {"WAV at 1000 Hz", MakeSound(kWavFormat, 1000, 1, 0.1), 1000},
+        // Playing it would make the converter take half a gigabyte.
+        {"WAV at 1 Hz", MakeSound(kWavFormat, 1, 2, 1024), 0},
         {"MP3", MakeSound(kMp3Format, 22050, 1, 0.2), 22050},
         {"FLAC", MakeSound(kFlacFormat, 44100, 1, 0.1), 0},
         {"AIFF", MakeSound(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1, 0.1), 0},
