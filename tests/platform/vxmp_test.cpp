@@ -156,3 +156,26 @@ TEST_F(VxmpOutput, Attributes)
     EXPECT_FALSE(VXMP_ChannelSetAttributes(s, -1, 50, -101));
     EXPECT_FALSE(VXMP_ChannelGetAttributes(s, &freq, &volume, &pan));
 }
+
+TEST_F(VxmpOutput, StreamsFreedWhilePlaying)
+{
+    // The audio thread mixes them meanwhile: the sanitizers catch a stream freed under it.
+    const auto wav = MakeSound(kWavFormat, 22050, 2, 2.0);
+    std::vector<HSTREAM> streams;
+    for (int i = 0; i < 16; ++i) {
+        streams.push_back(FromMemory(wav));
+        ASSERT_TRUE(VXMP_ChannelPlay(streams.back(), 0));
+    }
+    for (HSTREAM s : streams) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(VXMP_ChannelIsActive(s), 1);
+        EXPECT_TRUE(VXMP_StreamFree(s));
+        EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
+    }
+    // The device closed under a playing stream leaves it silent, and it frees afterwards.
+    HSTREAM s = FromMemory(wav);
+    ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+    EXPECT_TRUE(VXMP_Free());
+    EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
+    EXPECT_TRUE(VXMP_StreamFree(s));
+}
