@@ -159,7 +159,7 @@ TEST_F(VxmpOutput, Attributes)
 
 TEST_F(VxmpOutput, StreamsFreedWhilePlaying)
 {
-    // The audio thread mixes them meanwhile: the sanitizers catch a stream freed under it.
+    // Freed one by one while the audio thread goes on mixing the others.
     const auto wav = MakeSound(kWavFormat, 22050, 2, 2.0);
     std::vector<HSTREAM> streams;
     for (int i = 0; i < 16; ++i) {
