@@ -27,9 +27,6 @@ ImageBuf Background(const std::string& path)
 
 PluginData Plugin_OpenFile(const std::string& path)
 {
-    // A sound plays from the file; it is not loaded here as well.
-    if (GetFileType(path) == FileType::Sound)
-        return WIN_ReadSoundFile(path);
     ByteBuf buf;
     File_LoadBuf(path, buf);
     if (GetBufType(buf) == FileType::GAI) {

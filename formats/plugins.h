@@ -6,9 +6,8 @@
 #include "formats/filetype.h"
 #include "services/buffers.h"
 
-// A sound is opened straight from the file; anything else is loaded once and typed
-// from the bytes loaded. A GAI gets the same-named ".gi" beside it (any case of the
-// extension) as its background.
+// The file is read once and typed from the bytes read. A GAI gets the same-named
+// ".gi" beside it (any case of the extension) as its background.
 PluginData Plugin_OpenFile(const std::string& path);
 // Nothing for fewer than 4 bytes or a packed block or chunk: Kind Pictures, Count 0.
 PluginData Plugin_OpenBuf(const ByteBuf& buf);
