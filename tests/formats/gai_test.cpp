@@ -252,6 +252,10 @@ TEST(GAI, CropLeavesIndexedFramesWhole)
     plain.FrameType = 0;
     const ByteBuf file = Write(b, {indexed, plain}, false, false, true);
     const int32_t boxes[][4] = {{100, 50, 164, 82}, {103, 52, 161, 80}};
+    const ImageBuf cropped = GAI_Crop(plain);
+    EXPECT_EQ((std::vector<int32_t>{cropped.StartX, cropped.StartY, cropped.StartX + cropped.Width,
+                                    cropped.StartY + cropped.Height}),
+              (std::vector<int32_t>(boxes[1], boxes[1] + 4)));
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t gi = Buf_ReadLong(file, 48 + 8 * i);
         for (int32_t k = 0; k < 4; ++k)
