@@ -185,6 +185,8 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
     return n;
 }
 
+ImageBuf GAI_Crop(const ImageBuf& picture) { return ImageBuf_Crop(picture); }
+
 bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,
                const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull)
 {
@@ -221,7 +223,7 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
             gi = f.GIStream;
             MoveGI(gi, f.StartX, f.StartY);
         } else {
-            GI_Create(gi, CropNull && f.FrameType != 4 ? ImageBuf_Crop(f) : f, f.FrameType, f.TransType, CropNull);
+            GI_Create(gi, CropNull && f.FrameType != 4 ? GAI_Crop(f) : f, f.FrameType, f.TransType, CropNull);
         }
         ByteBuf packed;
         if (Packed && !gi.empty())

@@ -16,6 +16,8 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
 // Returns the frame count, or 0 without touching any argument when the tag does not match.
 int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int32_t& StartX, int32_t& StartY,
                        int32_t& Width, int32_t& Height, int32_t& HaveBg);
+// The picture cut to the box of its non-empty pixels, as ImageBuf_Crop cuts it.
+ImageBuf GAI_Crop(const ImageBuf& picture);
 // Builds the whole file of the first FrameCount frames in Out.
 // False, Out untouched, when there are fewer frames or the file would pass 2 GiB.
 bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,

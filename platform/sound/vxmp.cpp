@@ -169,11 +169,14 @@ bool ReadFile(const char* path, int64_t offset, int64_t length, std::vector<uint
     return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), n));
 }
 
+// Below this the converter buffers minutes of input and hundreds of megabytes of output.
+constexpr int kMinRate = 1000;
+
 bool Accepted(const Stream& s)
 {
     const int type = s.info.format & SF_FORMAT_TYPEMASK, sub = s.info.format & SF_FORMAT_SUBMASK;
     const bool riff = s.bytes.size() >= 4 && std::memcmp(s.bytes.data(), "RIFF", 4) == 0;
-    return s.info.channels > 0 && s.info.samplerate > 0 &&
+    return s.info.channels > 0 && s.info.samplerate >= kMinRate &&
            (((type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX) && riff) ||
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
 }

@@ -21,7 +21,7 @@ bool VXMP_Free();
 
 // source 0: `file` is a path; 1: `file` points at `length` bytes in memory, which are copied.
 // Bytes from `offset` on; a length of 0 for a file reads to its end. Only RIFF/WAVE and
-// MPEG layer III sounds are accepted; anything else gives 0.
+// MPEG layer III sounds of 1000 Hz and more are accepted; anything else gives 0.
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t flags);
 bool VXMP_StreamFree(HSTREAM stream);
 

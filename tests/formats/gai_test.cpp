@@ -252,6 +252,10 @@ TEST(GAI, CropLeavesIndexedFramesWhole)
     plain.FrameType = 0;
     const ByteBuf file = Write(b, {indexed, plain}, false, false, true);
     const int32_t boxes[][4] = {{100, 50, 164, 82}, {103, 52, 161, 80}};
+    const ImageBuf cropped = GAI_Crop(plain);
+    EXPECT_EQ((std::vector<int32_t>{cropped.StartX, cropped.StartY, cropped.StartX + cropped.Width,
+                                    cropped.StartY + cropped.Height}),
+              (std::vector<int32_t>(boxes[1], boxes[1] + 4)));
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t gi = Buf_ReadLong(file, 48 + 8 * i);
         for (int32_t k = 0; k < 4; ++k)
@@ -295,13 +299,11 @@ TEST(GAI, CanvasRules)
     // Frame 0 draws red at the box's (0, 0), frame 1 green at (1, 0); the background is blue.
     const Box b{10, 20, 2, 1};
     const ByteBuf plain = Write(b, {Dot(b, 0, 0, kRed), Dot(b, 1, 0, kGreen)}, false);
-    ByteBuf withBg = plain;
-    Buf_WriteLong(withBg, 28, 1);
     const ImageBuf usable = Picture(3, 2, std::vector<uint32_t>(6, kBlue), 10, 20);
     const ImageBuf small = Picture(1, 1, {kBlue}, 10, 20);
     enum Bg { None, Usable, Small };
     struct Case {
-        bool haveBg;
+        int32_t haveBg;
         Bg bg;
         bool alt;
         uint32_t first;  // frame 1 at the box's (0, 0)
@@ -311,13 +313,17 @@ TEST(GAI, CanvasRules)
         {false, Usable, true, 0, 2},    {false, Small, false, 0, 2},   {false, Small, true, 0, 2},
         {true, None, false, 0, 2},      {true, None, true, kRed, 2},   {true, Usable, false, kRed, 3},
         {true, Usable, true, kRed, 3},  {true, Small, false, 0, 2},    {true, Small, true, kRed, 2},
+        // Only exactly 1 clears a canvas of the box; any other non-zero value accumulates.
+        {2, None, false, kRed, 2},      {2, Usable, false, kRed, 3},
     };
     const bool oldAlt = g_Options.AltGAIMethod;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "haveBg " << c.haveBg << " bg " << c.bg << " alt " << c.alt);
         g_Options.AltGAIMethod = c.alt;
         ImageBuf canvas = c.bg == Usable ? usable : c.bg == Small ? small : ImageBuf{};
-        Preview p{GAI_ToPreview(c.haveBg ? withBg : plain, canvas, 0)};
+        ByteBuf file = plain;
+        Buf_WriteLong(file, 28, c.haveBg);
+        Preview p{GAI_ToPreview(file, canvas, 0)};
         ASSERT_EQ(p.pd.Count, 2);
         const ImageBuf shown = ImageBuf_FromDIB(p.pd.Handles[1]);
         ASSERT_EQ(shown.Width, c.width);

@@ -7,6 +7,7 @@
 #include "formats/plugins.h"
 #include "formats/zlblock.h"
 #include "platform/graphics/vxgf.h"
+#include "services/files.h"
 #include "services/options.h"
 #include "services/sound.h"
 #include "support/aft_font.h"
@@ -129,6 +130,8 @@ TEST(Plugins, WhatCannotBeShownGivesAnEmptyRecord)
     }
     ExpectNothing(Plugin_OpenBuf({}), "no bytes");
     ExpectNothing(Plugin_OpenFile(dir / "missing"), "a missing file");
+    ASSERT_TRUE(MakeDir(dir / "folder"));
+    ExpectNothing(Plugin_OpenFile(dir / "folder"), "a folder");
 }
 
 TEST(Plugins, FreeReleasesWhatTheRecordHolds)

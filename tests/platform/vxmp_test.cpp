@@ -49,6 +49,9 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
         {"WAV mono", MakeSound(kWavFormat, 22050, 1, 0.1), 22050},
         {"WAV stereo", MakeSound(kWavFormat, 48000, 2, 0.1), 48000},
         {"WAV extensible", MakeSound(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8000, 3, 0.1), 8000},
+        {"WAV at 1000 Hz", MakeSound(kWavFormat, 1000, 1, 0.1), 1000},
+        // Playing it would make the converter take half a gigabyte.
+        {"WAV at 1 Hz", MakeSound(kWavFormat, 1, 2, 1024), 0},
         {"MP3", MakeSound(kMp3Format, 22050, 1, 0.2), 22050},
         {"FLAC", MakeSound(kFlacFormat, 44100, 1, 0.1), 0},
         {"AIFF", MakeSound(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1, 0.1), 0},
@@ -152,4 +155,27 @@ TEST_F(VxmpOutput, Attributes)
     VXMP_StreamFree(s);
     EXPECT_FALSE(VXMP_ChannelSetAttributes(s, -1, 50, -101));
     EXPECT_FALSE(VXMP_ChannelGetAttributes(s, &freq, &volume, &pan));
+}
+
+TEST_F(VxmpOutput, StreamsFreedWhilePlaying)
+{
+    // Freed one by one while the audio thread goes on mixing the others.
+    const auto wav = MakeSound(kWavFormat, 22050, 2, 2.0);
+    std::vector<HSTREAM> streams;
+    for (int i = 0; i < 16; ++i) {
+        streams.push_back(FromMemory(wav));
+        ASSERT_TRUE(VXMP_ChannelPlay(streams.back(), 0));
+    }
+    for (HSTREAM s : streams) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(VXMP_ChannelIsActive(s), 1);
+        EXPECT_TRUE(VXMP_StreamFree(s));
+        EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
+    }
+    // The device closed under a playing stream leaves it silent, and it frees afterwards.
+    HSTREAM s = FromMemory(wav);
+    ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+    EXPECT_TRUE(VXMP_Free());
+    EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
+    EXPECT_TRUE(VXMP_StreamFree(s));
 }
