@@ -1,11 +1,10 @@
 // Writes the fuzz targets' seed corpora with our own writers:
 //   make_fuzz_seeds <folder>   makes <folder>/<target>/<seed> for every target below.
-// The committed corpus in tests/fuzz/corpus/ is this program's output.
+// Their corpora in tests/fuzz/corpus/ are this program's output.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +21,13 @@
 #include "support/file_bytes.h"
 #include "support/picture_files.h"
 #include "support/sound_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using Seeds = std::vector<std::pair<std::string, ByteBuf>>;
 
-Seeds OptionsSeeds(const std::string& scratch)
+Seeds OptionsSeeds()
 {
     OptionsData full;
     full.AutoPlayAnim = full.AltGAIMethod = full.DrawStretch = full.AssocGI = full.AssocPKG = true;
@@ -39,9 +39,10 @@ Seeds OptionsSeeds(const std::string& scratch)
     full.Dir = "/home/игрок/Driftwatch";
     full.OpenDir = "/tmp";
     full.UnPack_Folder = "/home/игрок/распаковано";
+    const TempDir dir;
+    const std::string path = dir / "Options.ini";
     Seeds seeds;
     for (const auto& [name, o] : {std::pair{"zero", OptionsData{}}, std::pair{"full", full}}) {
-        const std::string path = scratch + "/Options.ini";
         Options_Save(path, o);
         seeds.emplace_back(name, FileBytes(path));
     }
@@ -93,7 +94,7 @@ ImageBuf HaiFrame(int32_t w, int32_t h, int shift)
     return f;
 }
 
-Seeds HaiSeeds(const std::string&)
+Seeds HaiSeeds()
 {
     ByteBuf one, two;
     HAI_Write(one, {HaiFrame(6, 4, 0)}, 1);
@@ -114,7 +115,7 @@ ImageBuf GaiFrame(int32_t frameType, int32_t delay, int shift)
     return f;
 }
 
-Seeds GaiSeeds(const std::string&)
+Seeds GaiSeeds()
 {
     const std::vector<ImageBuf> frames = {GaiFrame(2, 100, 0), GaiFrame(1, 50, 5), GaiFrame(0, 0, 9)};
     Seeds seeds;
@@ -154,7 +155,7 @@ PartDef AftPart(int32_t x, int32_t y, const std::vector<std::string>& rows, bool
     return part;
 }
 
-Seeds AftSeeds(const std::string&)
+Seeds AftSeeds()
 {
     const GlyphDef a{1, 5, 1,
                      {AftPart(0, -7, {"..#..", ".#.#.", ".#.#.", "#...#", "#####", "#...#", "#...#"}, false),
@@ -164,7 +165,7 @@ Seeds AftSeeds(const std::string&)
     return {{"none", MakeFont(7, 2, {})}, {"three", MakeFont(7, 2, {a, space, bar})}};
 }
 
-Seeds ZLibSeeds(const std::string&)
+Seeds ZLibSeeds()
 {
     ByteBuf text, zeros, chunks;
     ZLib_PackBlock(text, Repeated("Driftwatch ", 30));
@@ -187,7 +188,7 @@ DAT_Node DatNode(uint8_t type, std::u16string name, std::u16string value, int32_
     return n;
 }
 
-Seeds DatSeeds(const std::string&)
+Seeds DatSeeds()
 {
     DAT_Tree tree;
     tree.Nodes = {DatNode(0, u"", u"", 0, DAT_Ided, 2),
@@ -244,7 +245,7 @@ int32_t WritePkgFolder(int32_t handle, int32_t pos, const std::vector<PkgEntry>&
     return pos;
 }
 
-Seeds PkgSeeds(const std::string& scratch)
+Seeds PkgSeeds()
 {
     const std::vector<std::vector<PkgEntry>> archives = {
         {{"readme.txt", PKG_Stored, Text("Driftwatch\r\n"), {}},
@@ -252,9 +253,10 @@ Seeds PkgSeeds(const std::string& scratch)
          {"Папка", PKG_Folder, {}, {{"pic.gi", PKG_Stored, SmallGi(), {}}, {"empty.txt", PKG_Stored, {}, {}}}}},
         {},
     };
+    const TempDir dir;
+    const std::string path = dir / "seed.pkg";
     Seeds seeds;
     for (const auto& root : archives) {
-        const std::string path = scratch + "/seed.pkg";
         int32_t handle = PKG_Create(path);
         WritePkgFolder(handle, 4, root);
         PKG_Close(handle);
@@ -264,15 +266,15 @@ Seeds PkgSeeds(const std::string& scratch)
 }
 
 // One file of each kind that the previews open.
-Seeds PluginSeeds(const std::string& scratch)
+Seeds PluginSeeds()
 {
     const ImageBuf pic = SmallPicture();
     const ByteBuf& px = pic.Buf;
-    Seeds seeds = {
+    return {
         {"gi", SmallGi()},
-        {"gai", GaiSeeds(scratch)[1].second},
-        {"hai", HaiSeeds(scratch)[0].second},
-        {"aft", AftSeeds(scratch)[1].second},
+        {"gai", GaiSeeds()[1].second},
+        {"hai", HaiSeeds()[0].second},
+        {"aft", AftSeeds()[1].second},
         {"png", WrittenPicture(true, pic.Width, pic.Height, px)},
         {"jpeg", WrittenPicture(false, pic.Width, pic.Height, px)},
         {"bmp", MakeBMP(pic.Width, pic.Height, 24, px)},
@@ -281,13 +283,11 @@ Seeds PluginSeeds(const std::string& scratch)
         {"wav", MakeSound(kWavFormat, 8000, 1, 0.02)},
         {"mp3", MakeSound(kMp3Format, 8000, 1, 0.1)},
     };
-    std::erase_if(seeds, [](const auto& seed) { return seed.second.empty(); });
-    return seeds;
 }
 
 // Inputs of the GI round trip target (it reads a picture description, not a file): a run
 // longer than 128 pixels, clear, partly transparent and opaque pixels side by side.
-Seeds GiRoundTripSeeds(const std::string&)
+Seeds GiRoundTripSeeds()
 {
     const int width = 140, height = 4;
     const std::vector<uint32_t> mixed = {0xFFFF0000, 0x00FF00FF, 0x80FFFFFF, 0xFF123456, 0xC8204060};
@@ -309,7 +309,7 @@ Seeds GiRoundTripSeeds(const std::string&)
     return seeds;
 }
 
-const std::vector<std::pair<std::string, std::function<Seeds(const std::string&)>>> kTargets = {
+const std::pair<const char*, Seeds (*)()> kTargets[] = {
     {"aft_decode", AftSeeds},
     {"dat_decode", DatSeeds},
     {"gai_readframes", GaiSeeds},
@@ -330,21 +330,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_fuzz_seeds <corpus folder>\n");
         return 2;
     }
-    const fs::path scratch = fs::path(argv[1]) / ".scratch";
-    fs::create_directories(scratch);
     int written = 0;
     for (const auto& [target, make] : kTargets) {
         const fs::path dir = fs::path(argv[1]) / target;
         fs::create_directories(dir);
-        for (const auto& [name, bytes] : make(scratch.string())) {
-            if (!File_SaveBuf((dir / name).string(), bytes)) {
+        for (const auto& [name, bytes] : make()) {
+            // An empty seed is a writer that failed.
+            if (bytes.empty() || !File_SaveBuf((dir / name).string(), bytes)) {
                 std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
                 return 1;
             }
             ++written;
         }
     }
-    fs::remove_all(scratch);
     std::printf("wrote %d seeds\n", written);
     return 0;
 }
