@@ -17,15 +17,21 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 # Leaks are faults here whatever the caller's options say; the fuzzer reports them itself.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
+limits=(-timeout=2 -malloc_limit_mb=512 -rss_limit_mb=2048 -detect_leaks=1)
 passed=0 failed=0
 for t in $targets; do
+  fuzzer=build-fuzz/tests/fuzz/fuzz_$t
+  kept=()
+  [ -d "tests/fuzz/regressions/$t" ] && mapfile -t kept < <(find "tests/fuzz/regressions/$t" -type f)
   work=$(mktemp -d)
   [ -d "tests/fuzz/corpus/$t" ] && cp -r "tests/fuzz/corpus/$t/." "$work/"
   mkdir -p "tests/fuzz/regressions/$t"
   log="build-fuzz/fuzz_$t.log"
-  if build-fuzz/tests/fuzz/fuzz_$t "$work" -max_total_time="$seconds" -timeout=2 -malloc_limit_mb=512 \
-       -rss_limit_mb=2048 -detect_leaks=1 -print_final_stats=1 \
-       -artifact_prefix="$root/tests/fuzz/regressions/$t/" >"$log" 2>&1; then
+  # The kept inputs once each under the same limits (as seeds they would be mutated, and
+  # the slow ones would slow the whole run down), then fuzzing from the seeds.
+  if { [ ${#kept[@]} -eq 0 ] || "$fuzzer" "${limits[@]}" "${kept[@]}"; } >"$log" 2>&1 &&
+     "$fuzzer" "$work" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+       -artifact_prefix="$root/tests/fuzz/regressions/$t/" >>"$log" 2>&1; then
     echo "fuzz $t: ok, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions"
     passed=$((passed + 1))
   else
