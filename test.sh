@@ -10,7 +10,7 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
-status=0
+status=0 fuzz=0
 (cd build-test && ctest --output-on-failure -j"$(nproc)") || status=$?
-scripts/fuzz.sh || { [ "$status" -ne 0 ] || status=$?; }
-exit "$status"
+scripts/fuzz.sh || fuzz=$?
+exit $((status ? status : fuzz))
