@@ -12,16 +12,11 @@
 
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
+#include "support/picture.h"
 
 namespace {
 
 int Ch(uint32_t p, int k) { return static_cast<int>(p >> (8 * k) & 255); }
-
-uint32_t PixelAt(const ImageBuf& img, int32_t x, int32_t y)
-{
-    const uint8_t* p = img.Buf.data() + (static_cast<size_t>(img.Height - 1 - y) * img.Width + x) * 4;
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // How far the decoded pixel may be from its source.
 bool Close(uint32_t got, uint32_t src, int32_t type, int32_t trans)
@@ -61,25 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int32_t type = data[0] % 5;
     const bool crop = data[1] & 1;
-    ImageBuf src;
-    src.Width = 1 + (data[2] | data[3] << 8) % 300;
-    src.Height = 1 + data[4] % 40;
-    src.StartX = static_cast<int8_t>(data[5]);
-    src.StartY = static_cast<int8_t>(data[6]);
+    const int32_t width = 1 + (data[2] | data[3] << 8) % 300, height = 1 + data[4] % 40;
     const size_t colours = 1 + data[7] % 16;
     size_t at = 8;
     std::vector<uint32_t> palette(colours, 0);
     for (uint32_t& c : palette)
         for (int k = 0; k < 4 && at < size; ++k)
             c |= static_cast<uint32_t>(data[at++]) << (8 * k);
-    src.Buf.resize(static_cast<size_t>(src.Width) * src.Height * 4);
-    for (int32_t y = 0; y < src.Height; ++y)
-        for (int32_t x = 0; x < src.Width; ++x) {
-            const uint32_t c = palette[at < size ? data[at++] % colours : 0];
-            uint8_t* p = src.Buf.data() + (static_cast<size_t>(src.Height - 1 - y) * src.Width + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>(c >> (8 * k));
-        }
+    std::vector<uint32_t> px(static_cast<size_t>(width) * height);
+    for (uint32_t& p : px)
+        p = palette[at < size ? data[at++] % colours : 0];
+    const ImageBuf src = Picture(width, height, px, static_cast<int8_t>(data[5]), static_cast<int8_t>(data[6]));
     const int32_t trans = VXGF_DetectTransType(src.Buf.data(), src.Buf.size());
 
     ByteBuf gi;

@@ -1,6 +1,7 @@
 // Options_Load on any file contents.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
 #include "services/options.h"
