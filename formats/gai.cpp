@@ -38,16 +38,17 @@ bool ReadHeader(const ByteBuf& b, int32_t pos, Header& h)
     return true;
 }
 
-// How many frames can be read: no more than the header names, the frame table holds,
-// and the memory limit allows for pictures of w x h.
-int32_t FramesToRead(const ByteBuf& b, int32_t pos, int32_t frameCount, int64_t w, int64_t h)
+// How many frames there are to read: no more than the header names and the frame table holds.
+int32_t FramesInFile(const ByteBuf& b, int32_t pos, int32_t frameCount, int64_t w, int64_t h)
 {
     if (frameCount < 1 || !Dib_SizeOk(w, h))
         return 0;
     const int64_t table = (static_cast<int64_t>(b.size()) - pos - kHeader) / 8;
-    return static_cast<int32_t>(
-        std::min({int64_t{frameCount}, std::max<int64_t>(table, 0), kFramesMaxBytes / (w * h * 4)}));
+    return static_cast<int32_t>(std::min<int64_t>(frameCount, std::max<int64_t>(table, 0)));
 }
+
+// How many pictures of w x h the memory limit allows (w x h inside the picture limits).
+int64_t FramesInMemory(int64_t w, int64_t h) { return kFramesMaxBytes / (w * h * 4); }
 
 // Adds (dx, dy) to the box of a GI stream and to the rectangles of its layers.
 void MoveGI(ByteBuf& gi, int32_t dx, int32_t dy)
@@ -122,7 +123,10 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
         alt = g_Options.AltGAIMethod;
         bgOne = h.HaveBg == 1;
     }
-    const int32_t n = FramesToRead(Buffer, Position, h.FrameCount, Canvas.Width, Canvas.Height);
+    int32_t n = FramesInFile(Buffer, Position, h.FrameCount, Canvas.Width, Canvas.Height);
+    // The viewer shows the frames that fit.
+    if (n > 0)
+        n = static_cast<int32_t>(std::min<int64_t>(n, FramesInMemory(Canvas.Width, Canvas.Height)));
     if (n == 0)
         return pd;
 
@@ -161,7 +165,10 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
     Height = h.Height;
     HaveBg = h.HaveBg;
 
-    const int32_t n = FramesToRead(Buffer, 0, h.FrameCount, h.Width, h.Height);
+    int32_t n = FramesInFile(Buffer, 0, h.FrameCount, h.Width, h.Height);
+    // The editor gets all frames or none: an animation cut to what fits could be saved over the file.
+    if (n > 0 && n > FramesInMemory(h.Width, h.Height))
+        n = 0;
     Frames.assign(static_cast<size_t>(n), ImageBuf{});
     for (int32_t i = 0; i < n; ++i) {
         ImageBuf& f = Frames[i];

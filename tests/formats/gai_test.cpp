@@ -449,6 +449,19 @@ TEST(GAI, EntriesOutsideTheFileGiveEmptyFrames)
     EXPECT_EQ(ReadFrames(file).n, 0);
 }
 
+TEST(GAI, AnAnimationPastTheMemoryLimitIsNotReadForEditing)
+{
+    // 17 frames of 2048 x 2048 need 272 MiB: all or nothing, so no cut animation can be saved over the file.
+    const Box b{0, 0, 2, 1};
+    ByteBuf file = Write(b, std::vector<ImageBuf>(17, Dot(b, 0, 0, kRed)));
+    Buf_WriteLong(file, 16, 2048);
+    Buf_WriteLong(file, 20, 2048);
+    Read r = ReadFrames(file);
+    EXPECT_EQ(r.n, 0);
+    EXPECT_TRUE(r.frames.empty());
+    EXPECT_EQ(r.w, 2048);
+}
+
 TEST(GAI, DamagedFilesEndCleanly)
 {
     const Box b{3, 2, 12, 6};
