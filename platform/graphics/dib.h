@@ -2,13 +2,37 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
 
 #include "platform/graphics/vxgf.h"
 
-// Plain bytes: a vector of its own allocator would make, copy and free them one byte at a
-// time, which the sanitizer builds cannot optimise away (seconds for a large picture).
-using DibPixels = std::vector<uint8_t>;
+// The pixel memory of a DIB. Not cleared when made: every maker writes all of it, and a
+// large picture would pay for clearing it twice. A plain array, not a vector of its own
+// allocator, which would make and copy the bytes one at a time in the sanitizer builds.
+class DibPixels {
+public:
+    DibPixels() = default;
+    explicit DibPixels(size_t n) : p_(std::make_unique_for_overwrite<uint8_t[]>(n)), n_(n) {}
+    DibPixels(size_t n, uint8_t value) : DibPixels(n) { std::memset(p_.get(), value, n); }
+    DibPixels(const uint8_t* first, const uint8_t* last) : DibPixels(static_cast<size_t>(last - first))
+    {
+        if (n_)
+            std::memcpy(p_.get(), first, n_);
+    }
+    DibPixels(std::initializer_list<uint8_t> bytes) : DibPixels(bytes.begin(), bytes.end()) {}
+
+    uint8_t* data() { return p_.get(); }
+    const uint8_t* data() const { return p_.get(); }
+    size_t size() const { return n_; }
+    uint8_t& operator[](size_t i) { return p_[i]; }
+    const uint8_t& operator[](size_t i) const { return p_[i]; }
+
+private:
+    std::unique_ptr<uint8_t[]> p_;
+    size_t n_ = 0;
+};
 
 struct Dib {
     int32_t width = 0;

@@ -64,7 +64,7 @@ TEST(WinRead, PngWrittenWithAlphaReadsBackExactly)
     const ByteBuf px = TestPixels(9, 7, false);
     PluginData rec = WIN_ReadPNG(WrittenPicture(true, 9, 7, px));
     ASSERT_EQ(rec.Count, 1);
-    EXPECT_EQ(DibPixels(rec.Handles[0]), px);
+    EXPECT_EQ(DibBytes(rec.Handles[0]), px);
     EXPECT_EQ(VXGF_DIB_GetTransType(rec.Handles[0]), 2);
     VXGF_DIB_Free(rec.Handles[0]);
 }

@@ -56,7 +56,7 @@ TEST(Pictures, PngKeepsEveryPixelAndAlpha)
         EXPECT_EQ(VXGF_DIB_GetWidth(back), 7);
         EXPECT_EQ(VXGF_DIB_GetHeight(back), 5);
         EXPECT_EQ(VXGF_DIB_GetBPP(back), 32);
-        EXPECT_EQ(DibPixels(back), px);
+        EXPECT_EQ(DibBytes(back), px);
         VXGF_DIB_Free(back);
     }
 }
@@ -68,7 +68,7 @@ TEST(Pictures, TwentyFourBitSourcesKeepTheirDepth)
     HDIB png = VXGF_Read_PNG(file.data(), file.size());
     ASSERT_NE(png, 0);
     EXPECT_EQ(VXGF_DIB_GetBPP(png), 24);
-    EXPECT_EQ(DibPixels(png), px);
+    EXPECT_EQ(DibBytes(png), px);
     VXGF_DIB_Free(png);
 
     const Bytes jpeg = WrittenPicture(false, 16, 8, TestPixels(16, 8, true), 100);
@@ -96,7 +96,7 @@ TEST(Pictures, JpegKeepsThePictureWithinItsQuality)
     ASSERT_TRUE(VXGF_Write_JPEG_File((dir / "a.jpg").c_str(), dib, 100));
     const Bytes file = FileBytes(dir / "a.jpg");
     HDIB back = VXGF_Read_JPEG(file.data(), file.size());
-    const Bytes got = DibPixels(back);
+    const Bytes got = DibBytes(back);
     ASSERT_EQ(got.size(), px.size());
     for (size_t i = 0; i < px.size(); ++i)
         ASSERT_NEAR(got[i], px[i], 12) << "byte " << i;
@@ -158,7 +158,7 @@ TEST(Pictures, BmpAndPsd)
         EXPECT_EQ(VXGF_DIB_GetBPP(dib), c.bpp);
         EXPECT_EQ(VXGF_DIB_GetWidth(dib), 5);
         EXPECT_EQ(VXGF_DIB_GetHeight(dib), 3);
-        EXPECT_EQ(DibPixels(dib), c.expect);
+        EXPECT_EQ(DibBytes(dib), c.expect);
         VXGF_DIB_Free(dib);
     }
     // Each reader takes its own format only.

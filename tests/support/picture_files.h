@@ -39,7 +39,7 @@ inline Bytes TestPixels(int w, int h, bool opaque)
     return px;
 }
 
-inline Bytes DibPixels(HDIB dib)
+inline Bytes DibBytes(HDIB dib)
 {
     Bytes px(static_cast<size_t>(VXGF_DIB_GetWidth(dib)) * VXGF_DIB_GetHeight(dib) * 4);
     VXGF_DIB_CopyBuf(px.data(), px.size(), dib);
