@@ -7,11 +7,10 @@
 
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
+#include "support/gi_precision.h"
 #include "support/picture.h"
 
 namespace {
-
-int Ch(uint32_t p, int k) { return static_cast<int>(p >> (8 * k) & 255); }
 
 // 300 x 9 at (-7, 12), top row first: empty rows, runs of 127 and 128 opaque pixels,
 // opaque, clear and partly transparent pixels side by side, clear pixels with colour,
@@ -44,32 +43,6 @@ ImageBuf Opaque(ImageBuf p)
     return p;
 }
 
-// How close a decoded pixel must be to its source, by frame type and class.
-void ExpectClose(uint32_t got, uint32_t src, int32_t type, int32_t trans)
-{
-    const int a = Ch(src, 3);
-    const auto colourWithin = [&](int tolerance, bool premultiplied) {
-        for (int k = 0; k < 3; ++k) {
-            const int g = premultiplied ? Ch(got, k) * Ch(got, 3) / 255 : Ch(got, k);
-            const int s = premultiplied ? Ch(src, k) * a / 255 : Ch(src, k);
-            EXPECT_LE(std::abs(g - s), tolerance) << "channel " << k;
-        }
-    };
-    if (a == 0) {
-        EXPECT_EQ(got, 0u);  // what shows of a clear pixel is nothing, whatever its colour
-    } else if (type == 4 || (type == 0 && trans > 0)) {
-        EXPECT_EQ(got, src);
-    } else if (a == 255) {
-        EXPECT_EQ(Ch(got, 3), 255);
-        colourWithin(8, false);  // 5:6:5
-    } else if (type == 1 || trans < 2) {
-        EXPECT_EQ(got, 0u);  // layers for partial alpha come with type 2 or 3 of class 2 only
-    } else {
-        EXPECT_LE(std::abs(Ch(got, 3) - a), 3);  // 6-bit alpha
-        colourWithin(12, true);                 // premultiplied 5:6:5
-    }
-}
-
 } // namespace
 
 TEST(GIRoundTrip, DecodesWhatWasEncoded)
@@ -95,7 +68,8 @@ TEST(GIRoundTrip, DecodesWhatWasEncoded)
             for (int32_t y = 0; y < src.Height; ++y)
                 for (int32_t x = 0; x < src.Width; ++x) {
                     SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
-                    ExpectClose(PixelAt(back, x, y), PixelAt(src, x, y), c.type, c.trans);
+                    EXPECT_TRUE(GI_PixelClose(PixelAt(back, x, y), PixelAt(src, x, y), c.type, c.trans))
+                        << std::hex << PixelAt(back, x, y) << " from " << PixelAt(src, x, y);
                     if (HasFailure())
                         return;
                 }

@@ -10,16 +10,12 @@
 #include "formats/zlblock.h"
 #include "services/files.h"
 #include "support/message_recorder.h"
+#include "support/pkg_builder.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Node {
-    std::string name;
-    enum Kind { Stored, Packed, Folder } kind = Stored;
-    ByteBuf data;
-    std::vector<Node> kids;
-};
+using Node = PkgNode;
 
 ByteBuf Content(size_t n, uint32_t seed)
 {
@@ -39,49 +35,9 @@ ByteBuf Record(const ByteBuf& body)
     return rec;
 }
 
-// Lays the folder out as the packer does: its block reserved at pos, then each entry's
-// record or sub-tree, then the block filled in. Returns the end of what was written.
-int32_t WriteFolder(int32_t h, int32_t pos, const std::vector<Node>& kids)
-{
-    const int32_t block = pos;
-    pos += kPkgBlockHeader + kPkgEntryBytes * static_cast<int32_t>(kids.size());
-    PKG_ItemList list;
-    for (const Node& kid : kids) {
-        PKG_Item item;
-        item.Name = kid.name;
-        item.Offset = pos;
-        item.Size = ArraySize(kid.data);
-        if (kid.kind == Node::Folder) {
-            item.Type = PKG_Folder;
-            item.Size = 0;
-            pos = WriteFolder(h, pos, kid.kids);
-        } else if (kid.kind == Node::Packed) {
-            ByteBuf run;
-            ZLib_PackChunks(run, kid.data);
-            item.Type = PKG_Packed;
-            item.PackedSize = ArraySize(run) + 4;
-            EXPECT_TRUE(PKG_WriteBytes(h, pos, Record(run)));
-            pos += item.PackedSize;
-        } else {
-            item.Type = PKG_Stored;
-            if (!kid.data.empty()) {
-                item.PackedSize = item.Size + 4;
-                EXPECT_TRUE(PKG_WriteBytes(h, pos, Record(kid.data)));
-                pos += item.PackedSize;
-            }
-        }
-        list.Items.push_back(item);
-    }
-    EXPECT_TRUE(PKG_WriteDir(h, block, list));
-    return pos;
-}
-
 void WriteArchive(const std::string& path, const std::vector<Node>& root)
 {
-    int32_t h = PKG_Create(path);
-    ASSERT_NE(h, 0);
-    WriteFolder(h, 4, root);
-    PKG_Close(h);
+    ASSERT_TRUE(WritePkgArchive(path, root));
 }
 
 // An archive whose root block holds the given items as they are.
@@ -128,16 +84,16 @@ const std::string k64 = std::string(63, 'm') + "X";
 std::vector<Node> SampleTree()
 {
     return {
-        {"readme.txt", Node::Stored, Content(10, 1), {}},
-        {"Maps", Node::Folder, {}, {
-            {"big.bin", Node::Packed, Content(65536, 2), {}},
-            {"Sub", Node::Folder, {}, {}},
-            {"деревня.gi", Node::Stored, Content(300, 3), {}},
+        {"readme.txt", PKG_Stored, Content(10, 1), {}},
+        {"Maps", PKG_Folder, {}, {
+            {"big.bin", PKG_Packed, Content(65536, 2), {}},
+            {"Sub", PKG_Folder, {}, {}},
+            {"деревня.gi", PKG_Stored, Content(300, 3), {}},
         }},
-        {"empty.dat", Node::Stored, {}, {}},
-        {"Карта ёж.gi", Node::Packed, Content(65537, 4), {}},
-        {k63, Node::Stored, Content(1, 5), {}},
-        {k64, Node::Packed, Content(5, 6), {}},
+        {"empty.dat", PKG_Stored, {}, {}},
+        {"Карта ёж.gi", PKG_Packed, Content(65537, 4), {}},
+        {k63, PKG_Stored, Content(1, 5), {}},
+        {k64, PKG_Packed, Content(5, 6), {}},
     };
 }
 
@@ -173,7 +129,7 @@ TEST(Pkg, TreeRoundTrip)
 TEST(Pkg, NameFieldsAreWindows1251WithTheirUpperCase)
 {
     TempDir dir;
-    WriteArchive(dir / "a.pkg", {{"ёЖz.gi", Node::Stored, {}, {}}, {k63, Node::Stored, {}, {}}});
+    WriteArchive(dir / "a.pkg", {{"ёЖz.gi", PKG_Stored, {}, {}}, {k63, PKG_Stored, {}, {}}});
     ByteBuf file;
     ASSERT_GT(File_LoadBuf(dir / "a.pkg", file), 0);
     const uint8_t upper[] = {0xA8, 0xC6, 'Z', '.', 'G', 'I', 0};
@@ -227,12 +183,12 @@ TEST(Pkg, ReadDirDropsOtherTypesAndReadDataLeavesFoldersAlone)
 TEST(Pkg, DisplayOrderAndFolderListings)
 {
     TempDir dir;
-    WriteArchive(dir / "a.pkg", {{"b.gi", Node::Stored, {}, {}},
-                                 {"A.gi", Node::Stored, {}, {}},
-                                 {"Sub", Node::Folder, {}, {}},
-                                 {"a.gi", Node::Stored, {}, {}},
-                                 {"Maps", Node::Folder, {}, {{"y", Node::Stored, {}, {}},
-                                                             {"X", Node::Folder, {}, {}}}}});
+    WriteArchive(dir / "a.pkg", {{"b.gi", PKG_Stored, {}, {}},
+                                 {"A.gi", PKG_Stored, {}, {}},
+                                 {"Sub", PKG_Folder, {}, {}},
+                                 {"a.gi", PKG_Stored, {}, {}},
+                                 {"Maps", PKG_Folder, {}, {{"y", PKG_Stored, {}, {}},
+                                                             {"X", PKG_Folder, {}, {}}}}});
     int32_t h = PKG_Open(dir / "a.pkg", false);
     const PKG_ItemList tree = PKG_ReadTree(h);
     PKG_Close(h);
@@ -347,8 +303,8 @@ TEST(Pkg, WalkStopsBelow64Levels)
     std::vector<Node> root;
     std::vector<Node>* level = &root;
     for (int i = 0; i < 70; ++i) {
-        level->push_back({"d", Node::Folder, {}, {}});
-        level->push_back({"f", Node::Stored, {}, {}});
+        level->push_back({"d", PKG_Folder, {}, {}});
+        level->push_back({"f", PKG_Stored, {}, {}});
         level = &level->front().kids;
     }
     WriteArchive(dir / "a.pkg", root);
@@ -422,10 +378,10 @@ TEST(Pkg, PackedRecordsThatDoNotUnpackFail)
 TEST(Pkg, CutAndFlippedArchivesEndCleanly)
 {
     TempDir dir;
-    const Node e{"E", Node::Folder, {}, {{"c", Node::Stored, Content(3, 3), {}}}};
-    WriteArchive(dir / "a.pkg", {{"a", Node::Stored, Content(40, 1), {}},
-                                 {"D", Node::Folder, {}, {{"b", Node::Packed, Content(900, 2), {}}, e}},
-                                 {"p", Node::Packed, Content(2000, 4), {}}});
+    const Node e{"E", PKG_Folder, {}, {{"c", PKG_Stored, Content(3, 3), {}}}};
+    WriteArchive(dir / "a.pkg", {{"a", PKG_Stored, Content(40, 1), {}},
+                                 {"D", PKG_Folder, {}, {{"b", PKG_Packed, Content(900, 2), {}}, e}},
+                                 {"p", PKG_Packed, Content(2000, 4), {}}});
     ByteBuf whole;
     File_LoadBuf(dir / "a.pkg", whole);
     auto walk = [&](const ByteBuf& bytes) {

@@ -20,6 +20,7 @@
 #include "support/aft_font.h"
 #include "support/file_bytes.h"
 #include "support/picture_files.h"
+#include "support/pkg_builder.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
 
@@ -203,51 +204,9 @@ Seeds DatSeeds()
     return seeds;
 }
 
-struct PkgEntry {
-    std::string name;
-    int32_t type = PKG_Stored;
-    ByteBuf data;
-    std::vector<PkgEntry> kids;
-};
-
-// Lays a folder out as the packer does: its block at pos, then each entry's record or
-// sub-tree, then the block filled in. Returns the end of what was written.
-int32_t WritePkgFolder(int32_t handle, int32_t pos, const std::vector<PkgEntry>& kids)
-{
-    const int32_t block = pos;
-    pos += kPkgBlockHeader + kPkgEntryBytes * static_cast<int32_t>(kids.size());
-    PKG_ItemList list;
-    for (const PkgEntry& kid : kids) {
-        PKG_Item item;
-        item.Name = kid.name;
-        item.Type = kid.type;
-        item.Offset = pos;
-        if (kid.type == PKG_Folder) {
-            pos = WritePkgFolder(handle, pos, kid.kids);
-        } else {
-            item.Size = ArraySize(kid.data);
-            ByteBuf body = kid.data;
-            if (kid.type == PKG_Packed)
-                ZLib_PackChunks(body, kid.data);
-            if (!body.empty()) {
-                ByteBuf record;
-                int32_t p = 0;
-                Buf_AddLong(record, p, ArraySize(body));
-                Buf_AddBytes(record, p, body.data(), body.size());
-                PKG_WriteBytes(handle, pos, record);
-                item.PackedSize = ArraySize(record);
-                pos += item.PackedSize;
-            }
-        }
-        list.Items.push_back(item);
-    }
-    PKG_WriteDir(handle, block, list);
-    return pos;
-}
-
 Seeds PkgSeeds()
 {
-    const std::vector<std::vector<PkgEntry>> archives = {
+    const std::vector<std::vector<PkgNode>> archives = {
         {{"readme.txt", PKG_Stored, Text("Driftwatch\r\n"), {}},
          {"log.txt", PKG_Packed, Repeated("line ", 40), {}},
          {"Папка", PKG_Folder, {}, {{"pic.gi", PKG_Stored, SmallGi(), {}}, {"empty.txt", PKG_Stored, {}, {}}}}},
@@ -257,9 +216,7 @@ Seeds PkgSeeds()
     const std::string path = dir / "seed.pkg";
     Seeds seeds;
     for (const auto& root : archives) {
-        int32_t handle = PKG_Create(path);
-        WritePkgFolder(handle, 4, root);
-        PKG_Close(handle);
+        WritePkgArchive(path, root);
         seeds.emplace_back(root.empty() ? "empty" : "tree", FileBytes(path));
     }
     return seeds;

@@ -12,35 +12,10 @@
 
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
+#include "support/gi_precision.h"
 #include "support/picture.h"
 
 namespace {
-
-int Ch(uint32_t p, int k) { return static_cast<int>(p >> (8 * k) & 255); }
-
-// How far the decoded pixel may be from its source.
-bool Close(uint32_t got, uint32_t src, int32_t type, int32_t trans)
-{
-    const int a = Ch(src, 3);
-    const auto within = [&](int tolerance, bool premultiplied) {
-        for (int k = 0; k < 3; ++k) {
-            const int g = premultiplied ? Ch(got, k) * Ch(got, 3) / 255 : Ch(got, k);
-            const int s = premultiplied ? Ch(src, k) * a / 255 : Ch(src, k);
-            if (std::abs(g - s) > tolerance)
-                return false;
-        }
-        return true;
-    };
-    if (a == 0)
-        return got == 0;  // nothing shows of a clear pixel, whatever its colour
-    if (type == 4 || (type == 0 && trans > 0))
-        return got == src;  // 32-bit, or an index into a palette that holds every colour
-    if (a == 255)
-        return Ch(got, 3) == 255 && within(8, false);  // 5:6:5
-    if (type == 1)
-        return got == 0;  // type 1 keeps no partial alpha
-    return std::abs(Ch(got, 3) - a) <= 3 && within(12, true);  // 6-bit alpha, premultiplied 5:6:5
-}
 
 [[noreturn]] void Fail(const char* what, int32_t type, int32_t trans, bool crop)
 {
@@ -82,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("box", type, trans, crop);
     for (int32_t y = 0; y < src.Height; ++y)
         for (int32_t x = 0; x < src.Width; ++x)
-            if (!Close(PixelAt(back, x, y), PixelAt(src, x, y), type, trans))
+            if (!GI_PixelClose(PixelAt(back, x, y), PixelAt(src, x, y), type, trans))
                 Fail("pixel", type, trans, crop);
     return 0;
 }

@@ -1,0 +1,62 @@
+// Builds PKG archives in the tests as the packer lays them out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formats/pkg.h"
+#include "formats/zlblock.h"
+
+struct PkgNode {
+    std::string name;
+    int32_t type = PKG_Stored;  // PKG_Stored, PKG_Packed or PKG_Folder
+    ByteBuf data;
+    std::vector<PkgNode> kids;
+};
+
+// The folder's block reserved at pos, then each entry's record or sub-tree, then the block
+// filled in. Returns the end of what was written; ok turns false on a failed write.
+inline int32_t WritePkgFolder(int32_t handle, int32_t pos, const std::vector<PkgNode>& kids, bool& ok)
+{
+    const int32_t block = pos;
+    pos += kPkgBlockHeader + kPkgEntryBytes * static_cast<int32_t>(kids.size());
+    PKG_ItemList list;
+    for (const PkgNode& kid : kids) {
+        PKG_Item item;
+        item.Name = kid.name;
+        item.Type = kid.type;
+        item.Offset = pos;
+        if (kid.type == PKG_Folder) {
+            pos = WritePkgFolder(handle, pos, kid.kids, ok);
+        } else {
+            item.Size = ArraySize(kid.data);
+            ByteBuf body = kid.data;
+            if (kid.type == PKG_Packed)
+                ZLib_PackChunks(body, kid.data);
+            if (!body.empty()) {
+                ByteBuf record;
+                int32_t p = 0;
+                Buf_AddLong(record, p, ArraySize(body));
+                Buf_AddBytes(record, p, body.data(), body.size());
+                ok = PKG_WriteBytes(handle, pos, record) && ok;
+                item.PackedSize = ArraySize(record);
+                pos += item.PackedSize;
+            }
+        }
+        list.Items.push_back(item);
+    }
+    ok = PKG_WriteDir(handle, block, list) && ok;
+    return pos;
+}
+
+// A new archive at path holding the tree; false when it could not be written whole.
+inline bool WritePkgArchive(const std::string& path, const std::vector<PkgNode>& root)
+{
+    int32_t handle = PKG_Create(path);
+    if (handle == 0)
+        return false;
+    bool ok = true;
+    WritePkgFolder(handle, 4, root, ok);
+    PKG_Close(handle);
+    return ok;
+}
