@@ -133,6 +133,9 @@ protected:
     // Every time the widget becomes visible.
     virtual void OnShow() {}
     virtual void OnDragDrop(DataObject& data, int16_t button, int16_t shift, float x, float y);
+    // The press this widget holds was cancelled (its release went elsewhere: a modal
+    // box, another program): stop repeat timers and clear pressed flags.
+    virtual void OnCancelMode() {}
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

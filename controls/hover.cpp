@@ -1,0 +1,42 @@
+#include "controls/hover.h"
+
+#include <QWidget>
+
+#include "platform/ui/input.h"
+
+bool Hover_OverClientRect(const QWidget* widget)
+{
+    const QPoint p = widget->mapFromGlobal(GetCursorPos());
+    return p.x() >= 0 && p.y() >= 0 && p.x() <= widget->width() && p.y() <= widget->height();
+}
+
+bool Hover_OverWindow(const QWidget* widget)
+{
+    return WindowFromPoint(GetCursorPos()) == widget;
+}
+
+HoverTracker::HoverTracker(QWidget* owner, std::function<bool()> over, std::function<void()> leave,
+                           std::function<void()> mouseOut)
+    : owner_(owner), over_(std::move(over)), leave_(std::move(leave)), mouseOut_(std::move(mouseOut)),
+      timer_([this] { Tick(); })
+{
+}
+
+void HoverTracker::SyncWithCapture()
+{
+    timer_.SetEnabled(GetCapture() != owner_);
+}
+
+void HoverTracker::Tick()
+{
+    if (over_())
+        return;
+    timer_.SetEnabled(false);
+    if (hovered_) {
+        hovered_ = false;
+        if (mouseOut_)
+            mouseOut_();
+    }
+    if (leave_)
+        leave_();
+}
