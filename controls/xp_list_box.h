@@ -1,0 +1,135 @@
+// The owner-drawn list: text rows with an optional picture or check column, single,
+// simple or extended selection, per-item check and enabled flags, and its own
+// skinned vertical scroll bar, shown only when the rows do not fit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/user_control.h"
+
+class ListBoxScrollBar;
+
+struct ListBoxItem {
+    std::string Text;
+    Picture Image;
+    bool Selected = false;
+    bool Checked = false;
+    bool Enabled = true;
+    std::string ItemData;
+};
+
+class XP_ListBox : public UserControl {
+    Q_OBJECT
+public:
+    enum MultiSelectMode { vbMultiSelectNone = 0, vbMultiSelectSimple = 1, vbMultiSelectExtended = 2 };
+
+    explicit XP_ListBox(QWidget* parent = nullptr);
+
+    void Clear();
+    void AddItem(const std::string& item, int32_t index = -1, Picture img = {}, bool redraw = true);
+    void RemoveItem(int32_t index, bool redraw = true);
+    void Refresh();
+
+    int32_t ListCount() const { return static_cast<int32_t>(items_.size()); }
+    int32_t ListIndex() const { return listIndex_; }
+    void SetListIndex(int32_t index);
+    int32_t TopIndex() const { return topIndex_; }
+    void SetTopIndex(int32_t index);
+
+    std::string List(int32_t index) const;
+    void SetList(int32_t index, const std::string& text);
+    std::string ItemData(int32_t index) const;
+    void SetItemData(int32_t index, const std::string& data);
+    bool ListChecked(int32_t index) const;
+    void SetListChecked(int32_t index, bool checked);
+    bool ListEnabled(int32_t index) const;
+    void SetListEnabled(int32_t index, bool enabled);
+    bool Selected(int32_t index) const;
+    void SetSelected(int32_t index, bool selected);
+
+    uint32_t BackColor() const { return SurfaceWidget::BackColor(); }
+    void SetBackColor(uint32_t colour);
+    uint32_t BorderColor() const { return borderColor_; }
+    void SetBorderColor(uint32_t colour);
+    bool Enabled() const { return isEnabled(); }
+    void SetEnabled(bool enabled);
+    void SetFont(const FontSpec& font);
+    uint32_t ForeColor() const { return SurfaceWidget::ForeColor(); }
+    void SetForeColor(uint32_t colour);
+    uint32_t ForeColorSelected() const { return foreColorSelected_; }
+    void SetForeColorSelected(uint32_t colour);
+    void SetMouseIcon(Picture icon);
+    void SetMousePointer(int16_t pointer);
+    void SetOLEDropMode(int16_t mode);
+    int32_t ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int32_t height);
+    int32_t Style() const { return style_; }
+    void SetStyle(int32_t style);
+    uint32_t SelectionColor() const { return selectionColor_; }
+    void SetSelectionColor(uint32_t colour);
+    int32_t ImageWidth() const { return imageWidth_; }
+    void SetImageWidth(int32_t width);
+    int32_t MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(int32_t mode);
+    bool FullRowSelect() const { return fullRowSelect_; }
+    void SetFullRowSelect(bool full);
+    bool CleanOnClick() const { return cleanOnClick_; }
+    void SetCleanOnClick(bool clean);
+
+    // Row metrics: the row height in pixels and the whole rows in view.
+    int32_t GetRowHeight();
+    int32_t GetVisibleRows();
+
+    ListBoxScrollBar* ScrollBar() { return bar_; }
+
+    void ReadProperties(const PropertyBag& bag) override;
+    void WriteProperties(PropertyBag& bag) const override;
+
+signals:
+    void Check(int32_t& Index);
+    void Uncheck(int32_t& Index);
+    void OnAddItem();
+    void OnRemoveItem();
+    void Scroll();
+
+protected:
+    void OnMouseDown(int16_t button, int16_t shift, float x, float y) override;
+    void OnKeyDown(int16_t keyCode, int16_t shift) override;
+    void OnKeyPress(int16_t keyAscii) override;
+    void OnResize() override;
+
+private:
+    friend class ListBoxScrollBar;
+
+    void Redraw();
+    void DrawItems();
+    void DrawBorder();
+    void UpdateScrollBarVisible();
+    void UpdateScrollRange();
+    void ClearSelection();
+    void SelectRange(int32_t anchor, int32_t target, bool check);
+    // The scroll bar's value changed: the top row follows it.
+    void SyncTopIndex();
+    // Keys from the list or from a part of its scroll bar.
+    void HandleKeyDown(int16_t keyCode, int16_t shift);
+    bool Valid(int32_t index) const { return index >= 0 && index < ListCount(); }
+    void Notify(const char* name) { emit PropertyChanged(name); }
+
+    std::vector<ListBoxItem> items_;
+    int32_t listIndex_ = -1;
+    int32_t anchor_ = 0;
+    int32_t topIndex_ = 0;
+    uint32_t borderColor_ = 0xB99D7F;
+    uint32_t foreColorSelected_ = 0;
+    int32_t itemHeight_ = 0;
+    int32_t style_ = 0;
+    uint32_t selectionColor_ = 0xC56A31;
+    int32_t imageWidth_ = 16;
+    int32_t multiSelect_ = 0;
+    bool fullRowSelect_ = true;
+    bool cleanOnClick_ = false;
+    Picture checkGlyphs_;
+    ListBoxScrollBar* bar_;
+};
