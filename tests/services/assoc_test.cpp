@@ -270,3 +270,43 @@ TEST_F(Assoc, ALinkedMimeappsListStaysALink)
     EXPECT_TRUE(fs::is_symlink(MimeApps()));
     EXPECT_EQ(ReadText(dir / "dotfiles/mimeapps.list"), "[Default Applications]\nfont/x-driftwatch-aft=tarnwick.desktop;\n");
 }
+
+// A file that is there but cannot be read is never replaced: its step is skipped.
+TEST_F(Assoc, UnreadableFilesAreLeftAlone)
+{
+    struct Case {
+        const char* what;
+        bool pipe;  // else a file we may write but not read (root reads it anyway)
+    } cases[] = {{"pipe", true}, {"no read permission", false}};
+    for (const Case& c : cases) {
+        if (!c.pipe && ::geteuid() == 0)
+            continue;
+        const std::string entry = Data("applications/tarnwick.desktop");
+        const std::string mimeXml = Data("mime/packages/tarnwick-gi.xml");
+        MakeDir(dir / "config");
+        MakeDir(Data("applications"));
+        MakeDir(Data("mime/packages"));
+        for (const std::string& f : {MimeApps(), entry, mimeXml}) {
+            fs::remove(f);
+            if (c.pipe) {
+                ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+            } else {
+                WriteText(f, "mine\n");
+                ::chmod(f.c_str(), 0200);
+            }
+        }
+        for (bool on : {true, false}) {
+            g_Options.AssocGI = on;
+            Assoc_Apply(kProgram);
+            for (const std::string& f : {MimeApps(), entry, mimeXml}) {
+                struct stat st {};
+                ASSERT_EQ(::stat(f.c_str(), &st), 0) << c.what << " " << f;
+                EXPECT_TRUE(c.pipe ? S_ISFIFO(st.st_mode) : (st.st_mode & 0777) == 0200) << c.what << " " << f;
+            }
+        }
+        for (const std::string& f : {MimeApps(), entry, mimeXml})
+            ::chmod(f.c_str(), 0600);
+        if (!c.pipe)
+            EXPECT_EQ(ReadText(MimeApps()), "mine\n");
+    }
+}
