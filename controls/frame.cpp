@@ -99,12 +99,12 @@ void XP_Frame::Redraw()
     default: X = 0; break;
     }
     const uint32_t saved = SurfaceWidget::ForeColor();
-    SetForeColor(isEnabled() ? foreColor_ : foreColorDisable_);
+    SurfaceWidget::SetForeColor(isEnabled() ? foreColor_ : foreColorDisable_);
     Cls();
     CurrentX = X;
     CurrentY = 0;
     Print(caption_);
-    SetForeColor(saved);
+    SurfaceWidget::SetForeColor(saved);
 
     const uint32_t dark = colorLine_, light = colorLineShadow_;
     const bool empty = caption_.empty();
