@@ -322,6 +322,9 @@ TEST_F(CheckBox, SnapshotOfTheStates)
     box->SetCaption("Проигрывать анимацию автоматически");
     SnapshotImage(box->Image(), "checkbox_wrapped", 3);
     EXPECT_TRUE(ShowsFrame(*box, 0, (40 - 13) / 2, strip, 0));
+    box->SetAligment(1);
+    SnapshotImage(box->Image(), "checkbox_wrapped_right", 3);
+    EXPECT_TRUE(ShowsFrame(*box, 110 - 13, (40 - 13) / 2, strip, 0));
 }
 
 // --- Caption wrapping ----------------------------------------------------------------
