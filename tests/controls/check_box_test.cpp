@@ -256,6 +256,32 @@ TEST_F(CheckBox, CancelledPressClearsThePressedLook)
     EXPECT_TRUE(ShowsFrame(*box, 0, GlyphTop(), strip, 1));
 }
 
+TEST_F(CheckBox, CaptionColourFollowsTheLook)
+{
+    box->SetForeColor(0x0000FF);
+    box->SetForeColorMove(0x00FF00);
+    box->SetForeColorDown(0xFF0000);
+    box->SetForeColorDisabled(0x00FFFF);
+    auto inked = [&](uint32_t colour) {
+        const QImage& img = box->Image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 15; x < img.width(); ++x)
+                if (FromQRgb(img.pixel(x, y)) == colour)
+                    return true;
+        return false;
+    };
+    struct Case {
+        int look;
+        bool enabled;
+        uint32_t colour;
+    } cases[] = {{0, true, 0x0000FF}, {1, true, 0x00FF00}, {2, true, 0xFF0000}, {0, false, 0x00FFFF}};
+    for (const Case& c : cases) {
+        box->SetEnabled(c.enabled);
+        box->DrawState(c.look);
+        EXPECT_TRUE(inked(c.colour)) << c.look << " " << c.enabled;
+    }
+}
+
 TEST_F(CheckBox, RightAlignmentPutsTheGlyphAtTheRightEdge)
 {
     box->SetAligment(1);
