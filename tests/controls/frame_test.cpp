@@ -50,10 +50,12 @@ TEST_F(Frame, CaptionPlacementBreaksTheTopLine)
     for (const Case& c : cases) {
         frame->SetTextAlign(c.align);
         // Dark up to X - 3, then the gap of the caption and 2 pixels each side, then dark again.
-        if (c.x >= 3)
+        if (c.x >= 3) {
             EXPECT_TRUE(Run(6, 0, c.x - 3, kDark)) << c.align;
-        if (c.x >= 2)
+        }
+        if (c.x >= 2) {
             EXPECT_NE(At(c.x - 2, 6), kDark) << c.align;
+        }
         EXPECT_NE(At(c.x + tw + 1, 6), kDark) << c.align;
         EXPECT_TRUE(Run(6, c.x + tw + 2, W - 2, kDark)) << c.align;
         EXPECT_TRUE(Run(7, c.x + tw + 2, W - 3, kLight)) << c.align;

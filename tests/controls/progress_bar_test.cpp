@@ -58,8 +58,9 @@ TEST_F(XpBar, FillGrowsInWholeChunks)
             EXPECT_EQ(At(c.painted, 7), PicAt(chunkH, 0, 6)) << c.value;
             EXPECT_EQ(At(1, 1), PicAt(chunkH, 0, 0)) << c.value;
         }
-        if (c.painted < 100)
+        if (c.painted < 100) {
             EXPECT_NE(At(c.painted + 1, 7), PicAt(chunkH, 0, 6)) << c.value;
+        }
     }
     bar->SetChunkSize(6);
     bar->SetValue(1);
@@ -194,10 +195,8 @@ TEST_F(XpBar, Snapshot)
         h->SetChunkSize(8);
         h->SetValue(values[i]);
         auto* v = new XP_ProgressBar(&sheet);
-        v->SetBounds(196 + i * 0, 0, 120, 17);
-        v->SetOrientation(1);
-        v->move(196 + i * 15, 8);
-        v->SetBounds(196 + i * 15, 8, 13, 120);
+        v->SetBounds(196 + i * 15, 8, 120, 13);
+        v->SetOrientation(1);  // 13 x 120
         v->SetValue(values[i]);
     }
     sheet.show();
