@@ -52,11 +52,13 @@ void Face(QImage& img, int top, const QColor& upper, const QColor& lower, const 
 void Rim(QImage& img, int top, int width, const QColor& topLeft, const QColor& bottomRight)
 {
     for (int i = 1; i <= width; ++i) {
-        for (int x = i + 1; x < kW - i - 1; ++x) {
+        // The outermost ring leaves the rounded corner pixels of the face alone.
+        const int skip = i == 1 ? 1 : 0;
+        for (int x = i + skip; x < kW - i - skip; ++x) {
             Set(img, top, x, i, topLeft);
             Set(img, top, x, kH - 1 - i, bottomRight);
         }
-        for (int y = i + 1; y < kH - i - 1; ++y) {
+        for (int y = i + skip; y < kH - i - skip; ++y) {
             Set(img, top, i, y, topLeft);
             Set(img, top, kW - 1 - i, y, bottomRight);
         }

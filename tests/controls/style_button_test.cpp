@@ -112,6 +112,8 @@ TEST_F(StyleButtonTest, StartsWithTheBuiltInFiveFrameStrip)
     EXPECT_EQ(strip->width(), 20);
     EXPECT_EQ(strip->height(), 105);
     EXPECT_EQ(button->ImageCount(), 5);
+    if (const char* dir = std::getenv("TARNWICK_PNG_DIR"))
+        strip->image.scaled(160, 840).save(QString::fromUtf8(dir) + QStringLiteral("/stylebutton_strip.png"));
     // Five distinct looks.
     for (int m = 0; m < 5; ++m)
         for (int n = m + 1; n < 5; ++n)
