@@ -339,6 +339,14 @@ TEST_F(StyleButtonTest, EveryReleaseThatChangesTheValueRaisesItsClick)
     Pointer_Release(vbLeftButton);
     EXPECT_FALSE(button->Value());
     EXPECT_EQ(events, (Events{"b.MouseDown(2)", "b.MouseUp(2)", "b.MouseDown(1)", "b.MouseUp(1)"}));
+    // A release on the last pixel row and column still counts, with one Click.
+    Clock_Advance(1000);
+    events.clear();
+    Over(button, 79, 29);
+    Pointer_Press(vbLeftButton);
+    Pointer_Release(vbLeftButton);
+    EXPECT_TRUE(button->Value());
+    EXPECT_EQ(events, (Events{"b.MouseDown(1)", "b.MouseUp(1)", "b.Change", "b.Check", "b.Click"}));
 }
 
 TEST_F(StyleButtonTest, TheKeyHeldStateGoesWithFocusHideAndDisable)
