@@ -571,7 +571,8 @@ void StyleButton::focusOutEvent(QFocusEvent* event)
 
 void StyleButton::hideEvent(QHideEvent* event)
 {
-    keyDown_ = false;
+    // Hidden, it gets no key-up.
+    DropKeyHeld();
     UserControl::hideEvent(event);
 }
 
