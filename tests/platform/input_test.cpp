@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "platform/ui/dialogs.h"
@@ -363,4 +364,11 @@ TEST_F(InputCancel, ABlockedWindowOrAnUnreportedReleaseCancelsThePress)
     QCoreApplication::sendEvent(qApp, &deactivate);
     EXPECT_EQ(probe->cancels, 3);
     EXPECT_EQ(Pointer_Buttons(), 0);
+    // A move from Qt without the button we hold.
+    Pointer_Press(vbLeftButton);
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 10), QPointF(At(a, 12, 10)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(a, &move);
+    EXPECT_EQ(probe->cancels, 4);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
