@@ -113,7 +113,7 @@ void Form::closeEvent(QCloseEvent* event)
 
 namespace {
 
-// The move by hand: follows the pointer on the hover poll until the left button is up.
+// The move by hand: follows the pointer on the hover poll until the buttons are up.
 struct ManualMove {
     QPointer<QWidget> window;
     QPoint grab;   // pointer position at the start
@@ -129,7 +129,7 @@ struct ManualMove {
     {
         if (window)
             window->move(origin + GetCursorPos() - grab);
-        if (!window || !(Pointer_Buttons() & vbLeftButton)) {
+        if (!window || Pointer_Buttons() == 0) {
             window = nullptr;
             poll.SetEnabled(false);
         }

@@ -56,7 +56,7 @@ private:
     std::optional<bool> activeOverride_;
 };
 
-// Moves the window with the pointer while the left button stays down, as a drag on
+// Moves the window with the pointer while the button stays down, as a drag on
 // its caption would (the window system's move where it offers one, else by hand).
 void Window_StartSystemMove(QWidget* window);
 // Shows a top-level window without activating it.
