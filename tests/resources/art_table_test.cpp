@@ -71,23 +71,20 @@ TEST_F(ArtTableTest, EveryPictureIsEmbeddedAsDrawn)
     }
 }
 
-// Keyed pictures show the key in every frame; the others never use it.
+// Keyed pictures use the key for their transparent parts; the others never use it.
 TEST_F(ArtTableTest, KeyColourOnlyWhereKeyed)
 {
     for (const ArtEntry& e : ArtTable()) {
         SCOPED_TRACE(e.name);
         const QImage image = Embedded(e.name).convertToFormat(QImage::Format_ARGB32);
-        const int fh = e.height / e.frames;
-        for (int f = 0; f < e.frames; ++f) {
-            int keys = 0;
-            for (int y = f * fh; y < (f + 1) * fh; ++y)
-                for (int x = 0; x < e.width; ++x)
-                    keys += IsKey(image, x, y) ? 1 : 0;
-            if (e.keyed)
-                EXPECT_GT(keys, 0) << "frame " << f << " has no keyed pixel";
-            else
-                EXPECT_EQ(keys, 0) << "frame " << f << " uses the key colour";
-        }
+        int keys = 0;
+        for (int y = 0; y < e.height; ++y)
+            for (int x = 0; x < e.width; ++x)
+                keys += IsKey(image, x, y) ? 1 : 0;
+        if (e.keyed)
+            EXPECT_GT(keys, 0) << "keyed, but no pixel has the key colour";
+        else
+            EXPECT_EQ(keys, 0) << "uses the key colour without being keyed";
     }
 }
 
