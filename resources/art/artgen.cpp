@@ -14,6 +14,15 @@
 
 namespace {
 
+// The PNG bytes as a C++ array definition.
+void WriteBytes(QTextStream& out, const QString& id, const QByteArray& bytes)
+{
+    out << "const uint8_t " << id << "[] = {";
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out << (i % 20 == 0 ? "\n    " : "") << static_cast<unsigned>(static_cast<uint8_t>(bytes[i])) << ",";
+    out << "\n};\n";
+}
+
 QImage Draw(const ArtEntry& entry)
 {
     QImage image(entry.width, entry.height, QImage::Format_ARGB32);
@@ -80,6 +89,12 @@ int main(int argc, char** argv)
     QTextStream out(&qrc);
     out << "<RCC>\n  <qresource prefix=\"/art\">\n";
     std::vector<std::pair<std::string, QImage>> drawn;
+    QFile icons(dir + QStringLiteral("/desktop_icons.cpp"));
+    if (!icons.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    QTextStream iconsOut(&icons);
+    iconsOut << "// Drawn by tarnwick_artgen.\n#include \"resources/desktop_icons.h\"\n\nnamespace {\n";
+    QString iconTable;
     for (const ArtEntry& entry : ArtTable()) {
         QImage image = Draw(entry);
         if (image.width() != entry.width || image.height() != entry.height) {
@@ -88,15 +103,36 @@ int main(int argc, char** argv)
         }
         if (!entry.alpha)
             image = image.convertToFormat(QImage::Format_RGB32);
+        if (entry.hotX >= 0) {
+            image.setText(QStringLiteral("HotX"), QString::number(entry.hotX));
+            image.setText(QStringLiteral("HotY"), QString::number(entry.hotY));
+        }
         const QString file = QString::fromStdString(entry.name) + QStringLiteral(".png");
         if (!image.save(dir + QLatin1Char('/') + file, "PNG")) {
             std::fprintf(stderr, "artgen: cannot write %s\n", entry.name.c_str());
             return 1;
         }
+        if (!entry.desktop.empty()) {
+            const QString path = QString::fromStdString(entry.desktop);
+            const qsizetype slash = path.indexOf(QLatin1Char('/'));
+            QFile png(dir + QLatin1Char('/') + file);
+            if (slash < 0 || !png.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "artgen: bad desktop icon %s\n", entry.name.c_str());
+                return 1;
+            }
+            const QString id = QStringLiteral("k") + QString::fromStdString(entry.name);
+            WriteBytes(iconsOut, id, png.readAll());
+            iconTable += QStringLiteral("    {\"%1\", \"%2\", %3, %4, sizeof %4},\n")
+                             .arg(path.left(slash), path.mid(slash + 1))
+                             .arg(entry.width)
+                             .arg(id);
+        }
         out << "    <file>" << file << "</file>\n";
         drawn.emplace_back(entry.name, image);
     }
     out << "  </qresource>\n</RCC>\n";
+    iconsOut << "\nconst DesktopIcon kIcons[] = {\n" << iconTable << "};\n\n}  // namespace\n\n"
+             << "std::span<const DesktopIcon> DesktopIcons() { return kIcons; }\n";
     if (argc == 4 && !ContactSheet(drawn).save(QString::fromLocal8Bit(argv[3]), "PNG")) {
         std::fprintf(stderr, "artgen: cannot write %s\n", argv[3]);
         return 1;

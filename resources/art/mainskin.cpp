@@ -312,41 +312,41 @@ void DrawStop(QImage& img)
 ART_PICTURE({"imgCaption", 30, 58, 2, true, false, "Skin_Draw: caption, margins 10/10/14/1", [](QImage& img) {
                  DrawCaption(img, 0, true);
                  DrawCaption(img, 29, false);
-             }});
+             }, {{10, 10, 14, 1}}});
 ART_PICTURE({"imgFrameLeft", 4, 6, 2, false, false, "Skin_Draw: left frame, margins 2/1/0/0", [](QImage& img) {
                  DrawFrameLeft(img, 0, true);
                  DrawFrameLeft(img, 3, false);
-             }});
+             }, {{2, 1, 0, 0}}});
 ART_PICTURE({"imgFrameRight", 4, 6, 2, false, false, "Skin_Draw: right frame, margins 1/2/0/0", [](QImage& img) {
                  DrawFrameRight(img, 0, true);
                  DrawFrameRight(img, 3, false);
-             }});
+             }, {{1, 2, 0, 0}}});
 // Wider than the margins 5 + 5, so the middle of the bottom frame gets painted.
 ART_PICTURE({"imgFrameBottom", 11, 8, 2, false, false, "Skin_Draw: bottom frame, margins 5/5/1/2", [](QImage& img) {
                  DrawFrameBottom(img, 0, true);
                  DrawFrameBottom(img, 4, false);
-             }});
+             }, {{5, 5, 1, 2}}});
 ART_PICTURE({"imgMin1", 25, 68, 4, false, false, "cmdMin (active): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Min, true); }});
+             [](QImage& img) { DrawCaptionButtons(img, Glyph::Min, true); }, {{0, 0, 0, 0}}});
 ART_PICTURE({"imgMin2", 25, 68, 4, false, false, "cmdMin (inactive): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Min, false); }});
+             [](QImage& img) { DrawCaptionButtons(img, Glyph::Min, false); }, {{0, 0, 0, 0}}});
 ART_PICTURE({"imgMinT1", 28, 68, 4, false, false, "cmdMinT (active): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::MinTray, true); }});
+             [](QImage& img) { DrawCaptionButtons(img, Glyph::MinTray, true); }, {{0, 0, 0, 0}}});
 ART_PICTURE({"imgMinT2", 28, 68, 4, false, false, "cmdMinT (inactive): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::MinTray, false); }});
+             [](QImage& img) { DrawCaptionButtons(img, Glyph::MinTray, false); }, {{0, 0, 0, 0}}});
 ART_PICTURE({"imgClose1", 33, 68, 4, false, false, "cmdClose (active): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Close, true); }});
+             [](QImage& img) { DrawCaptionButtons(img, Glyph::Close, true); }, {{0, 0, 0, 0}}});
 ART_PICTURE({"imgClose2", 33, 68, 4, false, false, "cmdClose (inactive): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Close, false); }});
+             [](QImage& img) { DrawCaptionButtons(img, Glyph::Close, false); }, {{0, 0, 0, 0}}});
 ART_PICTURE({"imgToolButton", 19, 76, 4, false, false, "SetBtnSkin: StyleButton, 4 states, margins 3/3/3/3",
              [](QImage& img) {
                  for (int f = 0; f < 4; ++f)
                      DrawToolButton(img, f);
-             }});
+             }, {{3, 3, 3, 3}}});
 ART_PICTURE({"imgTab", 5, 76, 4, false, false, "page and view buttons: StyleButton, 4 states, margins 2/2/2/1",
              [](QImage& img) {
                  for (int f = 0; f < 4; ++f)
                      DrawTab(img, f);
-             }});
+             }, {{2, 2, 2, 1}}});
 ART_PICTURE({"imgPlay", 12, 12, 1, true, false, "play buttons: StyleButton icon, keyed", DrawPlay});
 ART_PICTURE({"imgStop", 9, 9, 1, true, false, "play buttons: StyleButton icon, keyed", DrawStop});
