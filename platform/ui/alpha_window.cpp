@@ -33,7 +33,7 @@ void AlphaWindow::paintEvent(QPaintEvent*)
 
 void AlphaWindow::showEvent(QShowEvent* event)
 {
-    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+    if (QWidget* active = QApplication::activeWindow(); active != this)
         keepActive_ = active;
     SurfaceWidget::showEvent(event);
 }

@@ -3,18 +3,15 @@
 #include <algorithm>
 
 #include "platform/ui/vxgf_draw.h"
-#include "resources/resources.h"
+#include "resources/frm_res.h"
 #include "services/language.h"
 #include "services/ui/nine_slice.h"
+#include "services/ui/res_icons.h"
 
 SkinPictures SkinPictures_FromRes()
 {
-    SkinPictures p;
-    p.caption = LoadResPicture("imgCaption");
-    p.frameLeft = LoadResPicture("imgFrameLeft");
-    p.frameRight = LoadResPicture("imgFrameRight");
-    p.frameBottom = LoadResPicture("imgFrameBottom");
-    return p;
+    return SkinPictures{frmRes.imgCaption, frmRes.imgFrameLeft, frmRes.imgFrameRight, frmRes.imgFrameBottom,
+                        g_dibIcons[kIconMAIN]};
 }
 
 namespace {

@@ -37,7 +37,8 @@ struct SkinPictures {
     HDIB mainIcon = 0;   // the program's 16 x 16 picture (g_dibIcons "MAIN"); 0 draws none
 };
 
-// The embedded skin pictures; mainIcon is left to the caller.
+// The skin pictures of the picture store frmRes and the "MAIN" picture of g_dibIcons
+// (empty and 0 until they are loaded).
 SkinPictures SkinPictures_FromRes();
 
 constexpr uint32_t kSkinKey = 0xFF00FF; // magenta: cut out of the window

@@ -49,6 +49,17 @@ TEST_F(FormTest, StateChangesRaiseResizeAndActivationCanBeInjected)
     EXPECT_EQ(window.WindowState(), Form::vbNormal);
     EXPECT_GT(resizes, afterMinimise);
 
+    int changes = 0;
+    QObject::connect(&window, &Form::ActiveChanged, [&] { ++changes; });
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    Form other;
+    other.show();
+    other.activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.IsActive());
+    EXPECT_GE(changes, 1);
+
     window.SetActiveOverride(true);
     EXPECT_TRUE(window.IsActive());
     window.SetActiveOverride(false);

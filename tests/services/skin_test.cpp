@@ -4,7 +4,9 @@
 
 #include "platform/graphics/vxgf.h"
 #include "platform/ui/form.h"
+#include "resources/frm_res.h"
 #include "services/language.h"
+#include "services/ui/res_icons.h"
 #include "services/ui/skin.h"
 #include "support/render_png.h"
 #include "support/ui_test_env.h"
@@ -64,7 +66,14 @@ Picture PlainCaption(bool corners)
 
 class Skin : public UiTest {
 protected:
-    void SetUp() override { Lang_Init(); }
+    void SetUp() override
+    {
+        Lang_Init();
+        frmRes.Load();
+        if (!g_dibIcons[kIconMAIN])
+            LoadResIcons();
+    }
+    void TearDown() override { frmRes.Unload(); }
 };
 
 QRgb Pixel(const Picture& p, int x, int y) { return p->image.pixel(x, y) | 0xFF000000u; }
@@ -73,7 +82,7 @@ QRgb Pixel(SurfaceWidget& s, int x, int y) { return s.Image().pixel(x, y) | 0xFF
 TEST_F(Skin, OurArtCutsTwelvePixelsFromEachTopCorner)
 {
     const SkinPictures art = SkinPictures_FromRes();
-    ASSERT_TRUE(art.caption && art.frameLeft && art.frameRight && art.frameBottom);
+    ASSERT_TRUE(art.caption && art.frameLeft && art.frameRight && art.frameBottom && art.mainIcon);
     const int W = 300, H = 200;
     const int cut[] = {5, 3, 2, 1, 1, 0};
     for (bool active : {true, false}) {
