@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fileio/read.h"
+#include "resources/desktop_icons.h"
 #include "services/files.h"
 #include "services/options.h"
 #include "services/registry.h"
@@ -355,8 +356,40 @@ void RunTool(const char* tool, const std::string& dir)
     ::posix_spawn_file_actions_destroy(&actions);
 }
 
+// The icons of the user's icon theme are there while something names them: a type's icon
+// while the installed MIME definition does, the program's icon while the desktop entry
+// does. Only our own files are removed.
+void UpdateIcon(const std::string& name, bool wanted)
+{
+    const std::string theme = Xdg_DataHome() + "/icons/hicolor/";
+    for (const DesktopIcon& icon : DesktopIcons()) {
+        if (name != icon.name)
+            continue;
+        const std::string size = std::to_string(icon.size);
+        const std::string path = theme + size + "x" + size + "/" + icon.context + "/" + icon.name + ".png";
+        const std::string bytes(reinterpret_cast<const char*>(icon.png), icon.bytes);
+        if (wanted)
+            WriteIfChanged(path, bytes);
+        else if (ReadFileText(path) == bytes)
+            RemoveFile(path);
+    }
+}
+
+void UpdateIcons()
+{
+    DesktopFiles f;
+    if (!f.ok)
+        return;
+    for (const FileAssoc& a : kAssocs) {
+        const std::string name = "tarnwick-" + std::string(a.ext);
+        UpdateIcon(name, ReadFileText(f.MimeFile(a)).value_or("").find("<icon name=\"" + name + "\"/>") != std::string::npos);
+    }
+    UpdateIcon("tarnwick", ReadFileText(f.entry).value_or("").find("\nIcon=tarnwick\n") != std::string::npos);
+}
+
 void UpdateDesktop(int changes)
 {
+    UpdateIcons();
     DesktopFiles f;
     if (changes & kMimeChanged)
         RunTool("update-mime-database", f.mimeDir);

@@ -310,3 +310,36 @@ TEST_F(Assoc, UnreadableFilesAreLeftAlone)
             EXPECT_EQ(ReadText(MimeApps()), "mine\n");
     }
 }
+
+// The icons go into the user's icon theme with the types and leave with them; the
+// program's icon stays while any type is ours.
+TEST_F(Assoc, IconsFollowTheAssociations)
+{
+    auto icon = [&](const std::string& size, const std::string& kind, const std::string& name) {
+        return Data("icons/hicolor/" + size + "x" + size + "/" + kind + "/" + name + ".png");
+    };
+    g_Options.AssocGI = true;
+    g_Options.AssocPKG = true;
+    Assoc_Apply(kProgram);
+    for (const char* size : {"16", "24", "32", "48"}) {
+        EXPECT_TRUE(FileExists(icon(size, "mimetypes", "tarnwick-gi"))) << size;
+        EXPECT_TRUE(FileExists(icon(size, "mimetypes", "tarnwick-pkg"))) << size;
+        EXPECT_TRUE(FileExists(icon(size, "apps", "tarnwick"))) << size;
+        EXPECT_FALSE(FileExists(icon(size, "mimetypes", "tarnwick-hai"))) << size;
+    }
+    EXPECT_EQ(ReadText(icon("16", "mimetypes", "tarnwick-gi")).substr(1, 3), "PNG");
+
+    g_Options.AssocGI = false;
+    Assoc_Apply(kProgram);
+    EXPECT_FALSE(FileExists(icon("48", "mimetypes", "tarnwick-gi")));
+    EXPECT_TRUE(FileExists(icon("48", "mimetypes", "tarnwick-pkg")));
+    EXPECT_TRUE(FileExists(icon("48", "apps", "tarnwick")));
+
+    // An icon of the same name that is not ours stays.
+    WriteText(icon("32", "mimetypes", "tarnwick-pkg"), "someone else's");
+    g_Options.AssocPKG = false;
+    Assoc_Apply(kProgram);
+    EXPECT_FALSE(FileExists(icon("48", "mimetypes", "tarnwick-pkg")));
+    EXPECT_FALSE(FileExists(icon("48", "apps", "tarnwick")));
+    EXPECT_EQ(ReadText(icon("32", "mimetypes", "tarnwick-pkg")), "someone else's");
+}
