@@ -23,9 +23,6 @@ int32_t Saturate(int64_t v)
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Disabled by its own flag, not because its page is.
-bool OwnEnabled(const QWidget* w) { return w->parentWidget() ? w->isEnabledTo(w->parentWidget()) : w->isEnabled(); }
-
 }  // namespace
 
 // --- The thumb -----------------------------------------------------------------
@@ -181,7 +178,7 @@ void XP_Slider::DrawThumb(int32_t state)
 {
     const ThumbSkin skin = SelectThumbSkin();
     const int32_t w = thumb_->width(), h = thumb_->height();
-    const int32_t index = std::min<int32_t>(state + (OwnEnabled(this) ? 0 : 4), 4);
+    const int32_t index = std::min<int32_t>(state + (Enabled() ? 0 : 4), 4);
     temp_->Cls();
     PaintNineSlice(*temp_, 0, 0, w, h, skin.strip, 0, index * skin.frameHeight, skin.frameWidth, skin.frameHeight,
                    skin.left, skin.right, skin.top, skin.bottom);
@@ -681,7 +678,7 @@ void XP_Slider::ReadProperties(const PropertyBag& bag)
 void XP_Slider::WriteProperties(PropertyBag& bag) const
 {
     bag.Write<uint32_t>("BackColor", backColor_, 0x00E2EFF1);
-    bag.Write<bool>("Enabled", isEnabled(), true);
+    bag.Write<bool>("Enabled", Enabled(), true);
     bag.Write<int32_t>("LargeChange", largeChange_, 5);
     bag.Write<int32_t>("Max", max_, 10);
     bag.Write<int32_t>("Min", min_, 0);

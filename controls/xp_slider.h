@@ -46,7 +46,6 @@ public:
 
     uint32_t BackColor() const { return backColor_; }
     void SetBackColor(uint32_t colour);
-    bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool enabled);
     int32_t LargeChange() const { return largeChange_; }
     void SetLargeChange(int32_t value);

@@ -1,6 +1,6 @@
 #include "formats/filetype.h"
 
-#include <fstream>
+#include "platform/fileio/read.h"
 
 namespace {
 
@@ -29,9 +29,10 @@ FileType TypeOf(uint32_t first4)
 
 FileType GetFileType(const std::string& path)
 {
-    uint8_t b[4] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(b), 4);
+    std::vector<uint8_t> head;
+    FileIO_Read(path, head, 0, 4);
+    head.resize(4);
+    const uint8_t* b = head.data();
     return TypeOf(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
+#include "platform/fileio/read.h"
 #include "platform/graphics/vxgf.h"
 #include "services/sound.h"
 
@@ -52,7 +52,9 @@ PluginData WIN_ReadSoundBuf(const ByteBuf& buf)
 PluginData WIN_ReadSoundFile(const std::string& path)
 {
     HSTREAM stream = Sound_OpenFile(path);
+    std::vector<uint8_t> head;
+    FileIO_Read(path, head, 0, 4);
     char first4[4] = {};
-    std::ifstream(path, std::ios::binary).read(first4, 4);
+    std::copy(head.begin(), head.end(), first4);
     return SoundRecord(stream, first4);
 }

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/ui/app.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message_box.h"
 
 int main(int argc, char** argv)
 {
+    UI_ChooseQtPlatform();
     QApplication app(argc, argv);
     QtMessageSink messages;
     SetMessageSink(&messages);

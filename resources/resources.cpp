@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 
 static void InitArt()
 {
@@ -34,5 +35,27 @@ Picture LoadResPicture(const std::string& name)
     QImage image(ResPath(name));
     if (image.isNull())
         return {};
-    return Picture_FromImage(image.convertToFormat(QImage::Format_ARGB32));
+    // Pictures saved without alpha are 24-bit bitmaps: the skins are plain copies.
+    return Picture_FromImage(image);
+}
+
+QCursor LoadResCursor(const std::string& name)
+{
+    InitArt();
+    QImage image(ResPath(name));
+    if (image.isNull())
+        return QCursor(Qt::ArrowCursor);
+    bool okX = false, okY = false;
+    const int x = image.text(QStringLiteral("HotX")).toInt(&okX);
+    const int y = image.text(QStringLiteral("HotY")).toInt(&okY);
+    return QCursor(QPixmap::fromImage(image), okX ? x : -1, okY ? y : -1);
+}
+
+QIcon LoadTrayIcon()
+{
+    InitArt();
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48})
+        icon.addFile(ResPath("APP_" + std::to_string(size)), QSize(size, size));
+    return icon;
 }

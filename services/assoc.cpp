@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "platform/fileio/read.h"
+#include "resources/desktop_icons.h"
 #include "services/files.h"
 #include "services/options.h"
 #include "services/registry.h"
@@ -52,17 +55,24 @@ const FileAssoc* FindAssoc(const std::string& ext)
 
 std::string CommandValue(const std::string& program) { return "\"" + program + "\" %1"; }
 
-std::string ReadFileText(const std::string& path)
+// Empty for a missing file; nothing when the file is there but cannot be read (no read
+// permission, a pipe): such a file is the user's, and we never replace it.
+std::optional<std::string> ReadFileText(const std::string& path)
 {
     ByteBuf buf;
-    File_LoadBuf(path, buf);
+    const int err = FileIO_Read(path, buf);
+    if (err == ENOENT || err == ENOTDIR)
+        return std::string();
+    if (err != 0)
+        return std::nullopt;
     return std::string(buf.begin(), buf.end());
 }
 
 // True when the file changed. A link (a managed dotfile) is written through to its target.
 bool WriteIfChanged(const std::string& path, const std::string& text)
 {
-    if (ReadFileText(path) == text)
+    const std::optional<std::string> old = ReadFileText(path);
+    if (!old || *old == text)
         return false;
     char resolved[PATH_MAX];
     const std::string target = ::realpath(path.c_str(), resolved) ? resolved : path;
@@ -70,6 +80,9 @@ bool WriteIfChanged(const std::string& path, const std::string& text)
 }
 
 bool RemoveFile(const std::string& path) { return FileExists(path) && File_Delete(path); }
+
+// Our definition file goes; one we cannot read may not be ours and stays.
+bool RemoveOurs(const std::string& path) { return ReadFileText(path) && RemoveFile(path); }
 
 std::string Trim(const std::string& s)
 {
@@ -284,14 +297,17 @@ int RegisterDesktop(const FileAssoc& a, const std::string& description, const st
     if (!f.ok)
         return 0;
     int changes = WriteIfChanged(f.MimeFile(a), MimeXml(a, description)) ? kMimeChanged : 0;
-    std::vector<const FileAssoc*> types = EntryTypes(ReadFileText(f.entry));
-    if (std::find(types.begin(), types.end(), &a) == types.end()) {
-        types.push_back(&a);
-        std::sort(types.begin(), types.end());  // table order
+    if (const std::optional<std::string> entry = ReadFileText(f.entry)) {
+        std::vector<const FileAssoc*> types = EntryTypes(*entry);
+        if (std::find(types.begin(), types.end(), &a) == types.end()) {
+            types.push_back(&a);
+            std::sort(types.begin(), types.end());  // table order
+        }
+        if (WriteIfChanged(f.entry, DesktopEntry(program, types)))
+            changes |= kEntryChanged;
     }
-    if (WriteIfChanged(f.entry, DesktopEntry(program, types)))
-        changes |= kEntryChanged;
-    WriteIfChanged(f.mimeApps, EditDefaults(ReadFileText(f.mimeApps), a.mime, true));
+    if (const std::optional<std::string> apps = ReadFileText(f.mimeApps))
+        WriteIfChanged(f.mimeApps, EditDefaults(*apps, a.mime, true));
     return changes;
 }
 
@@ -301,16 +317,18 @@ int UnregisterDesktop(const FileAssoc& a, const std::string& program)
     if (!f.ok)
         return 0;
     int changes = 0;
-    const std::string apps = ReadFileText(f.mimeApps);
-    const std::vector<std::string> defaults = FindDefaults(apps, a.mime).apps;
-    // A type whose default another program took over keeps its definition.
-    if (defaults.empty() || defaults[0] == kDesktopId) {
-        WriteIfChanged(f.mimeApps, EditDefaults(apps, a.mime, false));
-        if (RemoveFile(f.MimeFile(a)))
-            changes |= kMimeChanged;
+    // Without the defaults we cannot tell whether another program took the type over.
+    if (const std::optional<std::string> apps = ReadFileText(f.mimeApps)) {
+        const std::vector<std::string> defaults = FindDefaults(*apps, a.mime).apps;
+        // A type whose default another program took over keeps its definition.
+        if (defaults.empty() || defaults[0] == kDesktopId) {
+            WriteIfChanged(f.mimeApps, EditDefaults(*apps, a.mime, false));
+            if (RemoveOurs(f.MimeFile(a)))
+                changes |= kMimeChanged;
+        }
     }
     // The entry is ours while it is what we write: our program, not edited.
-    const std::string entry = ReadFileText(f.entry);
+    const std::string entry = ReadFileText(f.entry).value_or("");
     std::vector<const FileAssoc*> types = EntryTypes(entry);
     if (entry.empty() || entry != DesktopEntry(program, types))
         return changes;
@@ -338,8 +356,40 @@ void RunTool(const char* tool, const std::string& dir)
     ::posix_spawn_file_actions_destroy(&actions);
 }
 
+// The icons of the user's icon theme are there while something names them: a type's icon
+// while the installed MIME definition does, the program's icon while the desktop entry
+// does. Only our own files are removed.
+void UpdateIcon(const std::string& name, bool wanted)
+{
+    const std::string theme = Xdg_DataHome() + "/icons/hicolor/";
+    for (const DesktopIcon& icon : DesktopIcons()) {
+        if (name != icon.name)
+            continue;
+        const std::string size = std::to_string(icon.size);
+        const std::string path = theme + size + "x" + size + "/" + icon.context + "/" + icon.name + ".png";
+        const std::string bytes(reinterpret_cast<const char*>(icon.png), icon.bytes);
+        if (wanted)
+            WriteIfChanged(path, bytes);
+        else if (ReadFileText(path) == bytes)
+            RemoveFile(path);
+    }
+}
+
+void UpdateIcons()
+{
+    DesktopFiles f;
+    if (!f.ok)
+        return;
+    for (const FileAssoc& a : kAssocs) {
+        const std::string name = "tarnwick-" + std::string(a.ext);
+        UpdateIcon(name, ReadFileText(f.MimeFile(a)).value_or("").find("<icon name=\"" + name + "\"/>") != std::string::npos);
+    }
+    UpdateIcon("tarnwick", ReadFileText(f.entry).value_or("").find("\nIcon=tarnwick\n") != std::string::npos);
+}
+
 void UpdateDesktop(int changes)
 {
+    UpdateIcons();
     DesktopFiles f;
     if (changes & kMimeChanged)
         RunTool("update-mime-database", f.mimeDir);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/fileio/read.h"
 #include "platform/fileio/save.h"
 
 namespace {
@@ -21,26 +22,8 @@ bool IsDir(const std::string& path)
 
 int32_t File_LoadBuf(const std::string& path, ByteBuf& buf)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > INT32_MAX) {
-        ::close(fd);
-        return 0;
-    }
-    ByteBuf data(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < data.size()) {
-        ssize_t r = ::read(fd, data.data() + got, data.size() - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += static_cast<size_t>(r);
-    }
-    ::close(fd);
-    if (got != data.size())
+    ByteBuf data;
+    if (FileIO_Read(path, data) != 0 || data.empty())
         return 0;
     buf.swap(data);
     return static_cast<int32_t>(buf.size());

@@ -8,7 +8,8 @@
 #include "services/buffers.h"
 
 // Length read (the buffer becomes exactly the file); 0 when nothing was read,
-// the buffer then left as it was.
+// the buffer then left as it was. Only regular files are read: a pipe or device
+// named like a data file is nothing read, and is never waited on.
 int32_t File_LoadBuf(const std::string& path, ByteBuf& buf);
 
 // True when the whole buffer became the file's contents. Written to a temporary

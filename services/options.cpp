@@ -182,17 +182,18 @@ OptionsData Options_Load(const std::string& path)
     if (File_LoadBuf(path, buf) == 0)
         return o;
     std::string text(buf.begin(), buf.end());
-    if (!IsValidUtf8(text))
-        text = Cp1251ToUtf8(text);
-    else if (text.starts_with("\xEF\xBB\xBF"))
+    if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
 
     size_t pos = 0;
     while (pos < text.size()) {
         // CR LF, LF and CR all end a line; the empty lines between them are skipped anyway.
         size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-        const std::string line = text.substr(pos, end - pos);
+        std::string line = text.substr(pos, end - pos);
         pos = end + 1;
+        // Line by line, so one stray byte (a Latin-1 comment) cannot garble the other values.
+        if (!IsValidUtf8(line))
+            line = Cp1251ToUtf8(line);
 
         const std::string key = Lower(Ini_GetKey(line));
         if (key.empty())

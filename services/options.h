@@ -38,7 +38,7 @@ extern OptionsData g_Options;
 std::string Options_Path(const std::string& programDir);
 
 // The file's settings over a record of zeroes; a missing or unreadable file gives the zero record.
-// The file is UTF-8; one that is not is read as Windows-1251 (a file brought over from Windows).
+// The file is UTF-8; a line that is not is read as Windows-1251 (a file brought over from Windows).
 OptionsData Options_Load(const std::string& path);
 
 // Writes the 27 lines (UTF-8, CR LF), creating the folder when needed. False when it could not.

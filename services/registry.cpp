@@ -1,7 +1,9 @@
 #include "services/registry.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "platform/fileio/read.h"
 #include "services/files.h"
 #include "services/options.h"
 #include "services/places.h"
@@ -136,10 +138,14 @@ bool RegStore::Load()
     for (RegKey& r : roots_)
         r = RegKey{};
     loaded_.clear();
-    if (!FileExists(path_))
-        return !path_.empty();
+    if (path_.empty())
+        return false;
+    // Only a missing file is an empty store: one that is there but cannot be read is never replaced.
     ByteBuf buf;
-    if (File_LoadBuf(path_, buf) < static_cast<int32_t>(kHeaderSize) || std::memcmp(buf.data(), kMagic, 4) != 0 ||
+    const int err = FileIO_Read(path_, buf);
+    if (err == ENOENT || err == ENOTDIR)
+        return true;
+    if (err != 0 || buf.size() < kHeaderSize || std::memcmp(buf.data(), kMagic, 4) != 0 ||
         Buf_ReadLong(buf, 4) != kVersion)
         return false;
 

@@ -7,4 +7,7 @@
 
 // True when the n bytes became the file's contents. Written to a temporary file
 // beside the target and renamed over it, so a failed save keeps the old file.
+// A link is followed and its target replaced, so the link stays. A file without
+// write permission is refused (errno EACCES); errno tells why on every failure.
+// Replacing a file waits until the new one is on the disk; a new file does not wait.
 bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fileio/read.h"
 #include "platform/fileio/save.h"
 #include "platform/graphics/dib.h"
 #include "platform/graphics/vxgf.h"
@@ -133,10 +134,10 @@ HDIB VXGF_Read_PNG_File(const char* path)
 {
     if (!path)
         return 0;
-    png_image img = NewPngImage();
-    if (!png_image_begin_read_from_file(&img, path))
+    std::vector<uint8_t> data;
+    if (FileIO_Read(path, data) != 0)
         return 0;
-    return FinishPng(img);
+    return VXGF_Read_PNG(data.data(), data.size());
 }
 
 bool VXGF_Write_PNG_File(const char* path, HDIB dib)

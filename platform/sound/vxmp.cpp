@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/fileio/read.h"
 
 namespace {
 
@@ -155,18 +156,7 @@ void Mix(void* user, Uint8* out, int len)
 
 bool ReadFile(const char* path, int64_t offset, int64_t length, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const int64_t size = in.tellg();
-    if (size < 0 || offset < 0 || offset > size)
-        return false;
-    const int64_t n = length > 0 ? std::min(length, size - offset) : size - offset;
-    if (n > INT32_MAX)
-        return false;
-    bytes.resize(static_cast<size_t>(n));
-    in.seekg(offset);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), n));
+    return FileIO_Read(path, bytes, offset, length > 0 ? length : -1) == 0;
 }
 
 // Below this the converter buffers minutes of input and hundreds of megabytes of output.

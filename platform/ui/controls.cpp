@@ -35,7 +35,9 @@ Label::Label(QWidget* parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFont(ToQFont(FontSpec{}));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     ApplyPalette();
+    WatchContainer();
 }
 
 std::string Label::Caption() const { return text().toStdString(); }
@@ -76,16 +78,50 @@ void Label::ApplyPalette()
     setAutoFillBackground(!transparent_);
 }
 
-void Label::mouseReleaseEvent(QMouseEvent* event)
+void Label::WatchContainer()
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit Click();
+    if (container_ == parentWidget())
+        return;
+    if (container_)
+        container_->removeEventFilter(this);
+    container_ = parentWidget();
+    pressed_ = false;
+    if (container_)
+        container_->installEventFilter(this);
 }
 
-void Label::mouseDoubleClickEvent(QMouseEvent* event)
+bool Label::event(QEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit DblClick();
+    if (event->type() == QEvent::ParentChange)
+        WatchContainer();
+    return QLabel::event(event);
+}
+
+bool Label::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != container_ ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint at = mapFrom(container_, mouse->position().toPoint());
+    const bool over = isVisible() && isEnabled() && rect().contains(at) && childAt(at) == nullptr &&
+                      container_->childAt(mouse->position().toPoint()) == nullptr;
+    if (type == QEvent::MouseButtonPress) {
+        pressed_ = over;
+    } else if (type == QEvent::MouseButtonDblClick) {
+        pressed_ = false;
+        if (over)
+            emit DblClick();
+    } else {
+        const bool click = pressed_ && over;
+        pressed_ = false;
+        if (click)
+            emit Click();
+    }
+    return false;
 }
 
 // --- TextBox ----------------------------------------------------------------------

@@ -15,6 +15,9 @@ class QPlainTextEdit;
 // The tool tip of any control.
 void SetToolTipText(QWidget* widget, const std::string& text);
 
+// Windowless, as in the toolkit it replaces: the mouse goes through to its container
+// (which gets the mouse events and is what WindowFromPoint finds), and the label
+// raises Click and DblClick for the container's left clicks that land on it.
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -36,11 +39,14 @@ signals:
     void DblClick();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void ApplyPalette();
+    void WatchContainer();
+    QWidget* container_ = nullptr;
+    bool pressed_ = false;
     uint32_t foreColor_ = 0x80000012;
     uint32_t backColor_ = 0x8000000F;
     bool transparent_ = false;

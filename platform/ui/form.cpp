@@ -3,7 +3,10 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPointer>
+#include <QWindow>
 
+#include "platform/ui/input.h"
+#include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
 
 Form::Form(QWidget* parent) : SurfaceWidget(parent)
@@ -41,6 +44,48 @@ void Form::SetClientSize(int width, int height)
     }
 }
 
+int16_t Form::WindowState() const
+{
+    const Qt::WindowStates s = windowState();
+    if (s & Qt::WindowMinimized)
+        return vbMinimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return vbMaximized;
+    return vbNormal;
+}
+
+void Form::SetWindowState(int16_t state)
+{
+    Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == vbMinimized)
+        s |= Qt::WindowMinimized;
+    else if (state == vbMaximized)
+        s |= Qt::WindowMaximized;
+    setWindowState(s);
+}
+
+void Form::SetWindowRegion(const QRegion& region)
+{
+    if (region.isEmpty())
+        clearMask();
+    else
+        setMask(region);
+}
+
+bool Form::IsActive() const { return activeOverride_ ? *activeOverride_ : isActiveWindow(); }
+
+void Form::ShowNoActivate() { Window_ShowNoActivate(this); }
+
+void Form::changeEvent(QEvent* event)
+{
+    // Minimising and restoring bring no resize from Qt; the window still has to redraw its frame.
+    if (event->type() == QEvent::WindowStateChange)
+        OnResize();
+    else if (event->type() == QEvent::ActivationChange)
+        emit ActiveChanged();
+    SurfaceWidget::changeEvent(event);
+}
+
 void Form::closeEvent(QCloseEvent* event)
 {
     if (hideOnClose_) {
@@ -64,4 +109,55 @@ void Form::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+namespace {
+
+// The move by hand: follows the pointer on the hover poll until the buttons are up.
+struct ManualMove {
+    QPointer<QWidget> window;
+    QPoint grab;   // pointer position at the start
+    QPoint origin; // window position at the start
+    HoverTimer poll{[this] { Step(); }};
+
+    static ManualMove& Get()
+    {
+        static ManualMove* move = new ManualMove; // polled to the end of the run
+        return *move;
+    }
+    void Step()
+    {
+        if (window)
+            window->move(origin + GetCursorPos() - grab);
+        if (!window || Pointer_Buttons() == 0) {
+            window = nullptr;
+            poll.SetEnabled(false);
+        }
+    }
+};
+
+} // namespace
+
+void Window_StartSystemMove(QWidget* window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    // The press that started the drag must not keep the mouse for a control.
+    ReleaseCapture();
+    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
+        return;
+    ManualMove& m = ManualMove::Get();
+    m.window = window;
+    m.grab = GetCursorPos();
+    m.origin = window->pos();
+    m.poll.SetEnabled(true);
+}
+
+void Window_ShowNoActivate(QWidget* window)
+{
+    const bool was = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, was);
 }

@@ -1,7 +1,11 @@
 // A top-level window with a persistent drawing surface.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include <QRegion>
 
 #include "platform/ui/surface_widget.h"
 
@@ -10,6 +14,7 @@ class Form : public SurfaceWidget {
 public:
     // 0 none, 2 sizable, 4 fixed tool window (small caption, not resizable).
     enum BorderStyle { vbBSNone = 0, vbSizable = 2, vbFixedToolWindow = 4 };
+    enum WindowStateValue { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 
     explicit Form(QWidget* parent = nullptr);
 
@@ -21,15 +26,38 @@ public:
     // Closing only hides the window, so it and what it holds stay usable.
     void SetHideOnClose(bool hide) { hideOnClose_ = hide; }
 
+    // --- Top-level services ----------------------------------------------------
+    int16_t WindowState() const;
+    void SetWindowState(int16_t state);
+    // The window's outline (SetWindowRgn): outside it nothing is shown or hit. An
+    // empty region is the whole window.
+    void SetWindowRegion(const QRegion& region);
+    QRegion WindowRegion() const { return mask(); }
+    // Whether this is the active window (the foreground check); tests put in their own answer.
+    bool IsActive() const;
+    void SetActiveOverride(std::optional<bool> active) { activeOverride_ = active; }
+    // Shows the window without taking the focus from the active one.
+    void ShowNoActivate();
+
 signals:
     // A close came while an operation was yielding; the window closes once it has returned.
     void CloseDeferred();
+    // The window became or stopped being the active one.
+    void ActiveChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     BorderStyle borderStyle_ = vbSizable;
     bool hideOnClose_ = false;
     bool closePending_ = false;
+    std::optional<bool> activeOverride_;
 };
+
+// Moves the window with the pointer while the button stays down, as a drag on
+// its caption would (the window system's move where it offers one, else by hand).
+void Window_StartSystemMove(QWidget* window);
+// Shows a top-level window without activating it.
+void Window_ShowNoActivate(QWidget* window);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QStyleHints>
+#include <QWidget>
 
 #include "platform/ui/input_route.h"
 #include "platform/ui/surface_widget.h"
@@ -26,6 +27,7 @@ struct PointerState {
     QPointer<SurfaceWidget> lastTarget;
     uint32_t lastTime = 0;
     QPoint lastPos;
+    bool cancelling = false;
 };
 
 PointerState& State()
@@ -51,6 +53,39 @@ bool IsDoubleClick(SurfaceWidget* target)
                                                                      QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
            std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2;
 }
+
+// What cancels a press, seen on the whole application: a window blocked by a modal
+// one, the program deactivated, the capture holder disabled or hidden.
+class CancelWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::ApplicationDeactivate:
+            Pointer_Cancel();
+            break;
+        case QEvent::ApplicationStateChange:
+            if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+                Pointer_Cancel();
+            break;
+        case QEvent::EnabledChange:
+        case QEvent::Hide:
+            if (watched == State().capture.data()) {
+                auto* w = static_cast<QWidget*>(watched);
+                if (!w->isEnabled() || !w->isVisible())
+                    Pointer_Cancel();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -157,9 +192,48 @@ void Pointer_SetManual(bool manual) { State().manual = manual; }
 
 void InputRouter::FromQt(QPoint screen, int16_t buttons)
 {
-    State().pos = screen;
-    State().buttons = buttons;
+    PointerState& s = State();
+    s.pos = screen;
+    // A button we hold that Qt has up: its release went to a modal box or another program.
+    if (s.buttons & ~buttons)
+        Pointer_Cancel();
 }
+
+void InputRouter::CancelMode(SurfaceWidget* target) { target->OnCancelMode(); }
+
+void InputRouter::Watch()
+{
+    static CancelWatch* watch = nullptr;
+    if (watch || !qApp)
+        return;
+    watch = new CancelWatch(qApp);
+    qApp->installEventFilter(watch);
+}
+
+void Pointer_Cancel()
+{
+    PointerState& s = State();
+    if (s.cancelling)
+        return;
+    const int16_t held = s.buttons;
+    QPointer<SurfaceWidget> holder = qobject_cast<SurfaceWidget*>(s.capture.data());
+    s.buttons = 0;
+    s.capture = nullptr;
+    s.leftPress = nullptr;
+    s.lastTarget = nullptr;
+    if (!holder)
+        return;
+    s.cancelling = true;
+    const int16_t shift = s.manual ? 0 : ShiftMask(QGuiApplication::keyboardModifiers());
+    for (int16_t button : {vbLeftButton, vbRightButton, vbMiddleButton})
+        if ((held & button) && holder)
+            InputRouter::Deliver(holder, InputRouter::Kind::Up, button, shift, s.pos);
+    if (holder)
+        InputRouter::CancelMode(holder);
+    s.cancelling = false;
+}
+
+bool Pointer_Cancelling() { return State().cancelling; }
 
 void InputRouter::Deliver(SurfaceWidget* target, Kind kind, int16_t button, int16_t shift, QPoint screen)
 {
@@ -188,6 +262,9 @@ void Pointer_Move(QPoint screen, int16_t shift)
 void Pointer_Press(int16_t button, int16_t shift)
 {
     PointerState& s = State();
+    // A press of a button already held: its release was lost.
+    if (s.buttons & button)
+        Pointer_Cancel();
     s.buttons |= button;
     QPointer<SurfaceWidget> target = Target();
     if (!target)

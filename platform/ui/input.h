@@ -69,6 +69,17 @@ void Pointer_Release(int16_t button, int16_t shift = 0);
 // The buttons held.
 int16_t Pointer_Buttons();
 
+// Cancels the press in progress, whose release would go elsewhere (a modal box,
+// another program): the capture holder gets a MouseUp for each held button (no
+// Click) and then OnCancelMode; capture and held buttons are cleared. Run before
+// every modal box and dialog, when a window is blocked by one, when the program is
+// deactivated, when Qt reports a held button as up, and when the capture holder is
+// disabled or hidden mid-press. Nothing happens when no button is held.
+void Pointer_Cancel();
+// True while Pointer_Cancel delivers its MouseUps: a release that is no real one
+// (controls change no value on it).
+bool Pointer_Cancelling();
+
 // Tests place the pointer themselves: while on, GetCursorPos gives the position of
 // the last Pointer_Move instead of the real one.
 void Pointer_SetManual(bool manual);

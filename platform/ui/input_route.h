@@ -12,4 +12,7 @@ struct InputRouter {
     static void Deliver(class SurfaceWidget* target, Kind kind, int16_t button, int16_t shift, QPoint screen);
     static void Click(class SurfaceWidget* target);
     static void KeyPress(class SurfaceWidget* target, int16_t keyAscii);
+    static void CancelMode(class SurfaceWidget* target);
+    // Watches the application for what cancels a press (once; from the first surface).
+    static void Watch();
 };

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/ui/input.h"
+
 MsgResult QtMessageSink::Show(const std::string& text, const std::string& title, MsgIcon icon, MsgButtons buttons)
 {
+    // The box would swallow the release of a press in progress.
+    Pointer_Cancel();
     QMessageBox box(QApplication::activeWindow());
     box.setText(QString::fromStdString(text));
     // An untitled box carries the program's name.

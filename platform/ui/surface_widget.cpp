@@ -59,6 +59,7 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     dc_.SetTextColor(TranslateColor(foreColor_));
+    InputRouter::Watch();
 }
 
 QImage& SurfaceWidget::SurfaceDC::Pixels()

@@ -13,6 +13,11 @@ class UserControl : public SurfaceWidget {
 public:
     explicit UserControl(QWidget* parent = nullptr);
 
+    // The control's own Enabled property. Qt's isEnabled() is also false for every
+    // control of a disabled container, which must still look enabled: the disabled
+    // look follows this one.
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
+
     // The font of the nearest container that has one (the form or picture box).
     FontSpec AmbientFont() const;
 

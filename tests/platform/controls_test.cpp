@@ -69,12 +69,7 @@ TEST_F(Controls, LabelsShapesLinesAndToolTips)
     Label label(&form);
     label.SetCaption("Объектов: 3");
     EXPECT_EQ(label.Caption(), "Объектов: 3");
-    int clicks = 0;
-    QObject::connect(&label, &Label::Click, [&] { ++clicks; });
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(&label, &release);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(label.testAttribute(Qt::WA_TransparentForMouseEvents));
 
     ShapeControl shape(&form);
     shape.setGeometry(10, 10, 20, 10);

@@ -2,10 +2,16 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/message_box.h"
 
 #include "platform/ui/input.h"
 #include "platform/ui/surface_widget.h"
 #include "platform/ui/timers.h"
+#include "support/dialog_recorder.h"
 #include "support/ui_test_env.h"
 
 namespace {
@@ -246,3 +252,123 @@ TEST_F(Input, DroppedFilesComeInDropOrder)
 }
 
 } // namespace
+
+// A picture box that records its cancel notifications.
+struct CancelProbe : PictureBox {
+    using PictureBox::PictureBox;
+    int cancels = 0;
+    void OnCancelMode() override { ++cancels; }
+};
+
+class InputCancel : public Input {
+protected:
+    void SetUp() override
+    {
+        Input::SetUp();
+        delete a;
+        a = probe = new CancelProbe(&window);
+        a->setGeometry(0, 0, 100, 100);
+        a->show();
+        Record(a, "a");
+    }
+    CancelProbe* probe = nullptr;
+};
+
+TEST_F(InputCancel, AModalBoxFromMouseDownEndsThePressSoTheNextPressReachesItsControl)
+{
+    QtMessageSink sink;
+    MessageSink* previous = SetMessageSink(&sink);
+    int16_t heldInBox = -1;
+    QWidget* captureInBox = &window;
+    QObject::connect(a, &SurfaceWidget::MouseDown, [&](int16_t&, int16_t&, float&, float&) {
+        // The box closes itself as soon as it runs.
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        MsgBox("Invalid or crypted file.", MsgIcon::Critical, MsgButtons::OK, "Error");
+        heldInBox = Pointer_Buttons();
+        captureInBox = GetCapture();
+    });
+    Pointer_Move(At(a, 10, 10));
+    Pointer_Press(vbLeftButton);
+    SetMessageSink(previous);
+    EXPECT_EQ(heldInBox, 0);
+    EXPECT_EQ(captureInBox, nullptr);
+    EXPECT_EQ(probe->cancels, 1);
+    // The release went to the box; the next press goes where the pointer is.
+    Pointer_Move(At(b, 10, 10));
+    Pointer_Press(vbLeftButton);
+    Pointer_Release(vbLeftButton);
+    EXPECT_EQ(events, (Events{"a.MouseMove(0,0,10,10)", "a.MouseDown(1,0,10,10)", "a.MouseUp(1,0,10,10)",
+                              "b.MouseMove(0,0,10,10)", "b.MouseDown(1,0,10,10)", "b.MouseUp(1,0,10,10)", "b.Click"}));
+}
+
+TEST_F(InputCancel, ADialogEndsThePressOfEveryHeldButtonWithoutAClick)
+{
+    DialogRecorder dialogs;
+    Pointer_Move(At(a, 10, 10));
+    Pointer_Press(vbLeftButton);
+    Pointer_Press(vbRightButton);
+    events.clear();
+    Dialog_ChooseColor(0);
+    EXPECT_EQ(events, (Events{"a.MouseUp(1,0,10,10)", "a.MouseUp(2,0,10,10)"}));
+    EXPECT_EQ(probe->cancels, 1);
+    EXPECT_EQ(Pointer_Buttons(), 0);
+    // Nothing held: a second dialog cancels nothing.
+    Dialog_SaveFile({});
+    EXPECT_EQ(probe->cancels, 1);
+}
+
+TEST_F(InputCancel, DisablingOrHidingTheHolderMidPressCancelsIt)
+{
+    for (bool hide : {false, true}) {
+        SCOPED_TRACE(hide);
+        probe->cancels = 0;
+        a->setEnabled(true);
+        a->show();
+        Pointer_Move(At(a, 10, 10));
+        Pointer_Press(vbLeftButton);
+        events.clear();
+        if (hide)
+            a->hide();
+        else
+            a->setEnabled(false);
+        EXPECT_EQ(events, (Events{"a.MouseUp(1,0,10,10)"}));
+        EXPECT_EQ(probe->cancels, 1);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    a->setEnabled(true);
+    a->show();
+}
+
+TEST_F(InputCancel, ABlockedWindowOrAnUnreportedReleaseCancelsThePress)
+{
+    Pointer_Move(At(a, 10, 10));
+    Pointer_Press(vbLeftButton);
+    QEvent blocked(QEvent::WindowBlocked);
+    QCoreApplication::sendEvent(&window, &blocked);
+    EXPECT_EQ(probe->cancels, 1);
+    // A second press of a held button: its release never came.
+    Pointer_Press(vbLeftButton);
+    events.clear();
+    Pointer_Move(At(b, 10, 10));
+    Pointer_Press(vbLeftButton);
+    EXPECT_EQ(probe->cancels, 2);
+    EXPECT_EQ(events, (Events{"a.MouseMove(1,0,110,10)", "a.MouseUp(1,0,110,10)", "b.MouseDown(1,0,10,10)"}));
+    // Qt reports the buttons up: deactivation did the same.
+    Pointer_Release(vbLeftButton);
+    Pointer_Move(At(a, 10, 10));
+    Pointer_Press(vbLeftButton);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    EXPECT_EQ(probe->cancels, 3);
+    EXPECT_EQ(Pointer_Buttons(), 0);
+    // A move from Qt without the button we hold.
+    Pointer_Press(vbLeftButton);
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 10), QPointF(At(a, 12, 10)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(a, &move);
+    EXPECT_EQ(probe->cancels, 4);
+    EXPECT_EQ(GetCapture(), nullptr);
+}

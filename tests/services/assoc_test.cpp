@@ -270,3 +270,76 @@ TEST_F(Assoc, ALinkedMimeappsListStaysALink)
     EXPECT_TRUE(fs::is_symlink(MimeApps()));
     EXPECT_EQ(ReadText(dir / "dotfiles/mimeapps.list"), "[Default Applications]\nfont/x-driftwatch-aft=tarnwick.desktop;\n");
 }
+
+// A file that is there but cannot be read is never replaced: its step is skipped.
+TEST_F(Assoc, UnreadableFilesAreLeftAlone)
+{
+    struct Case {
+        const char* what;
+        bool pipe;  // else a file we may write but not read (root reads it anyway)
+    } cases[] = {{"pipe", true}, {"no read permission", false}};
+    for (const Case& c : cases) {
+        if (!c.pipe && ::geteuid() == 0)
+            continue;
+        const std::string entry = Data("applications/tarnwick.desktop");
+        const std::string mimeXml = Data("mime/packages/tarnwick-gi.xml");
+        MakeDir(dir / "config");
+        MakeDir(Data("applications"));
+        MakeDir(Data("mime/packages"));
+        for (const std::string& f : {MimeApps(), entry, mimeXml}) {
+            fs::remove(f);
+            if (c.pipe) {
+                ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+            } else {
+                WriteText(f, "mine\n");
+                ::chmod(f.c_str(), 0200);
+            }
+        }
+        for (bool on : {true, false}) {
+            g_Options.AssocGI = on;
+            Assoc_Apply(kProgram);
+            for (const std::string& f : {MimeApps(), entry, mimeXml}) {
+                struct stat st {};
+                ASSERT_EQ(::stat(f.c_str(), &st), 0) << c.what << " " << f;
+                EXPECT_TRUE(c.pipe ? S_ISFIFO(st.st_mode) : (st.st_mode & 0777) == 0200) << c.what << " " << f;
+            }
+        }
+        for (const std::string& f : {MimeApps(), entry, mimeXml})
+            ::chmod(f.c_str(), 0600);
+        if (!c.pipe)
+            EXPECT_EQ(ReadText(MimeApps()), "mine\n");
+    }
+}
+
+// The icons go into the user's icon theme with the types and leave with them; the
+// program's icon stays while any type is ours.
+TEST_F(Assoc, IconsFollowTheAssociations)
+{
+    auto icon = [&](const std::string& size, const std::string& kind, const std::string& name) {
+        return Data("icons/hicolor/" + size + "x" + size + "/" + kind + "/" + name + ".png");
+    };
+    g_Options.AssocGI = true;
+    g_Options.AssocPKG = true;
+    Assoc_Apply(kProgram);
+    for (const char* size : {"16", "24", "32", "48"}) {
+        EXPECT_TRUE(FileExists(icon(size, "mimetypes", "tarnwick-gi"))) << size;
+        EXPECT_TRUE(FileExists(icon(size, "mimetypes", "tarnwick-pkg"))) << size;
+        EXPECT_TRUE(FileExists(icon(size, "apps", "tarnwick"))) << size;
+        EXPECT_FALSE(FileExists(icon(size, "mimetypes", "tarnwick-hai"))) << size;
+    }
+    EXPECT_EQ(ReadText(icon("16", "mimetypes", "tarnwick-gi")).substr(1, 3), "PNG");
+
+    g_Options.AssocGI = false;
+    Assoc_Apply(kProgram);
+    EXPECT_FALSE(FileExists(icon("48", "mimetypes", "tarnwick-gi")));
+    EXPECT_TRUE(FileExists(icon("48", "mimetypes", "tarnwick-pkg")));
+    EXPECT_TRUE(FileExists(icon("48", "apps", "tarnwick")));
+
+    // An icon of the same name that is not ours stays.
+    WriteText(icon("32", "mimetypes", "tarnwick-pkg"), "someone else's");
+    g_Options.AssocPKG = false;
+    Assoc_Apply(kProgram);
+    EXPECT_FALSE(FileExists(icon("48", "mimetypes", "tarnwick-pkg")));
+    EXPECT_FALSE(FileExists(icon("48", "apps", "tarnwick")));
+    EXPECT_EQ(ReadText(icon("32", "mimetypes", "tarnwick-pkg")), "someone else's");
+}

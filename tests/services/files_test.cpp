@@ -98,6 +98,18 @@ TEST(Files, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(buf, (ByteBuf{1, 2, 3}));
 }
 
+TEST(Files, ReadOnlyFileIsRefusedAsAccessDenied)
+{
+    TempDir dir;
+    ASSERT_TRUE(File_SaveBuf(dir / "f", ByteBuf{1, 2, 3}));
+    ::chmod((dir / "f").c_str(), 0444);
+    errno = 0;
+    EXPECT_FALSE(File_SaveBuf(dir / "f", ByteBuf{4}));
+    EXPECT_EQ(FileErrorCode(errno), 70);  // "File access denied."
+    ByteBuf buf;
+    EXPECT_EQ(File_LoadBuf(dir / "f", buf), 3);
+}
+
 TEST(Files, SaveKeepsTheModeOfTheOldFile)
 {
     TempDir dir;

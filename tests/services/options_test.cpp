@@ -136,6 +136,19 @@ TEST(Options, ReadsAFileThatIsNotUtf8AsWindows1251)
     EXPECT_TRUE(o.AssocHAI);
 }
 
+TEST(Options, EachLineHasItsOwnCodePage)
+{
+    TempDir dir;
+    // A stray Latin-1 comment (not UTF-8) leaves the UTF-8 lines as they are; a line
+    // brought over from Windows ("Игры" in Windows-1251) is read as Windows-1251 still.
+    OptionsData o = LoadText(dir, "\xEF\xBB\xBF;caf\xE9\r\nDir=/Игры\r\nOpenDir=/\xC8\xE3\xF0\xFB\r\n"
+                                  "UnPack_Folder=/Ёж\r\nPack_Folder=/caf\xE9\r\n");
+    EXPECT_EQ(o.Dir, "/Игры");
+    EXPECT_EQ(o.OpenDir, "/Игры");
+    EXPECT_EQ(o.UnPack_Folder, "/Ёж");
+    EXPECT_EQ(o.Pack_Folder, "/cafй");
+}
+
 TEST(Options, TextThatCannotStandOnOneLineIsWrittenEmpty)
 {
     TempDir dir;

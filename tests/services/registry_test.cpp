@@ -294,3 +294,15 @@ TEST_F(Registry, DamagedStoreIsLeftAloneAndLoadsCleanly)
         }
     }
 }
+
+// A store that is there but cannot be read stays as it is, however it cannot be read.
+TEST_F(Registry, UnreadableStoreIsNeverReplaced)
+{
+    MakeDir(GetPath(store));
+    ASSERT_EQ(::mkfifo(store.c_str(), 0644), 0);
+    reg.WriteValue(kKey, "v", "1", RegValueType::String);
+    EXPECT_EQ(reg.Read(kKey, "v"), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(store.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}

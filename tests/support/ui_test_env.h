@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include <QApplication>
 
 #include "platform/ui/input.h"
@@ -17,6 +21,12 @@ inline QApplication& TestApp()
     static char* argv[] = {name, nullptr};
     // Never destroyed: widgets of static lifetime may outlive the tests.
     static QApplication* app = [] {
+        // Qt's offscreen screen is 800 x 800, smaller than the main window: a screen of
+        // a desktop's size, so every control of it is under some screen point.
+#ifdef TARNWICK_OFFSCREEN_CONFIG
+        if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::strcmp(platform, "offscreen") == 0)
+            ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARNWICK_OFFSCREEN_CONFIG, 1);
+#endif
         auto* a = new QApplication(argc, argv);
         Clock_SetManual(true);
         Pointer_SetManual(true);

@@ -1,0 +1,105 @@
+#include "services/ui/tray_icon.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace {
+
+class QtTray : public TrayBackend {
+public:
+    bool Available() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    bool Show(const QIcon& icon, const std::string& tip, std::function<void()> activated) override
+    {
+        if (!icon_) {
+            icon_ = std::make_unique<QSystemTrayIcon>();
+            QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason) {
+                // Copied: the handler removes the icon, which drops the stored one.
+                if (auto run = activated_)
+                    run();
+            });
+        }
+        activated_ = std::move(activated);
+        icon_->setIcon(icon);
+        icon_->setToolTip(QString::fromStdString(tip));
+        icon_->show();
+        return icon_->isVisible();
+    }
+    void Hide() override
+    {
+        activated_ = nullptr;
+        if (icon_)
+            icon_->hide();
+    }
+
+private:
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    std::function<void()> activated_;
+};
+
+TrayBackend* g_backend = nullptr;
+bool g_shown = false;
+
+TrayBackend& Backend()
+{
+    static QtTray* qt = new QtTray; // lives to the end of the run
+    return g_backend ? *g_backend : *qt;
+}
+
+} // namespace
+
+void SetTrayBackend(TrayBackend* backend)
+{
+    g_backend = backend;
+    g_shown = false;
+}
+
+bool TrayIcon_Add(QWidget* window, const std::string& tip, const QIcon& icon, std::function<void()> restore)
+{
+    if (!window || !Backend().Available())
+        return false;
+    static bool atExit = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { TrayIcon_Remove(); });
+        return true;
+    }();
+    (void)atExit;
+    g_shown = Backend().Show(icon, tip, std::move(restore));
+    if (!g_shown)
+        Backend().Hide();
+    return g_shown;
+}
+
+bool TrayIcon_Remove()
+{
+    const bool was = g_shown;
+    g_shown = false;
+    Backend().Hide();
+    return was;
+}
+
+bool TrayIcon_HideWindow(QWidget* window, const std::string& tip, const QIcon& icon, std::function<void()> redraw)
+{
+    if (!window)
+        return false;
+    QPointer<QWidget> target = window;
+    auto restore = [target, redraw = std::move(redraw)] {
+        TrayIcon_Remove();
+        if (!target)
+            return;
+        target->showNormal();
+        target->raise();
+        target->activateWindow();
+        if (redraw)
+            redraw();
+    };
+    if (TrayIcon_Add(window, tip, icon, std::move(restore))) {
+        window->hide();
+        return true;
+    }
+    window->showMinimized();
+    return false;
+}
