@@ -508,7 +508,7 @@ void XP_ListBox::WriteProperties(PropertyBag& bag) const
 {
     bag.Write<uint32_t>("BackColor", SurfaceWidget::BackColor(), 0xFFFFFF);
     bag.Write<uint32_t>("BorderColor", borderColor_, 0xB99D7F);
-    bag.Write<bool>("Enabled", isEnabled(), true);
+    bag.Write<bool>("Enabled", Enabled(), true);
     bag.Write<FontSpec>("Font", SurfaceWidget::Font(), AmbientFont());
     bag.Write<uint32_t>("ForeColor", SurfaceWidget::ForeColor(), 0);
     bag.Write<uint32_t>("ForeColorSelected", foreColorSelected_, 0);

@@ -53,7 +53,6 @@ public:
     void SetBackColor(uint32_t colour);
     uint32_t BorderColor() const { return borderColor_; }
     void SetBorderColor(uint32_t colour);
-    bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool enabled);
     void SetFont(const FontSpec& font);
     uint32_t ForeColor() const { return SurfaceWidget::ForeColor(); }
