@@ -225,6 +225,47 @@ TEST_F(FileListTest, ThumbDragRaisesScrollOnChangesOnly)
     EXPECT_EQ(list->MouseDownFlag(), 0);
 }
 
+TEST_F(FileListTest, PartLooks)
+{
+    Fill(30);
+    ScrollBarCore& bar = list->ScrollBar();
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::ArrowDown), 4);
+    // Hover, then back to normal soon after the pointer left.
+    Pointer_Move(At(list, 190, 90));
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::ArrowDown), 5);
+    EXPECT_TRUE(bar.HoverPolling());
+    Snapshot(*list, "file_list_bar_hover_down");
+    Pointer_Move(At(list, 50, 50));
+    Clock_Advance(2 * kHoverPollMs);
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::ArrowDown), 4);
+    EXPECT_FALSE(bar.HoverPolling());
+    // The right and bottom edges are outside: x = width is the list's border.
+    Pointer_Move(At(&bar.ArrowDown(), 16, 5));
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::ArrowDown), 5);
+    Pointer_Move(At(&bar.ArrowDown(), 17, 5));
+    Clock_Advance(2 * kHoverPollMs);
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::ArrowDown), 4);
+
+    // Held on the thumb: pressed over it, hover once dragged off sideways.
+    Pointer_Move(At(list, 190, 1 + 17 + 5));
+    Pointer_Press(vbLeftButton);
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::Thumb), 2);
+    Snapshot(*list, "file_list_bar_thumb_pressed");
+    Pointer_Move(At(list, 120, 1 + 17 + 5));
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::Thumb), 1);
+    Pointer_Release(vbLeftButton);
+
+    // A disabled list draws every part from its disabled frame, never past the strip.
+    list->SetEnabled(false);
+    bar.DrawAll();
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::ArrowUp), 3);
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::ArrowDown), 7);
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::Thumb), 3);
+    bar.Hover(ScrollPart::Thumb, vbLeftButton);
+    EXPECT_EQ(bar.DrawnRow(ScrollPart::Thumb), 3);
+    Snapshot(*list, "file_list_bar_disabled");
+}
+
 TEST_F(FileListTest, PressRowsAndKeys)
 {
     Fill(10);
