@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include "controls/file_list.h"
+#include "controls/volumes.h"
 #include "platform/ui/colors.h"
 #include "support/render_png.h"
 #include "support/temp_dir.h"
@@ -118,6 +119,33 @@ TEST_F(FileListTest, HundredPixelListPicture)
     // Text only: no icons, text from x 2.
     list->SetStyle(0);
     EXPECT_EQ(Px(5, 20), 0xFFFFFFu);
+}
+
+struct FixedVolumes : VolumeSource {
+    std::vector<Volume> List() override
+    {
+        return {{"/", kVolumeFixed, ""}, {"/media/ann/STICK", kVolumeRemovable, "STICK"}, {"/mnt/cd", kVolumeOptical, ""}};
+    }
+};
+
+TEST_F(FileListTest, DriveListPicture)
+{
+    FixedVolumes volumes;
+    list->Model().SetVolumeSource(&volumes);
+    std::array<HDIB, kIconCount> icons{};
+    for (int i = 0; i < kIconCount; ++i)
+        dibs.push_back(icons[i] = SolidDib(0x303030u * static_cast<uint32_t>(i % 5 + 1)));
+    FileList_SetIcons(*list, icons);
+    list->SetStyle(1);
+    list->SetFillType(kFillAutomatic);
+    list->SetPath("");
+    ASSERT_EQ(list->ListCount(), 3);
+    EXPECT_EQ(list->DriveName(), "Локальный диск (/)");
+    Snapshot(*list, "file_list_drives");
+    // Each caption fits its row: no text pixels on the row's frame lines.
+    list->SetListIndex(1);
+    EXPECT_EQ(Px(100, 17), 0xC56A31u);
+    EXPECT_EQ(Px(100, 32), 0xC56A31u);
 }
 
 TEST(ScrollBarMathTest, ThumbLengthTable)
