@@ -16,6 +16,14 @@ constexpr int32_t kArrowHeight = 17;
 constexpr int32_t kMinThumb = 11;
 constexpr uint32_t kMagenta = 0xFF00FF;
 
+// A step from the value, within 32 bits and the range, so a long step never meets
+// the value sentinel.
+int32_t Stepped(int32_t value, int64_t step, int32_t min, int32_t max)
+{
+    const int64_t v = std::clamp<int64_t>(int64_t{value} + step, INT32_MIN + 1, INT32_MAX);
+    return static_cast<int32_t>(min <= max ? std::clamp<int64_t>(v, min, max) : v);
+}
+
 // Halves to the even neighbour.
 int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
@@ -400,17 +408,17 @@ void ScrollBarCore::RepeatTick()
                 repeater_.Stop();
                 return;
             }
-            SetValue(value_ - large_);
+            SetValue(Stepped(value_, -int64_t{large_}, min_, max_));
             break;
         case kPageDown:
             if (mid >= pressY_) {
                 repeater_.Stop();
                 return;
             }
-            SetValue(value_ + large_);
+            SetValue(Stepped(value_, large_, min_, max_));
             break;
-        case kLineUp: SetValue(value_ - small_); break;
-        case kLineDown: SetValue(value_ + small_); break;
+        case kLineUp: SetValue(Stepped(value_, -int64_t{small_}, min_, max_)); break;
+        case kLineDown: SetValue(Stepped(value_, small_, min_, max_)); break;
         case kRepeatNone: break;
         }
         return;
@@ -418,21 +426,21 @@ void ScrollBarCore::RepeatTick()
     switch (repeat_) {
     case kPageUp:
         if (PointerOver(*shaft_) && pressY_ <= thumb_->y())
-            SetValue(value_ - large_);
+            SetValue(Stepped(value_, -int64_t{large_}, min_, max_));
         break;
     case kPageDown:
         if (PointerOver(*shaft_) && thumb_->y() + thumb_->height() <= pressY_)
-            SetValue(value_ + large_);
+            SetValue(Stepped(value_, large_, min_, max_));
         break;
     case kLineUp:
         if (PointerOver(*up_))
-            SetValue(value_ - small_);
+            SetValue(Stepped(value_, -int64_t{small_}, min_, max_));
         if (value_ == min_)
             repeater_.Stop();
         break;
     case kLineDown:
         if (PointerOver(*down_))
-            SetValue(value_ + small_);
+            SetValue(Stepped(value_, small_, min_, max_));
         if (value_ == max_)
             repeater_.Stop();
         break;
@@ -472,11 +480,11 @@ void ScrollBarCore::PartDown(ScrollPart part, int16_t button, int16_t shift, flo
         }
         Hover(part, button);
         if (part == ScrollPart::ArrowUp && value_ > min_) {
-            SetValue(value_ - small_);
+            SetValue(Stepped(value_, -int64_t{small_}, min_, max_));
             repeat_ = kLineUp;
             repeater_.Start();
         } else if (part == ScrollPart::ArrowDown && value_ < max_) {
-            SetValue(value_ + small_);
+            SetValue(Stepped(value_, small_, min_, max_));
             repeat_ = kLineDown;
             repeater_.Start();
         }
@@ -490,11 +498,11 @@ void ScrollBarCore::PartDown(ScrollPart part, int16_t button, int16_t shift, flo
         const bool below = policy_.trackPressInclusive ? y >= bottom : y > bottom;
         if (ThumbVisible() && above) {
             repeat_ = kPageUp;
-            SetValue(value_ - large_);
+            SetValue(Stepped(value_, -int64_t{large_}, min_, max_));
             repeater_.Start();
         } else if (ThumbVisible() && below) {
             repeat_ = kPageDown;
-            SetValue(value_ + large_);
+            SetValue(Stepped(value_, large_, min_, max_));
             repeater_.Start();
         } else if (policy_.trackPressOnThumbStops) {
             repeater_.Stop();
