@@ -375,6 +375,30 @@ TEST_F(FileListTest, RefreshTimer)
     EXPECT_FALSE(list->RefreshRunning());
 }
 
+TEST_F(FileListTest, RefreshWaitsForAFillToEnd)
+{
+    TempDir tmp;
+    std::ofstream(tmp / "a.gi") << "x";
+    list->SetFillType(kFillAutomatic);
+    // A Click handler that yields long enough for a refresh tick.
+    bool yielding = false;
+    int32_t countInside = -1;
+    QObject::connect(list, &FileListBox::Click, [&] {
+        if (yielding)
+            return;
+        yielding = true;
+        std::ofstream(tmp / "b.gi") << "x";
+        Clock_Advance(kFileListRefreshMs);
+        countInside = list->ListCount();
+        yielding = false;
+    });
+    list->SetPath(tmp.path());
+    EXPECT_EQ(countInside, 2);  // "..", a.gi: the tick did not rebuild the rows under the handler
+    QObject::disconnect(list, &FileListBox::Click, nullptr, nullptr);
+    Clock_Advance(kFileListRefreshMs);
+    EXPECT_EQ(list->ListCount(), 3);
+}
+
 TEST_F(FileListTest, EnterAndDoubleClickEnterFolders)
 {
     TempDir tmp;
