@@ -1,0 +1,361 @@
+#include "controls/file_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+
+#include "controls/auto_repeat.h"
+#include "platform/ui/input.h"
+#include "platform/ui/vxgf_draw.h"
+
+FileListBox::FileListBox(QWidget* parent)
+    : UserControl(parent), model_(*this), bar_(this, *this, ScrollBarPolicy::FileList())
+{
+    SurfaceWidget::SetBackColor(0xFFFFFF);
+    SurfaceWidget::SetFont(AmbientFont());
+    refresher_.SetInterval(kFileListRefreshMs);
+    connect(&refresher_, &IntervalTimer::Timer, this, &FileListBox::RefreshTick);
+}
+
+int32_t FileListBox::VisibleRows() { return (ScaleHeight() - 2) / kFileListRowHeight; }
+
+// --- Painting -----------------------------------------------------------------------
+
+void FileListBox::Redraw()
+{
+    Cls();
+    DrawItems();
+    const int w = ScaleWidth(), h = ScaleHeight();
+    Line(0, 0, 0, h, borderColor_);
+    Line(w - 1, 0, w - 1, h, borderColor_);
+    Line(0, 0, w, 0, borderColor_);
+    Line(0, h - 1, w, h - 1, borderColor_);
+    bar_.Shaft().setVisible(ListCount() > VisibleRows());
+    update();
+}
+
+void FileListBox::DrawItems()
+{
+    const int32_t visible = VisibleRows();
+    const bool bar = ListCount() > visible;
+    const int32_t right = ScaleWidth() - 2 - (bar ? bar_.Policy().stripWidth : 0);
+    const int32_t textX = 2 + 18 * BoolToLong(style_ == 1);
+    HDC dc = hDC();
+    const QFont& font = dc->QtFont();
+    const TextMetrics metrics = Font_Metrics(font);
+    const int32_t top = TopIndex();
+    const auto& rows = model_.Rows();
+    for (int32_t i = 0; i < visible + 1 && top + i < ListCount(); ++i) {
+        const FileListItem& row = rows[top + i];
+        const int32_t y0 = kFileListRowHeight * i + 1, y1 = kFileListRowHeight * i + kFileListRowHeight;
+        if (style_ == 1 && row.hDib > 0)
+            VXGF_DIB_DrawFast(dc, 2, y0, row.hDib, SurfaceWidget::BackColor());
+        if (top + i == ListIndex()) {
+            Line(1, y0, right + 1, y0, selectionColor_);
+            Line(1, y1, right + 1, y1, selectionColor_);
+            Line(1, y0, 1, y1, selectionColor_);
+            Line(right, y0, right, y1, selectionColor_);
+        }
+        // Long names stop short of the current-row frame's right line.
+        QPainter p(&dc->Pixels());
+        p.setFont(font);
+        p.setPen(ToQColor(row.Selected ? foreColorSelected_ : foreColor_));
+        p.setClipRect(QRect(textX, y0, std::max(0, right - textX), kFileListRowHeight));
+        const int32_t ty = y0 + (kFileListRowHeight - metrics.height()) / 2;
+        p.drawText(QPoint(textX, ty + metrics.ascent), QString::fromUtf8(row.Caption.data(), row.Caption.size()));
+    }
+}
+
+// --- Properties ---------------------------------------------------------------------
+
+void FileListBox::SetBackColor(uint32_t colour)
+{
+    SurfaceWidget::SetBackColor(colour);
+    emit PropertyChanged("BackColor");
+    Redraw();
+}
+
+void FileListBox::SetBorderColor(uint32_t colour)
+{
+    borderColor_ = colour;
+    emit PropertyChanged("BorderColor");
+    Redraw();
+}
+
+void FileListBox::SetForeColor(uint32_t colour)
+{
+    foreColor_ = colour;
+    emit PropertyChanged("ForeColor");
+    Redraw();
+}
+
+void FileListBox::SetForeColorSelected(uint32_t colour)
+{
+    foreColorSelected_ = colour;
+    emit PropertyChanged("ForeColorSelected");
+    Redraw();
+}
+
+void FileListBox::SetSelectionColor(uint32_t colour)
+{
+    selectionColor_ = colour;
+    emit PropertyChanged("SelectionColor");
+    Redraw();
+}
+
+void FileListBox::SetFont(const FontSpec& font)
+{
+    SurfaceWidget::SetFont(font);
+    emit PropertyChanged("Font");
+    Redraw();
+}
+
+void FileListBox::SetEnabled(bool enabled)
+{
+    setEnabled(enabled);
+    emit PropertyChanged("Enabled");
+}
+
+void FileListBox::SetMousePointer(int16_t pointer)
+{
+    SurfaceWidget::SetMousePointer(pointer);
+    emit PropertyChanged("MousePointer");
+}
+
+void FileListBox::SetMouseIcon(Picture icon)
+{
+    SurfaceWidget::SetMouseIcon(std::move(icon));
+    emit PropertyChanged("MouseIcon");
+}
+
+void FileListBox::SetStyle(int32_t style)
+{
+    style_ = style;
+    emit PropertyChanged("Style");
+    Redraw();
+}
+
+void FileListBox::SetFullRowSelect(bool on)
+{
+    fullRowSelect_ = on;
+    emit PropertyChanged("FullRowSelect");
+    Redraw();
+}
+
+void FileListBox::SetMultiSelect(bool on)
+{
+    model_.SetMultiSelect(on);
+    emit PropertyChanged("MultiSelect");
+}
+
+void FileListBox::SetFillType(int32_t fillType)
+{
+    model_.SetFillType(fillType);
+    UpdateRefreshTimer();
+}
+
+void FileListBox::ReadProperties(const PropertyBag& bag)
+{
+    borderColor_ = static_cast<uint32_t>(bag.Read<int32_t>("BorderColor", 0xB99D7F));
+    foreColor_ = static_cast<uint32_t>(bag.Read<int32_t>("ForeColor", 0));
+    foreColorSelected_ = static_cast<uint32_t>(bag.Read<int32_t>("ForeColorSelected", 0));
+    SurfaceWidget::SetBackColor(static_cast<uint32_t>(bag.Read<int32_t>("BackColor", 0xFFFFFF)));
+    setEnabled(bag.Read<bool>("Enabled", true));
+    SurfaceWidget::SetMousePointer(static_cast<int16_t>(bag.Read<int32_t>("MousePointer", 0)));
+    SurfaceWidget::SetFont(bag.Read<FontSpec>("Font", AmbientFont()));
+    SurfaceWidget::SetMouseIcon(bag.Read<Picture>("MouseIcon", Picture()));
+    style_ = bag.Read<int32_t>("Style", 0);
+    selectionColor_ = static_cast<uint32_t>(bag.Read<int32_t>("SelectionColor", 0xC56A31));
+    model_.LoadListIndex(bag.Read<int32_t>("ListIndex", -1));
+    model_.SetMultiSelect(bag.Read<bool>("MultiSelect", false));
+    fullRowSelect_ = bag.Read<bool>("FullRowSelect", true);
+    model_.LoadPath(bag.Read<std::string>("Path", ""));
+    model_.LoadPattern(bag.Read<std::string>("Pattern", "*.*"));
+    model_.LoadDataType(bag.Read<int32_t>("DataType", 0));
+    model_.LoadFillType(bag.Read<int32_t>("FillType", 0));
+    UpdateRefreshTimer();
+}
+
+void FileListBox::WriteProperties(PropertyBag& bag) const
+{
+    bag.Write<int32_t>("BackColor", static_cast<int32_t>(SurfaceWidget::BackColor()), 0xFFFFFF);
+    bag.Write<bool>("Enabled", isEnabled(), true);
+    bag.Write<FontSpec>("Font", SurfaceWidget::Font(), AmbientFont());
+    bag.Write<int32_t>("ForeColor", static_cast<int32_t>(foreColor_), 0);
+    bag.Write<int32_t>("ForeColorSelected", static_cast<int32_t>(foreColorSelected_), 0);
+    bag.Write<Picture>("MouseIcon", SurfaceWidget::MouseIcon(), Picture());
+    bag.Write<int32_t>("MousePointer", SurfaceWidget::MousePointer(), 0);
+    bag.Write<int32_t>("BorderColor", static_cast<int32_t>(borderColor_), 0xB99D7F);
+    bag.Write<int32_t>("Style", style_, 0);
+    bag.Write<int32_t>("SelectionColor", static_cast<int32_t>(selectionColor_), 0xC56A31);
+    bag.Write<int32_t>("ListIndex", model_.ListIndex(), -1);
+    bag.Write<bool>("MultiSelect", model_.MultiSelect(), false);
+    bag.Write<bool>("FullRowSelect", fullRowSelect_, true);
+    bag.Write<std::string>("Path", model_.Path(), "");
+    bag.Write<std::string>("Pattern", model_.Pattern(), "*.*");
+    bag.Write<int32_t>("DataType", model_.DataType(), 0);
+    bag.Write<int32_t>("FillType", model_.FillType(), 0);
+}
+
+// --- Refresh ------------------------------------------------------------------------
+
+void FileListBox::UpdateRefreshTimer()
+{
+    refresher_.SetEnabled(isVisible() && model_.FillType() != kFillManual);
+}
+
+void FileListBox::RefreshTick()
+{
+    if (!isVisible() || model_.FillType() == kFillManual) {
+        refresher_.SetEnabled(false);
+        return;
+    }
+    model_.RefreshIfChanged();
+}
+
+void FileListBox::OnShow()
+{
+    if (model_.FillType() != kFillManual)
+        model_.RefreshIfChanged();
+    model_.UpdateScrollRange();
+    Redraw();
+    UpdateRefreshTimer();
+}
+
+void FileListBox::hideEvent(QHideEvent* event)
+{
+    refresher_.SetEnabled(false);
+    UserControl::hideEvent(event);
+}
+
+void FileListBox::OnResize()
+{
+    model_.UpdateScrollRange();
+    Redraw();
+    const int32_t w = bar_.Policy().stripWidth;
+    bar_.Shaft().SetBounds(ScaleWidth() - 1 - w, 1, w, ScaleHeight() - 2);
+    UserControl::OnResize();
+}
+
+// --- Mouse --------------------------------------------------------------------------
+
+void FileListBox::OnMouseDown(int16_t button, int16_t shift, float x, float y)
+{
+    if (lockKeyPress_)
+        return;
+    const bool inside = button == vbLeftButton && x > 0 && x < ScaleWidth() - 1 && y > 0 && y < ScaleHeight() - 1;
+    if (!inside) {
+        clickPending_ = false;
+    } else {
+        mouseDown_ = 1;
+        const int32_t top = TopIndex();
+        const int32_t r = top + static_cast<int32_t>(std::nearbyint(y - 1)) / kFileListRowHeight;
+        if (!model_.MultiSelect())
+            model_.ClearSelection();
+        if (r >= 0 && r < ListCount()) {
+            const int32_t textWidth = TextWidth(model_.Rows()[r].Caption);
+            if (fullRowSelect_ || x < 18 * BoolToLong(style_ == 1) + textWidth + 4) {
+                if (r - top == VisibleRows())
+                    bar_.SetValue(bar_.Value() + 1);
+                model_.ToggleSelected(r);
+                model_.SetListIndexDirect(r);
+                clickPending_ = true;
+            }
+            Redraw();
+        } else {
+            clickPending_ = false;
+            if (model_.HasCurrent())
+                model_.MarkSelected(ListIndex());
+            mouseDown_ = 0;
+            Redraw();
+        }
+    }
+    emit MouseDown(button, shift, x, y);
+}
+
+void FileListBox::OnMouseUp(int16_t button, int16_t shift, float x, float y)
+{
+    // A press dragged off the list gets no click: the keys must not stay dead.
+    if (button == vbLeftButton && !rect().contains(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))))
+        mouseDown_ = 0;
+    emit MouseUp(button, shift, x, y);
+}
+
+void FileListBox::OnClick()
+{
+    const bool pending = mouseDown_ == 1 && clickPending_;
+    mouseDown_ = 0;
+    if (pending && !lockKeyPress_)
+        emit Click();
+}
+
+void FileListBox::DblClickHandling()
+{
+    if (!clickPending_ || lockKeyPress_)
+        return;
+    if (model_.FillType() == kFillAutomatic)
+        model_.ChangeFolder();
+    clickPending_ = false;
+    emit DblClick();
+}
+
+void FileListBox::OnDblClick() { DblClickHandling(); }
+
+void FileListBox::OnCancelMode() { mouseDown_ = 0; }
+
+void FileListBox::OnLostFocus()
+{
+    bar_.StopRepeat();
+    UserControl::OnLostFocus();
+}
+
+// --- Keys ---------------------------------------------------------------------------
+
+void FileListBox::OnKeyDown(int16_t keyCode, int16_t shift)
+{
+    emit KeyDown(keyCode, shift);
+    if (lockKeyPress_ || mouseDown_ == 1 || ListCount() == 0)
+        return;
+    clickPending_ = true;
+    const int32_t last = ListCount() - 1;
+    const int32_t visible = std::max<int32_t>(1, VisibleRows());
+    const int32_t index = ListIndex();
+    switch (keyCode) {
+    case vbKeyLeft:
+    case vbKeyUp: model_.SetListIndex(std::clamp(index - 1, 0, last)); break;
+    case vbKeyRight:
+    case vbKeyDown: model_.SetListIndex(std::clamp(index + 1, 0, last)); break;
+    case vbKeyPageUp: model_.SetListIndex(std::clamp(index + 1 - visible, 0, last)); break;
+    case vbKeyPageDown: model_.SetListIndex(std::clamp(index + visible - 1, 0, last)); break;
+    case vbKeyHome:
+        model_.ClearSelection();
+        model_.SetListIndex(0);
+        break;
+    case vbKeyEnd:
+        model_.ClearSelection();
+        model_.SetListIndex(last);
+        break;
+    case vbKeyReturn: DblClickHandling(); break;
+    default: break;
+    }
+    clickPending_ = false;
+}
+
+// --- Icons --------------------------------------------------------------------------
+
+void FileList_SetIcons(FileListBox& list, const std::array<HDIB, kIconCount>& icons)
+{
+    for (int32_t i = 0; i <= 6; ++i)
+        list.SetItemDib(icons[i], i);
+    static const struct {
+        const char* pattern;
+        int32_t index;
+    } kPatterns[] = {
+        {"*.GI", 7},   {"*.GAI", 8},  {"*.HAI", 9},  {"*.AFT", 10}, {"*.PKG", 11},
+        {"*.BMP", 12}, {"*.JPG", 13}, {"*.JPEG", 13}, {"*.JPE", 13}, {"*.PNG", 14},
+        {"*.PSD", 15}, {"*.MP3", 17}, {"*.WAV", 18}, {"*.DAT", 20}, {"*.DDS", 16},
+    };
+    for (const auto& p : kPatterns)
+        list.SetPatternDib(p.pattern, icons[p.index]);
+}

@@ -1,0 +1,181 @@
+// The file list's rows without any painting: the listing of drives (the mounted
+// volumes), folders and files, path normalising, entering folders, the refresh, the
+// host's own rows and the selection. The control (file_list.h) is its view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/vxgf.h"
+
+class VolumeSource;
+
+enum FileListItemKind : int32_t {
+    kItemParent = -1,
+    kItemDrive = 0,
+    kItemFolder = 1,
+    kItemFile = 2,
+};
+
+enum FileListDataType : int32_t { kDataFoldersAndFiles = 0, kDataFoldersOnly = 1, kDataFilesOnly = 2 };
+enum FileListFillType : int32_t { kFillAutomatic = 0, kFillManual = 1 };
+
+// Item picture table indexes: drives of types 2 to 6, the folder, the parent entry.
+constexpr int32_t kItemDibCount = 7;
+constexpr int32_t kItemDibFolder = 5;
+constexpr int32_t kItemDibParent = 6;
+constexpr int32_t kPatternDibCount = 256;
+
+struct FileListItem {
+    std::string Caption;
+    int32_t Kind = kItemFile;
+    HDIB hDib = 0;        // 0 or less: no picture; the host owns it
+    std::string Name;     // raw bytes of the file name, for building paths
+    bool Selected = false;
+};
+
+// The parent entry's caption: ".." and ten blanks.
+extern const char* const kParentCaption;
+
+// What the rows ask of the control around them.
+class FileListView {
+public:
+    virtual ~FileListView() = default;
+    // Whole 16-pixel rows between the frame lines.
+    virtual int32_t VisibleRows() = 0;
+    // The scroll bar: it clamps the value and calls SyncTopIndex back.
+    virtual void SetScrollValue(int32_t value) = 0;
+    virtual void SetScrollMax(int32_t value) = 0;
+    virtual void SetScrollLargeChange(int32_t value) = 0;
+    virtual void Repaint() = 0;
+    virtual void RaiseClick() = 0;
+    virtual void RaiseChange() = 0;
+    // A persisted property was set.
+    virtual void MarkChanged(const char* /*name*/) {}
+};
+
+// Absolute form of a path: relative paths are taken from programDir; runs of "/"
+// become one; "." and ".." components are resolved, ".." above "/" gives "" (the
+// drive list); no trailing "/" but for the root. "" stays "".
+std::string FileList_NormalizePath(const std::string& path, const std::string& programDir);
+// The nearest existing folder (or file) up from the path; "" past the root.
+std::string FileList_FindExistingFolder(std::string path, const std::string& programDir);
+// The last component ("/" for the root).
+std::string FileList_GetFolderName(const std::string& path);
+// A file name against one pattern entry, without regard to case; "" and "*.*" take
+// every name, "[" is taken literally.
+bool FileList_MatchPattern(const std::string& mask, const std::string& name);
+// Pattern entries (split at ";"; an empty pattern has none).
+std::vector<std::string> FileList_SplitPattern(const std::string& pattern);
+
+using ItemDibTable = std::array<HDIB, kItemDibCount>;
+using PatternDibTable = std::array<HDIB, kPatternDibCount>;
+
+// The rows of a folder: "..", its folders (dot-names too), then its regular files
+// (no dot-names) pattern by pattern; each group sorted by name without regard to
+// case, then by bytes. A folder that cannot be read gives the ".." row alone.
+std::vector<FileListItem> FileList_ListFolder(const std::string& path, const std::string& pattern, int32_t dataType,
+                                              const ItemDibTable& itemDibs, const PatternDibTable& patternDibs);
+// The rows of the drive list.
+std::vector<FileListItem> FileList_ListDrives(VolumeSource& volumes, const ItemDibTable& itemDibs);
+
+class FileListModel {
+public:
+    explicit FileListModel(FileListView& view);
+
+    // --- Methods ---------------------------------------------------------------
+    void Clear();
+    void AddItem(const std::string& item, int32_t itemType, HDIB dib, int32_t index = -1, bool redraw = true);
+    void RemoveItem(int32_t index, bool redraw = true);
+    void SetItemDib(HDIB dib, int32_t n);
+    HDIB GetItemDib(int32_t n) const;
+    HDIB GetPatternDib(const std::string& mask) const;
+    void SetPatternDib(const std::string& mask, HDIB dib);
+    void ChangeFolder();
+
+    // --- Properties --------------------------------------------------------------
+    int32_t ListCount() const { return static_cast<int32_t>(rows_.size()); }
+    std::string List(int32_t index) const;
+    bool Selected(int32_t index) const;
+    std::string DriveName() const { return CurrentCaption(kItemDrive); }
+    std::string FolderName() const { return CurrentCaption(kItemFolder); }
+    std::string FileName() const { return CurrentCaption(kItemFile); }
+    int32_t ListIndex() const { return listIndex_; }
+    // The current-row assignment: selects, scrolls into view, repaints, raises Click.
+    void SetListIndex(int32_t index);
+    int32_t TopIndex() const { return topIndex_; }
+    const std::string& Path() const { return path_; }
+    void SetPath(const std::string& path);
+    const std::string& Pattern() const { return pattern_; }
+    void SetPattern(const std::string& pattern);
+    int32_t DataType() const { return dataType_; }
+    void SetDataType(int32_t dataType);
+    int32_t FillType() const { return fillType_; }
+    void SetFillType(int32_t fillType);
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool on) { multiSelect_ = on; }
+    int32_t FindPatternIndex(const std::string& mask) const;
+
+    // Stored properties are taken as they are, without listing.
+    void LoadPath(const std::string& path) { path_ = path; }
+    void LoadPattern(const std::string& pattern) { pattern_ = pattern; }
+    void LoadDataType(int32_t v) { dataType_ = v; }
+    void LoadFillType(int32_t v) { fillType_ = v; }
+    void LoadListIndex(int32_t v) { listIndex_ = v; }
+
+    // --- Listing -----------------------------------------------------------------
+    void FillList();
+    // Re-lists and refills when a caption changed; skipped while a fill is running.
+    void RefreshIfChanged();
+    void SelectByName(const std::string& name);
+    void UpdateScrollRange();
+
+    // --- For the view ----------------------------------------------------------
+    const std::vector<FileListItem>& Rows() const { return rows_; }
+    bool HasCurrent() const { return listIndex_ >= 0 && listIndex_ < ListCount(); }
+    // The scroll bar's call-back: TopIndex follows the value (kept within the rows);
+    // repaints only when it moved.
+    void SyncTopIndex(int32_t value);
+    void SetTopIndex(int32_t top);
+    void ClearSelection();
+    void ToggleSelected(int32_t index);
+    void MarkSelected(int32_t index);
+    // ListIndex set without selecting, scrolling or Click.
+    void SetListIndexDirect(int32_t index) { listIndex_ = index; }
+    // Visible rows, at least 1.
+    int32_t Visible() const;
+
+    void SetVolumeSource(VolumeSource* volumes) { volumes_ = volumes; }
+    void SetProgramDir(const std::string& dir) { programDir_ = dir; }
+    const std::string& ProgramDir() const { return programDir_; }
+
+private:
+    std::vector<FileListItem> Listing();
+    void FillRows(std::vector<FileListItem> rows);
+    std::string CurrentCaption(int32_t kind) const;
+
+    // Listing, refilling or entering a folder: a refresh tick that comes in meanwhile
+    // (a host handler that yields) is skipped.
+    struct Busy {
+        explicit Busy(int& depth) : depth_(depth) { ++depth_; }
+        ~Busy() { --depth_; }
+        int& depth_;
+    };
+
+    FileListView& view_;
+    VolumeSource* volumes_;
+    std::string programDir_;
+    std::vector<FileListItem> rows_;
+    int32_t listIndex_ = 0;
+    int32_t topIndex_ = 0;
+    std::string path_;
+    std::string pattern_ = "*.*";
+    int32_t dataType_ = kDataFoldersAndFiles;
+    int32_t fillType_ = kFillAutomatic;
+    bool multiSelect_ = false;
+    ItemDibTable itemDibs_{};
+    PatternDibTable patternDibs_{};
+    int busy_ = 0;
+};

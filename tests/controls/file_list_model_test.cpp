@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "controls/file_list_model.h"
+#include "controls/volumes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The control around the rows, as a test sees it: a scroll value that clamps and
+// calls back, and counts of what was raised.
+struct FakeView : FileListView {
+    FileListModel* model = nullptr;
+    int32_t rows = 6;
+    int32_t value = 0, max = 1, large = 1;
+    int clicks = 0, changes = 0, repaints = 0;
+    std::vector<int32_t> clickIndexes;
+
+    int32_t VisibleRows() override { return rows; }
+    void SetScrollValue(int32_t v) override
+    {
+        value = std::clamp(v, 0, max);
+        model->SyncTopIndex(value);
+    }
+    void SetScrollMax(int32_t v) override
+    {
+        if (v < 0)
+            return;
+        max = v;
+        if (value > v)
+            SetScrollValue(v);
+    }
+    void SetScrollLargeChange(int32_t v) override
+    {
+        if (v >= 0)
+            large = v;
+    }
+    void Repaint() override { ++repaints; }
+    void RaiseClick() override
+    {
+        ++clicks;
+        clickIndexes.push_back(model->ListIndex());
+    }
+    void RaiseChange() override { ++changes; }
+};
+
+struct FixedVolumes : VolumeSource {
+    std::vector<Volume> volumes;
+    std::vector<Volume> List() override { return volumes; }
+};
+
+class FileListModelTest : public ::testing::Test {
+protected:
+    FileListModelTest() : model(view)
+    {
+        view.model = &model;
+        model.SetVolumeSource(&volumes);
+        model.SetProgramDir("/opt/tarnwick");
+    }
+    void Touch(const std::string& name) { std::ofstream(tmp / name) << "x"; }
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> out;
+        for (const FileListItem& row : model.Rows())
+            out.push_back(row.Caption);
+        return out;
+    }
+
+    FakeView view;
+    FileListModel model;
+    FixedVolumes volumes;
+    TempDir tmp;
+};
+
+TEST(FileListPathTest, NormalizeTable)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},
+        {"/", "/"},
+        {"//a///b", "/a/b"},
+        {"/a/b/../c", "/a/c"},
+        {"/a/..", "/"},
+        {"/..", ""},
+        {"/a/b/../../..", ""},
+        {"/a/..x", "/a/..x"},
+        {"/a/x..", "/a/x.."},
+        {"/a/./b/.", "/a/b"},
+        {"/a/b/", "/a/b"},
+        {"Data", "/opt/tarnwick/Data"},
+        {"../x", "/opt/x"},
+        {"../../../../../../../..", ""},
+        {"a/../..", "/opt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileList_NormalizePath(c.in, "/opt/tarnwick"), c.out) << c.in;
+}
+
+TEST(FileListPathTest, FolderNameAndPatterns)
+{
+    EXPECT_EQ(FileList_GetFolderName("/games/mods"), "mods");
+    EXPECT_EQ(FileList_GetFolderName("/games/mods/"), "mods");
+    EXPECT_EQ(FileList_GetFolderName("/"), "/");
+    EXPECT_TRUE(FileList_MatchPattern("*.gi", "A.GI"));
+    EXPECT_TRUE(FileList_MatchPattern("*.*", "noext"));
+    EXPECT_TRUE(FileList_MatchPattern("", "noext"));
+    EXPECT_FALSE(FileList_MatchPattern("*.gi", "a.gif"));
+    EXPECT_TRUE(FileList_MatchPattern("[x].gi", "[x].gi"));
+    EXPECT_FALSE(FileList_MatchPattern("[x].gi", "x.gi"));
+    EXPECT_EQ(FileList_SplitPattern("").size(), 0u);
+    EXPECT_EQ(FileList_SplitPattern("*.a;").size(), 2u);
+}
+
+TEST_F(FileListModelTest, FindExistingFolderClimbs)
+{
+    std::filesystem::create_directories(tmp / "a/.hidden");
+    EXPECT_EQ(FileList_FindExistingFolder(tmp / "a/none/deeper", "/"), tmp / "a");
+    EXPECT_EQ(FileList_FindExistingFolder(tmp / "a/.hidden", "/"), tmp / "a/.hidden");
+    Touch("file.gi");
+    EXPECT_EQ(FileList_FindExistingFolder(tmp / "file.gi", "/"), tmp / "file.gi");
+}
+
+TEST_F(FileListModelTest, ListingOrderAndFilter)
+{
+    for (const char* d : {"Beta", "alpha", ".hidden"})
+        std::filesystem::create_directory(tmp / d);
+    for (const char* f : {"b.GI", "a.gi", ".dot.gi", "c.png", "x.txt"})
+        Touch(f);
+    ASSERT_EQ(::mkfifo((tmp / "pipe.gi").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((tmp / "gone").c_str(), (tmp / "dead.gi").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp / "alpha").c_str(), (tmp / "linkdir").c_str()), 0);
+
+    ItemDibTable items{};
+    items[kItemDibFolder] = 50;
+    items[kItemDibParent] = 60;
+    PatternDibTable patterns{};
+    patterns[0] = 100;
+    patterns[1] = 101;
+    patterns[2] = 102;
+    const std::vector<FileListItem> rows =
+        FileList_ListFolder(tmp.path(), "*.gi;*.png;*.GI", kDataFoldersAndFiles, items, patterns);
+    std::vector<std::pair<std::string, HDIB>> got;
+    for (const FileListItem& r : rows)
+        got.push_back({r.Caption, r.hDib});
+    const std::vector<std::pair<std::string, HDIB>> expected = {
+        {kParentCaption, 60}, {".hidden", 50}, {"alpha", 50}, {"Beta", 50}, {"linkdir", 50},
+        {"a.gi", 100},        {"b.GI", 100},   {"c.png", 101}, {"a.gi", 102}, {"b.GI", 102}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rows[0].Name, "..");
+    EXPECT_EQ(rows[1].Kind, kItemFolder);
+    EXPECT_EQ(rows[5].Kind, kItemFile);
+
+    EXPECT_EQ(FileList_ListFolder(tmp.path(), "*.png", kDataFilesOnly, items, patterns).size(), 1u);
+    EXPECT_EQ(FileList_ListFolder(tmp.path(), "*.*", kDataFoldersOnly, items, patterns).size(), 5u);
+    // An unreadable folder leaves ".." to go up by.
+    EXPECT_EQ(FileList_ListFolder(tmp / "none", "*.*", 0, items, patterns).size(), 1u);
+    // Pattern entries past the table get no picture.
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += (i ? ";*.q" : "*.q") + std::to_string(i);
+    Touch("z.q299");
+    const std::vector<FileListItem> far = FileList_ListFolder(tmp.path(), many, kDataFilesOnly, items, patterns);
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_EQ(far[0].hDib, 0);
+}
+
+TEST_F(FileListModelTest, DrivesAndGoingUp)
+{
+    volumes.volumes = {{"/", kVolumeFixed, ""}, {"/media/usb", kVolumeRemovable, "STICK"},
+                       {"/mnt/net", kVolumeNetwork, ""}, {"/media/cd", kVolumeOptical, ""}};
+    for (int i = 0; i < kItemDibCount; ++i)
+        model.SetItemDib(10 + i, i);
+    model.SetPath("");
+    ASSERT_EQ(model.ListCount(), 4);
+    EXPECT_EQ(model.List(0), "Локальный диск (/)");
+    EXPECT_EQ(model.List(1), "STICK (/media/usb)");
+    EXPECT_EQ(model.List(2), "Сетевой диск (/mnt/net)");
+    EXPECT_EQ(model.List(3), "CD дисковод (/media/cd)");
+    EXPECT_EQ(model.Rows()[0].hDib, 11);
+    EXPECT_EQ(model.Rows()[1].hDib, 14);  // removable: the picture of index 4
+    EXPECT_EQ(model.Rows()[2].hDib, 12);
+    EXPECT_EQ(model.DriveName(), "Локальный диск (/)");
+
+    std::filesystem::create_directories(tmp / "games/mods");
+    model.SetPath(tmp / "games/mods");
+    EXPECT_EQ(model.Path(), tmp / "games/mods");
+    EXPECT_EQ(model.List(0), kParentCaption);
+    view.changes = 0;
+    model.ChangeFolder();  // ".."
+    EXPECT_EQ(model.Path(), tmp / "games");
+    EXPECT_EQ(model.FolderName(), "mods");
+    EXPECT_EQ(view.changes, 1);
+
+    // Up from the root: the drive list with the root current.
+    model.SetPath("/");
+    model.ChangeFolder();
+    EXPECT_EQ(model.Path(), "");
+    EXPECT_EQ(model.ListIndex(), 0);
+    EXPECT_EQ(model.Rows()[0].Name, "/");
+}
+
+TEST_F(FileListModelTest, RefreshKeepsTheCurrentRow)
+{
+    for (const char* f : {"a.gi", "b.gi", "c.gi"})
+        Touch(f);
+    model.SetPath(tmp.path());
+    model.SetListIndex(2);  // b.gi
+    ASSERT_EQ(model.FileName(), "b.gi");
+    view.clicks = view.repaints = view.changes = 0;
+    model.RefreshIfChanged();
+    EXPECT_EQ(view.clicks + view.repaints + view.changes, 0);
+
+    Touch("0new.gi");
+    model.RefreshIfChanged();
+    EXPECT_EQ(model.ListCount(), 5);
+    EXPECT_EQ(model.FileName(), "b.gi");
+    EXPECT_EQ(view.changes, 0);
+    EXPECT_EQ(model.Selected(3), true);
+    EXPECT_EQ(model.Selected(1), false);
+}
+
+TEST_F(FileListModelTest, HostRows)
+{
+    model.SetFillType(kFillManual);
+    model.AddItem("one", 7, 0);
+    model.AddItem("two", 7, 0);
+    model.AddItem("three", 7, 0);
+    EXPECT_EQ(model.ListIndex(), 0);
+    EXPECT_TRUE(model.Selected(0));
+    EXPECT_FALSE(model.Selected(1));
+    EXPECT_FALSE(model.Selected(2));
+    model.AddItem("zero", 7, 0, 0);
+    EXPECT_EQ(model.List(0), "zero");
+    EXPECT_EQ(model.List(1), "one");
+    EXPECT_EQ(model.List(5), "");
+    EXPECT_EQ(model.List(-1), "");
+    EXPECT_FALSE(model.Selected(-3));
+    model.RemoveItem(1);
+    model.RemoveItem(1);
+    EXPECT_EQ(model.ListCount(), 2);
+    EXPECT_EQ(model.ListIndex(), -1);
+    model.RemoveItem(5);
+    EXPECT_EQ(model.ListCount(), 2);
+    model.RemoveItem(0);
+    model.RemoveItem(0);
+    EXPECT_EQ(model.ListCount(), 0);
+    EXPECT_EQ(model.ListIndex(), -1);
+
+    model.SetFillType(kFillAutomatic);
+    model.AddItem("ignored", 7, 0);
+    EXPECT_EQ(model.FindPatternIndex("x"), -1);
+}
+
+TEST_F(FileListModelTest, SelectionScrollsIntoView)
+{
+    model.SetFillType(kFillManual);
+    for (int i = 0; i < 20; ++i)
+        model.AddItem("row" + std::to_string(i), 7, 0);
+    EXPECT_EQ(view.max, 14);
+    EXPECT_EQ(view.large, 5);
+    view.clicks = 0;
+    model.SetListIndex(10);
+    EXPECT_EQ(model.TopIndex(), 5);
+    model.SetListIndex(10);
+    EXPECT_EQ(view.clicks, 2);
+    model.SetListIndex(2);
+    EXPECT_EQ(model.TopIndex(), 2);
+    model.SetTopIndex(100);
+    EXPECT_EQ(model.TopIndex(), 14);
+    model.SetTopIndex(-5);
+    EXPECT_EQ(model.TopIndex(), 0);
+    model.SetListIndex(99);  // only stored
+    EXPECT_EQ(model.ListIndex(), 99);
+    EXPECT_EQ(model.FileName(), "");
+}
+
+TEST_F(FileListModelTest, PatternPictures)
+{
+    model.SetFillType(kFillManual);
+    model.SetPattern("*.gi;*.GAI");
+    model.SetPatternDib("*.GI", 5);
+    model.SetPatternDib("*.gai", 6);
+    model.SetPatternDib("*.png", 7);
+    EXPECT_EQ(model.GetPatternDib("*.Gi"), 5);
+    EXPECT_EQ(model.GetPatternDib("*.gai"), 6);
+    EXPECT_EQ(model.GetPatternDib("*.png"), 0);
+    model.SetPattern("");
+    EXPECT_EQ(model.FindPatternIndex(""), 0);
+    EXPECT_EQ(model.GetItemDib(7), 0);
+}
+
+} // namespace
