@@ -143,12 +143,14 @@ void DrawCaptionButton(QImage& img, int frame, Glyph glyph, bool active)
         faceTop = Darker(faceBottom, 0.25);
         faceBottom = Darker(faceBottom, 0.05);
     } else if (disabled) {
-        faceTop = faceBottom = Mix(faceBottom, Mix(l.top, l.bottom, 0.5), 0.7);
+        // Flat and faded towards the caption, keeping a hint of the button's own colour.
+        const QColor caption = Mix(l.top, l.bottom, 0.5);
+        faceTop = faceBottom = glyph == Glyph::Close ? Mix(faceBottom, QColor(0x9A, 0x9A, 0xA4), 0.65) : caption;
     }
     QColor rim = disabled ? Lighter(l.bottom, 0.25) : Lighter(faceTop, 0.6);
     if (hover)
         rim = Mix(theme::kHoverAccent, QColor(255, 255, 255), 0.35);
-    const QColor ink = disabled ? Lighter(l.bottom, 0.35) : QColor(255, 255, 255);
+    const QColor ink = disabled ? Lighter(faceTop, 0.3) : QColor(255, 255, 255);
     for (int y = 0; y < kButtonH; ++y) {
         const QColor face = Mix(faceTop, faceBottom, y / double(kButtonH - 1));
         HLine(img, 0, w - 1, oy + y, face);
