@@ -43,7 +43,8 @@ TEST_F(MainSkin, CaptionAndFrameCoverTheirBandsAtAnySize)
             s.resize(size);
             s.SetBackColor(kSentinel);
             PaintSkin(s, active);
-            Snapshot(s.hDC(), std::string("main_skin_") + std::to_string(size.width()) + (active ? "_active" : "_inactive"));
+            Snapshot(s.hDC(),
+                     "main_skin_" + std::to_string(size.width()) + (active ? "_active" : "_inactive"));
             const int W = size.width(), H = size.height();
             const int cut[5] = {5, 3, 2, 1, 1};
             for (int y = 0; y < H; ++y)
