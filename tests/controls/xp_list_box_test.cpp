@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-#include "controls/list_box_scroll_bar.h"
 #include "controls/xp_list_box.h"
 #include "platform/ui/input.h"
 #include "platform/ui/timers.h"
@@ -108,9 +107,9 @@ TEST_F(ListBox, TopIndexAndScrollRange)
 {
     XP_ListBox& l = Make(50);
     ASSERT_EQ(l.GetVisibleRows(), 10);
-    EXPECT_EQ(l.ScrollBar()->Max(), 40);
-    EXPECT_EQ(l.ScrollBar()->LargeChange(), 9);
-    EXPECT_TRUE(l.ScrollBar()->isVisible());
+    EXPECT_EQ(l.ScrollBar().Max(), 40);
+    EXPECT_EQ(l.ScrollBar().LargeChange(), 9);
+    EXPECT_TRUE(l.ScrollBar().Shaft().isVisible());
     l.SetTopIndex(45);
     EXPECT_EQ(l.TopIndex(), 40);
     l.SetTopIndex(-3);
@@ -126,19 +125,19 @@ TEST_F(ListBox, TopIndexAndScrollRange)
     while (l.ListCount() > 5)
         l.RemoveItem(l.ListCount() - 1);
     EXPECT_EQ(l.TopIndex(), 0);
-    EXPECT_FALSE(l.ScrollBar()->isVisible());
-    EXPECT_EQ(l.ScrollBar()->Max(), 1);
+    EXPECT_FALSE(l.ScrollBar().Shaft().isVisible());
+    EXPECT_EQ(l.ScrollBar().Max(), 1);
     l.SetTopIndex(3);
     EXPECT_EQ(l.TopIndex(), 0);
     while (l.ListCount() < 10)
         l.AddItem("x");
-    EXPECT_EQ(l.ScrollBar()->Max(), 0);  // exactly a page
-    EXPECT_FALSE(l.ScrollBar()->isVisible());
+    EXPECT_EQ(l.ScrollBar().Max(), 0);  // exactly a page
+    EXPECT_FALSE(l.ScrollBar().Shaft().isVisible());
 
     // A resize changes the rows in view and so the range.
     l.SetBounds(10, 10, 150, 82);
     EXPECT_EQ(l.GetVisibleRows(), 5);
-    EXPECT_EQ(l.ScrollBar()->Max(), 5);
+    EXPECT_EQ(l.ScrollBar().Max(), 5);
 }
 
 TEST_F(ListBox, SelectionModesWithTheMouse)
@@ -256,6 +255,41 @@ TEST_F(ListBox, NavigationKeysClampToTheList)
     Key(Qt::Key_Down);
     EXPECT_EQ(empty.ListIndex(), -1);
     EXPECT_EQ(events, Events{});
+}
+
+TEST_F(ListBox, ScrollBarPagesTheRows)
+{
+    XP_ListBox& l = Make(40);
+    ScrollBarCore& bar = l.ScrollBar();
+    EXPECT_EQ(bar.Max(), 30);
+    EXPECT_EQ(bar.LargeChange(), 9);
+    EXPECT_EQ(bar.Thumb().height(), 30);  // 128 / (30 / 9 + 1)
+
+    // The down arrow steps at once, after 500 ms, then every 50 ms, and stops at Max.
+    ScrollBarPartBox& down = bar.ArrowDown();
+    Pointer_Move(down.mapToGlobal(QPoint(5, 5)));
+    Pointer_Press(vbLeftButton);
+    EXPECT_EQ(l.TopIndex(), 1);
+    Clock_Advance(499);
+    EXPECT_EQ(l.TopIndex(), 1);
+    Clock_Advance(1);
+    EXPECT_EQ(l.TopIndex(), 2);
+    Clock_Advance(50);
+    EXPECT_EQ(l.TopIndex(), 3);
+    Clock_Advance(5000);
+    EXPECT_EQ(l.TopIndex(), 30);
+    EXPECT_FALSE(bar.Repeating());
+    Pointer_Release(vbLeftButton);
+
+    // While a part is held, the keys raise KeyDown but move nothing.
+    l.SetListIndex(35);
+    Pointer_Move(bar.ArrowUp().mapToGlobal(QPoint(5, 5)));
+    Pointer_Press(vbLeftButton);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(l.ListIndex(), 35);
+    Pointer_Release(vbLeftButton);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(l.ListIndex(), 36);
 }
 
 TEST_F(ListBox, PropertiesRoundTrip)
