@@ -43,29 +43,6 @@ const ArtEntry* Find(const std::string& name)
     return nullptr;
 }
 
-// The margins of skins drawn by other art files, as the code that stretches them uses
-// them (left, right, top, bottom); for entries that list no slices of their own.
-const std::map<std::string, std::vector<ArtSlice>> kKnownSlices = {
-    {"stylebutton", {{7, 7, 7, 7}}},
-    {"PROGRESS_TRACKH", {{1, 1, 7, 2}}},
-    {"PROGRESS_TRACKV", {{10, 2, 1, 1}}},
-    {"PROGRESS_CHUNKH", {{0, 0, 6, 0}}},
-    {"PROGRESS_CHUNKV", {{9, 0, 0, 0}}},
-    {"SLIDER_TRACK", {{2, 2, 2, 2}}},
-    {"SLIDER_TRACKV", {{2, 2, 2, 2}}},
-    {"SLIDER_HORIZONTAL", {{3, 4, 3, 4}}},
-    {"SLIDER_VERTICAL", {{3, 4, 3, 4}}},
-};
-
-const std::vector<ArtSlice>& Slices(const ArtEntry& e)
-{
-    static const std::vector<ArtSlice> none;
-    if (!e.slices.empty())
-        return e.slices;
-    const auto it = kKnownSlices.find(e.name);
-    return it == kKnownSlices.end() ? none : it->second;
-}
-
 class ArtTableTest : public ::testing::Test {
 protected:
     ArtTableTest() { TestApp(); }
@@ -118,7 +95,7 @@ TEST_F(ArtTableTest, NineSliceSourcesFitTheirMarginsAndStretchNoKey)
     for (const ArtEntry& e : ArtTable()) {
         const QImage image = Embedded(e.name).convertToFormat(QImage::Format_ARGB32);
         const int fh = e.height / e.frames;
-        for (const ArtSlice& s : Slices(e)) {
+        for (const ArtSlice& s : e.slices) {
             SCOPED_TRACE(e.name + " margins " + std::to_string(s.left) + "/" + std::to_string(s.right) + "/" +
                          std::to_string(s.top) + "/" + std::to_string(s.bottom));
             EXPECT_GE(e.width, s.left + s.right);
