@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controls/list_box_scroll_bar.h"
 #include "platform/ui/input.h"
 #include "resources/resources.h"
 #include "services/buffers.h"
@@ -36,13 +35,13 @@ FontSpec DefaultFont()
 
 }  // namespace
 
-XP_ListBox::XP_ListBox(QWidget* parent) : UserControl(parent), checkGlyphs_(LoadResPicture("LISTBOX_CHECK"))
+XP_ListBox::XP_ListBox(QWidget* parent)
+    : UserControl(parent), checkGlyphs_(LoadResPicture("LISTBOX_CHECK")), bar_(this, *this, ScrollBarPolicy::ListBox())
 {
     SurfaceWidget::SetBackColor(0xFFFFFF);
     SurfaceWidget::SetForeColor(0);
     SurfaceWidget::SetFont(DefaultFont());
-    bar_ = new ListBoxScrollBar(this);
-    bar_->hide();
+    bar_.Shaft().hide();
 }
 
 // --- Metrics and painting -------------------------------------------------------
@@ -111,18 +110,18 @@ void XP_ListBox::DrawBorder()
     SurfaceWidget::Refresh();
 }
 
-void XP_ListBox::UpdateScrollBarVisible() { bar_->setVisible(ListCount() > GetVisibleRows()); }
+void XP_ListBox::UpdateScrollBarVisible() { bar_.Shaft().setVisible(ListCount() > GetVisibleRows()); }
 
 void XP_ListBox::UpdateScrollRange()
 {
     const int32_t rows = GetVisibleRows();
     if (ListCount() < rows) {
-        bar_->SB_SetMax(1);
-        if (bar_->Value() != 0)
-            bar_->SB_SetValue(0);  // everything fits: no row may stay scrolled out of view
+        bar_.SetMax(1);
+        if (bar_.Value() != 0)
+            bar_.SetValue(0);  // everything fits: no row may stay scrolled out of view
     } else {
-        bar_->SB_SetMax(ListCount() - rows);
-        bar_->SB_SetLargeChange(rows - 1);
+        bar_.SetMax(ListCount() - rows);
+        bar_.SetLargeChange(rows - 1);
     }
 }
 
@@ -135,15 +134,20 @@ void XP_ListBox::Refresh()
 void XP_ListBox::OnResize()
 {
     Redraw();
-    bar_->SetBounds(width() - 1 - bar_->width(), 1, bar_->width(), height() - 2);
+    const int32_t w = bar_.Policy().stripWidth;
+    bar_.Shaft().SetBounds(width() - 1 - w, 1, w, height() - 2);
     UpdateScrollRange();  // the rows in view changed with the size
 }
 
-void XP_ListBox::SyncTopIndex()
+void XP_ListBox::SB_ValueChanged(int32_t value)
 {
-    topIndex_ = bar_->Value();
+    topIndex_ = value;
     Redraw();
 }
+
+void XP_ListBox::SB_MouseDown(int16_t& button, int16_t& shift, float& x, float& y) { emit MouseDown(button, shift, x, y); }
+void XP_ListBox::SB_MouseMove(int16_t& button, int16_t& shift, float& x, float& y) { emit MouseMove(button, shift, x, y); }
+void XP_ListBox::SB_MouseUp(int16_t& button, int16_t& shift, float& x, float& y) { emit MouseUp(button, shift, x, y); }
 
 // --- Items -----------------------------------------------------------------------
 
@@ -151,7 +155,7 @@ void XP_ListBox::Clear()
 {
     listIndex_ = -1;
     items_.clear();
-    bar_->SB_SetValue(0);
+    bar_.SetValue(0);
     UpdateScrollRange();
 }
 
@@ -249,9 +253,9 @@ void XP_ListBox::SetListIndex(int32_t index)
     items_[index].Selected = true;
     const int32_t rows = GetVisibleRows();
     if (index > int64_t{topIndex_} + rows - 1)
-        bar_->SB_SetValue(index - rows + 1);
+        bar_.SetValue(index - rows + 1);
     else if (index < topIndex_)
-        bar_->SB_SetValue(index);
+        bar_.SetValue(index);
     Redraw();
     emit Click();
 }
@@ -262,7 +266,7 @@ void XP_ListBox::SetTopIndex(int32_t index)
         return;
     const int32_t last = ListCount() - GetVisibleRows();
     topIndex_ = index < 0 ? 0 : (index > last ? last : index);
-    bar_->SB_SetValue(topIndex_);
+    bar_.SetValue(topIndex_);
 }
 
 void XP_ListBox::ClearSelection()
@@ -306,7 +310,7 @@ void XP_ListBox::OnMouseDown(int16_t button, int16_t shift, float x, float y)
         anchor_ = listIndex_;
     if (onItem) {
         if (row - topIndex_ == GetVisibleRows())
-            bar_->SB_SetValue(bar_->Value() + 1);  // the partly visible row comes into view
+            bar_.SetValue(bar_.Value() + 1);  // the partly visible row comes into view
         if (anchor_ == -1 || (!shiftExtend && multiSelect_ > 0))
             anchor_ = row;
         SelectRange(anchor_, row, checkHit);
@@ -333,7 +337,7 @@ void XP_ListBox::OnKeyDown(int16_t keyCode, int16_t shift) { HandleKeyDown(keyCo
 void XP_ListBox::HandleKeyDown(int16_t keyCode, int16_t shift)
 {
     emit KeyDown(keyCode, shift);
-    if (bar_->Held() || ListCount() == 0 || !IsNavigationKey(keyCode))
+    if (held_ == 1 || ListCount() == 0 || !IsNavigationKey(keyCode))
         return;
     const int32_t last = ListCount() - 1;
     const int32_t page = std::max(GetVisibleRows() - 1, 0);

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/scroll_bar_core.h"
 #include "platform/ui/user_control.h"
-
-class ListBoxScrollBar;
 
 struct ListBoxItem {
     std::string Text;
@@ -20,7 +19,7 @@ struct ListBoxItem {
     std::string ItemData;
 };
 
-class XP_ListBox : public UserControl {
+class XP_ListBox : public UserControl, public ScrollBarClient {
     Q_OBJECT
 public:
     enum MultiSelectMode { vbMultiSelectNone = 0, vbMultiSelectSimple = 1, vbMultiSelectExtended = 2 };
@@ -81,7 +80,7 @@ public:
     int32_t GetRowHeight();
     int32_t GetVisibleRows();
 
-    ListBoxScrollBar* ScrollBar() { return bar_; }
+    ScrollBarCore& ScrollBar() { return bar_; }
 
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) const override;
@@ -100,7 +99,17 @@ protected:
     void OnResize() override;
 
 private:
-    friend class ListBoxScrollBar;
+    // The scroll bar's calls.
+    void SB_ValueChanged(int32_t value) override;
+    void SB_Scroll() override { emit Scroll(); }
+    bool SB_ListEnabled() override { return Enabled(); }
+    int32_t SB_ListHeight() override { return height(); }
+    int16_t& SB_Held() override { return held_; }
+    void SB_KeyDown(int16_t& keyCode, int16_t& shift) override { HandleKeyDown(keyCode, shift); }
+    void SB_KeyPress(int16_t&) override {}
+    void SB_MouseDown(int16_t& button, int16_t& shift, float& x, float& y) override;
+    void SB_MouseMove(int16_t& button, int16_t& shift, float& x, float& y) override;
+    void SB_MouseUp(int16_t& button, int16_t& shift, float& x, float& y) override;
 
     void Redraw();
     void DrawItems();
@@ -109,8 +118,6 @@ private:
     void UpdateScrollRange();
     void ClearSelection();
     void SelectRange(int32_t anchor, int32_t target, bool check);
-    // The scroll bar's value changed: the top row follows it.
-    void SyncTopIndex();
     // Keys from the list or from a part of its scroll bar.
     void HandleKeyDown(int16_t keyCode, int16_t shift);
     bool Valid(int32_t index) const { return index >= 0 && index < ListCount(); }
@@ -130,5 +137,6 @@ private:
     bool fullRowSelect_ = true;
     bool cleanOnClick_ = false;
     Picture checkGlyphs_;
-    ListBoxScrollBar* bar_;
+    int16_t held_ = 0;  // a part of the scroll bar is held with the left button
+    ScrollBarCore bar_;
 };

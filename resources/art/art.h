@@ -25,7 +25,7 @@ struct ArtEntry {
     bool alpha = false;      // saved with an alpha channel
     std::string usedBy;      // the code that slices it, for the reader of the table
     std::function<void(QImage&)> draw;  // paints onto a width x height ARGB32 image
-    std::vector<ArtSlice> slices = {};  // every margin set the code stretches it with; none: drawn 1:1
+    std::vector<ArtSlice> slices = {};  // every margin set the code stretches it with (checked by the table test)
     int hotX = -1, hotY = -1;           // a cursor's hotspot, saved in the PNG as "HotX"/"HotY"
     std::string desktop = {};           // "apps/<name>" or "mimetypes/<name>": also installed
                                         // into the user's icon theme at the picture's size

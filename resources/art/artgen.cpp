@@ -38,9 +38,16 @@ QImage ContactSheet(const std::vector<std::pair<std::string, QImage>>& pictures)
     constexpr int kZoom = 4, kGap = 12, kLabel = 14, kSheetW = 1400;
     struct Place { int x, y; };
     std::vector<Place> places;
+    QFont font;
+    font.setPixelSize(10);
+    const QFontMetrics fm(font);
+    auto label = [](const std::string& name, const QImage& image) {
+        return QString::fromStdString(name) + QStringLiteral(" %1x%2").arg(image.width()).arg(image.height());
+    };
     int x = kGap, y = kGap, rowH = 0;
     for (const auto& [name, image] : pictures) {
-        const int w = std::max(image.width() * kZoom, 120), h = image.height() * kZoom + kLabel;
+        const int w = std::max(image.width() * kZoom, fm.horizontalAdvance(label(name, image)) + 4);
+        const int h = image.height() * kZoom + kLabel;
         if (x + w + kGap > kSheetW && x > kGap) {
             x = kGap;
             y += rowH + kGap;
@@ -53,8 +60,6 @@ QImage ContactSheet(const std::vector<std::pair<std::string, QImage>>& pictures)
     QImage sheet(kSheetW, y + rowH + kGap, QImage::Format_ARGB32);
     sheet.fill(0xFF606060u);
     QPainter p(&sheet);
-    QFont font = p.font();
-    font.setPixelSize(10);
     p.setFont(font);
     for (size_t i = 0; i < pictures.size(); ++i) {
         const QImage& image = pictures[i].second;
@@ -65,9 +70,7 @@ QImage ContactSheet(const std::vector<std::pair<std::string, QImage>>& pictures)
                            ((cx + cy) / 8) % 2 ? QColor(0xC8, 0xC8, 0xC8) : QColor(0xF4, 0xF4, 0xF4));
         p.drawImage(target, image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         p.setPen(Qt::white);
-        p.drawText(places[i].x, places[i].y + kLabel - 3,
-                   QString::fromStdString(pictures[i].first) +
-                       QStringLiteral(" %1x%2").arg(image.width()).arg(image.height()));
+        p.drawText(places[i].x, places[i].y + kLabel - 3, label(pictures[i].first, image));
     }
     return sheet;
 }

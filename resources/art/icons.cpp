@@ -455,11 +455,12 @@ void TypeIcon(QImage& img, const TypeLook& look)
 
 // --- Hand cursors ---------------------------------------------------------------
 
-// A white shape with a one-pixel black outline, no blending: crisp at 1:1.
-void Cursor(QImage& img, const QPainterPath& shape, const std::vector<QLine>& creases)
+// A white shape with a one-pixel black outline and black lines between the fingers,
+// no blending: crisp at 1:1.
+template <typename Inside>
+void Cursor(QImage& img, Inside in, const std::vector<QLine>& creases)
 {
     img.fill(Qt::transparent);
-    auto in = [&](int x, int y) { return shape.contains(QPointF(x + 0.5, y + 0.5)); };
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             if (!in(x, y))
@@ -473,37 +474,58 @@ void Cursor(QImage& img, const QPainterPath& shape, const std::vector<QLine>& cr
                 Px(img, x, y, QColor(0, 0, 0));
 }
 
-QPainterPath Rounded(double x, double y, double w, double h, double r)
+// Fingers 5 pixels wide sharing their outlines, tops cut round.
+bool InFinger(int x, int y, int left, int top, int bottom, int width = 5)
 {
-    QPainterPath p;
-    p.addRoundedRect(QRectF(x, y, w, h), r, r);
-    return p;
+    if (x < left || x >= left + width || y < top || y > bottom)
+        return false;
+    return !(y == top && (x == left || x == left + width - 1));
+}
+
+bool InPalm(int x, int y, int left, int top, int right, int bottom)
+{
+    if (x < left || x > right || y < top || y > bottom)
+        return false;
+    const int dx = std::min(x - left, right - x), dy = bottom - y;
+    return dx + dy >= 2;  // rounded lower corners
 }
 
 void HandOpen(QImage& img)
 {
-    QPainterPath hand = Rounded(9, 13, 15, 13, 4);
-    hand = hand.united(Rounded(8.5, 5, 4, 13, 2));    // index
-    hand = hand.united(Rounded(12.5, 3, 4, 14, 2));   // middle
-    hand = hand.united(Rounded(16.5, 4, 4, 13, 2));   // ring
-    hand = hand.united(Rounded(20.5, 7, 3.6, 11, 1.8));  // little
-    QPainterPath thumb = Rounded(0, 0, 4.2, 10, 2);
-    QTransform t;
-    t.translate(4.2, 12.6);
-    t.rotate(-38);
-    hand = hand.united(t.map(thumb));
-    hand = hand.united(Rounded(10, 22, 13, 6, 3));  // wrist end of the palm
-    Cursor(img, hand.simplified(), {QLine(12, 9, 12, 15), QLine(16, 8, 16, 15), QLine(20, 10, 20, 15)});
+    constexpr int ox = 9, oy = 3;
+    const int tops[4] = {oy + 3, oy + 0, oy + 1, oy + 4};
+    auto in = [&](int x, int y) {
+        for (int i = 0; i < 4; ++i)
+            if (InFinger(x, y, ox + 4 * i, tops[i], oy + 14, i == 3 ? 4 : 5))
+                return true;
+        if (InPalm(x, y, ox, oy + 11, ox + 15, oy + 24))
+            return true;
+        // The thumb, spread out to the left and down.
+        const double t = std::clamp(((x + 0.5 - (ox + 1)) * -0.6 + (y + 0.5 - (oy + 17)) * -0.8) / 7.0, 0.0, 1.0);
+        const double cx = ox + 1 + t * -4.2, cy = oy + 17 + t * -5.6;
+        return std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= 2.3;
+    };
+    std::vector<QLine> creases;
+    for (int i = 1; i < 4; ++i)
+        creases.emplace_back(ox + 4 * i, std::max(tops[i - 1], tops[i]) + 1, ox + 4 * i, oy + 12);
+    Cursor(img, in, creases);
 }
 
 void HandClosed(QImage& img)
 {
-    QPainterPath hand = Rounded(8, 11, 16, 15, 4);
-    for (int i = 0; i < 4; ++i)  // the knuckles of the folded fingers
-        hand = hand.united(Rounded(8.5 + i * 4, 9, 4, 6, 2));
-    hand = hand.united(Rounded(6, 14, 5, 7, 2.4));  // the thumb across the side
-    hand = hand.united(Rounded(10, 22, 13, 6, 3));
-    Cursor(img, hand.simplified(), {QLine(12, 10, 12, 13), QLine(16, 10, 16, 13), QLine(20, 10, 20, 13)});
+    constexpr int ox = 9, oy = 7;
+    auto in = [&](int x, int y) {
+        for (int i = 0; i < 4; ++i)
+            if (InFinger(x, y, ox + 4 * i, oy, oy + 6, i == 3 ? 4 : 5))
+                return true;
+        if (InPalm(x, y, ox, oy + 3, ox + 15, oy + 19))
+            return true;
+        return InPalm(x, y, ox - 3, oy + 6, ox + 1, oy + 12) && !(x == ox - 3 && y == oy + 6);  // the thumb
+    };
+    std::vector<QLine> creases;
+    for (int i = 1; i < 4; ++i)
+        creases.emplace_back(ox + 4 * i, oy + 1, ox + 4 * i, oy + 3);
+    Cursor(img, in, creases);
 }
 
 }  // namespace
@@ -567,5 +589,5 @@ static const bool kTypeIcons = [] {
 }();
 
 // The hand cursors of drag-scrolling, hotspot in the palm.
-ART_PICTURE({"HAND_OPEN", 32, 32, 1, false, true, "m_curHandOpen: LoadResCursor", HandOpen, {}, 16, 16});
-ART_PICTURE({"HAND_CLOSED", 32, 32, 1, false, true, "m_curHandClosed: LoadResCursor", HandClosed, {}, 16, 16});
+ART_PICTURE({"HAND_OPEN", 32, 32, 1, false, true, "m_curHandOpen: LoadResCursor", HandOpen, {}, 16, 17});
+ART_PICTURE({"HAND_CLOSED", 32, 32, 1, false, true, "m_curHandClosed: LoadResCursor", HandClosed, {}, 16, 17});

@@ -143,12 +143,14 @@ void DrawCaptionButton(QImage& img, int frame, Glyph glyph, bool active)
         faceTop = Darker(faceBottom, 0.25);
         faceBottom = Darker(faceBottom, 0.05);
     } else if (disabled) {
-        faceTop = faceBottom = Mix(faceBottom, Mix(l.top, l.bottom, 0.5), 0.7);
+        // Flat and faded towards the caption, keeping a hint of the button's own colour.
+        const QColor caption = Mix(l.top, l.bottom, 0.5);
+        faceTop = faceBottom = glyph == Glyph::Close ? Mix(faceBottom, QColor(0x9A, 0x9A, 0xA4), 0.65) : caption;
     }
     QColor rim = disabled ? Lighter(l.bottom, 0.25) : Lighter(faceTop, 0.6);
     if (hover)
         rim = Mix(theme::kHoverAccent, QColor(255, 255, 255), 0.35);
-    const QColor ink = disabled ? Lighter(l.bottom, 0.35) : QColor(255, 255, 255);
+    const QColor ink = disabled ? Lighter(faceTop, 0.3) : QColor(255, 255, 255);
     for (int y = 0; y < kButtonH; ++y) {
         const QColor face = Mix(faceTop, faceBottom, y / double(kButtonH - 1));
         HLine(img, 0, w - 1, oy + y, face);
@@ -270,7 +272,8 @@ void DrawTab(QImage& img, int frame)
     Px(img, 0, oy, Mix(theme::kFace, border, 0.4));
     Px(img, w - 1, oy, Mix(theme::kFace, border, 0.4));
     if (frame == 1 || frame == 2) {  // the warm accent along the top
-        const QColor accent = frame == 1 ? theme::kHoverAccent : Mix(theme::kHoverAccent, QColor(0xE0, 0x80, 0x10), 0.4);
+        const QColor accent =
+            frame == 1 ? theme::kHoverAccent : Mix(theme::kHoverAccent, QColor(0xE0, 0x80, 0x10), 0.4);
         HLine(img, 1, w - 2, oy, accent);
         HLine(img, 0, w - 1, oy + 1, Mix(accent, QColor(255, 255, 255), 0.3));
     }
@@ -309,44 +312,68 @@ void DrawStop(QImage& img)
 
 }  // namespace
 
-ART_PICTURE({"imgCaption", 30, 58, 2, true, false, "Skin_Draw: caption, margins 10/10/14/1", [](QImage& img) {
+// Two looks stacked: active on top, inactive below.
+ART_PICTURE({"imgCaption", 30, 58, 2, true, false, "Skin_Draw: caption, active/inactive, margins 10/10/14/1",
+             [](QImage& img) {
                  DrawCaption(img, 0, true);
                  DrawCaption(img, 29, false);
-             }, {{10, 10, 14, 1}}});
-ART_PICTURE({"imgFrameLeft", 4, 6, 2, false, false, "Skin_Draw: left frame, margins 2/1/0/0", [](QImage& img) {
+             },
+             {{10, 10, 14, 1}}});
+ART_PICTURE({"imgFrameLeft", 4, 6, 2, false, false, "Skin_Draw: left frame, active/inactive, margins 2/1/0/0",
+             [](QImage& img) {
                  DrawFrameLeft(img, 0, true);
                  DrawFrameLeft(img, 3, false);
-             }, {{2, 1, 0, 0}}});
-ART_PICTURE({"imgFrameRight", 4, 6, 2, false, false, "Skin_Draw: right frame, margins 1/2/0/0", [](QImage& img) {
+             },
+             {{2, 1, 0, 0}}});
+ART_PICTURE({"imgFrameRight", 4, 6, 2, false, false, "Skin_Draw: right frame, active/inactive, margins 1/2/0/0",
+             [](QImage& img) {
                  DrawFrameRight(img, 0, true);
                  DrawFrameRight(img, 3, false);
-             }, {{1, 2, 0, 0}}});
+             },
+             {{1, 2, 0, 0}}});
 // Wider than the margins 5 + 5, so the middle of the bottom frame gets painted.
-ART_PICTURE({"imgFrameBottom", 11, 8, 2, false, false, "Skin_Draw: bottom frame, margins 5/5/1/2", [](QImage& img) {
+ART_PICTURE({"imgFrameBottom", 11, 8, 2, false, false, "Skin_Draw: bottom frame, active/inactive, margins 5/5/1/2",
+             [](QImage& img) {
                  DrawFrameBottom(img, 0, true);
                  DrawFrameBottom(img, 4, false);
-             }, {{5, 5, 1, 2}}});
-ART_PICTURE({"imgMin1", 25, 68, 4, false, false, "cmdMin (active): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Min, true); }, {{0, 0, 0, 0}}});
-ART_PICTURE({"imgMin2", 25, 68, 4, false, false, "cmdMin (inactive): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Min, false); }, {{0, 0, 0, 0}}});
-ART_PICTURE({"imgMinT1", 28, 68, 4, false, false, "cmdMinT (active): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::MinTray, true); }, {{0, 0, 0, 0}}});
-ART_PICTURE({"imgMinT2", 28, 68, 4, false, false, "cmdMinT (inactive): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::MinTray, false); }, {{0, 0, 0, 0}}});
-ART_PICTURE({"imgClose1", 33, 68, 4, false, false, "cmdClose (active): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Close, true); }, {{0, 0, 0, 0}}});
-ART_PICTURE({"imgClose2", 33, 68, 4, false, false, "cmdClose (inactive): StyleButton, 4 states, margins 0",
-             [](QImage& img) { DrawCaptionButtons(img, Glyph::Close, false); }, {{0, 0, 0, 0}}});
-ART_PICTURE({"imgToolButton", 19, 76, 4, false, false, "SetBtnSkin: StyleButton, 4 states, margins 3/3/3/3",
+             },
+             {{5, 5, 1, 2}}});
+
+// Caption buttons: frames normal, hover, pressed, disabled; "1" active, "2" inactive.
+static const bool kCaptionButtons = [] {
+    const struct {
+        const char* name;
+        int width;
+        Glyph glyph;
+        bool active;
+    } buttons[] = {{"imgMin1", 25, Glyph::Min, true},         {"imgMin2", 25, Glyph::Min, false},
+                   {"imgMinT1", 28, Glyph::MinTray, true},    {"imgMinT2", 28, Glyph::MinTray, false},
+                   {"imgClose1", 33, Glyph::Close, true},     {"imgClose2", 33, Glyph::Close, false}};
+    for (const auto& b : buttons) {
+        const Glyph glyph = b.glyph;
+        const bool active = b.active;
+        ArtTable().push_back(ArtEntry{b.name, b.width, 4 * kButtonH, 4, false, false,
+                                      std::string("caption button (") + (active ? "active" : "inactive") +
+                                          "): StyleButton, normal/hover/pressed/disabled, margins 0",
+                                      [glyph, active](QImage& img) { DrawCaptionButtons(img, glyph, active); },
+                                      {{0, 0, 0, 0}}});
+    }
+    return true;
+}();
+
+ART_PICTURE({"imgToolButton", 19, 76, 4, false, false,
+             "SetBtnSkin: StyleButton, normal/hover/pressed/disabled, margins 3/3/3/3",
              [](QImage& img) {
                  for (int f = 0; f < 4; ++f)
                      DrawToolButton(img, f);
-             }, {{3, 3, 3, 3}}});
-ART_PICTURE({"imgTab", 5, 76, 4, false, false, "page and view buttons: StyleButton, 4 states, margins 2/2/2/1",
+             },
+             {{3, 3, 3, 3}}});
+ART_PICTURE({"imgTab", 5, 76, 4, false, false,
+             "page and view buttons: StyleButton, normal/hover/down/disabled, margins 2/2/2/1",
              [](QImage& img) {
                  for (int f = 0; f < 4; ++f)
                      DrawTab(img, f);
-             }, {{2, 2, 2, 1}}});
+             },
+             {{2, 2, 2, 1}}});
 ART_PICTURE({"imgPlay", 12, 12, 1, true, false, "play buttons: StyleButton icon, keyed", DrawPlay});
 ART_PICTURE({"imgStop", 9, 9, 1, true, false, "play buttons: StyleButton icon, keyed", DrawStop});

@@ -48,15 +48,15 @@ void Track(QImage& img, bool horizontal)
 } // namespace
 
 ART_PICTURE({"PROGRESS_TRACKH", 17, 14, 1, false, false, "XP_ProgressBar imgTrackH, margins 1, 1, 7, 2",
-             [](QImage& img) { Track(img, true); }});
+             [](QImage& img) { Track(img, true); }, {{1, 1, 7, 2}}});
 ART_PICTURE({"PROGRESS_TRACKV", 17, 17, 1, false, false, "XP_ProgressBar imgTrackV, margins 10, 2, 1, 1",
-             [](QImage& img) { Track(img, false); }});
+             [](QImage& img) { Track(img, false); }, {{10, 2, 1, 1}}});
 ART_PICTURE({"PROGRESS_CHUNKH", 2, 12, 1, false, false, "XP_ProgressBar imgChunkH, margins 0, 0, 6, 0",
              [](QImage& img) {
                  for (int y = 0; y < 12; ++y)
                      for (int x = 0; x < 2; ++x)
                          img.setPixel(x, y, kFill[y]);
-             }});
+             }, {{0, 0, 6, 0}}});
 ART_PICTURE({"PROGRESS_CHUNKV", 15, 2, 1, false, false, "XP_ProgressBar imgChunkV, margins 9, 0, 0, 0",
              [](QImage& img) {
                  // 15 columns: the twelve shades with the bright band kept in the fixed left nine.
@@ -64,4 +64,4 @@ ART_PICTURE({"PROGRESS_CHUNKV", 15, 2, 1, false, false, "XP_ProgressBar imgChunk
                  for (int y = 0; y < 2; ++y)
                      for (int x = 0; x < 15; ++x)
                          img.setPixel(x, y, kFill[kCol[x]]);
-             }});
+             }, {{9, 0, 0, 0}}});

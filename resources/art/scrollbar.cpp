@@ -72,12 +72,12 @@ ART_PICTURE({"SB_ARROWS", 17, 136, 8, false, false, "ScrollBarCore (arrow button
              [](QImage& img) {
                  for (int f = 0; f < 8; ++f)
                      Button(img, f * 17, 17, 17, LookOf(f % 4), TrackColour(f % 4));
-             }});
+             }, {{5, 5, 5, 5}}});
 
 ART_PICTURE({"SB_THUMB_V", 17, 88, 4, false, false, "ScrollBarCore (thumb, margins 5 or 4)", [](QImage& img) {
                  for (int f = 0; f < 4; ++f)
                      Button(img, f * 22, 17, 22, LookOf(f), TrackColour(f));
-             }});
+             }, {{4, 4, 4, 4}, {5, 5, 5, 5}}});
 
 ART_PICTURE({"SB_SHAFT_V", 17, 4, 4, false, false, "ScrollBarCore (track, margins 1, 1, 0, 0)", [](QImage& img) {
                  for (int f = 0; f < 4; ++f)
@@ -85,7 +85,7 @@ ART_PICTURE({"SB_SHAFT_V", 17, 4, 4, false, false, "ScrollBarCore (track, margin
                          const QColor base = QColor::fromRgb(TrackColour(f));
                          img.setPixel(x, f, x == 0 || x == 16 ? base.darker(106).rgb() : base.rgb());
                      }
-             }});
+             }, {{1, 1, 0, 0}}});
 
 ART_PICTURE({"SB_ARROW_GLYPHS", 7, 32, 8, true, false, "ScrollBarCore (arrow glyphs on magenta)",
              [](QImage& img) {

@@ -103,8 +103,8 @@ void PaintTrack(QImage& img)
 
 }  // namespace
 
-ART_PICTURE({"SLIDER_TRACK", 27, 10, 1, false, false, "XP_Slider track (nine-slice, margins 2)", PaintTrack});
-ART_PICTURE({"SLIDER_TRACKV", 10, 28, 1, false, false, "XP_Slider vertical track (nine-slice, margins 2)", PaintTrack});
+ART_PICTURE({"SLIDER_TRACK", 27, 10, 1, false, false, "XP_Slider track (nine-slice, margins 2)", PaintTrack, {{2, 2, 2, 2}}});
+ART_PICTURE({"SLIDER_TRACKV", 10, 28, 1, false, false, "XP_Slider vertical track (nine-slice, margins 2)", PaintTrack, {{2, 2, 2, 2}}});
 
 ART_PICTURE({"SLIDER_TOP", 10, 90, 5, true, false, "XP_Slider thumb, point down (margins 3, 6, 6, 10)",
              [](QImage& img) {
@@ -127,8 +127,8 @@ ART_PICTURE({"SLIDER_RIGHT", 18, 50, 5, true, false, "XP_Slider thumb, point lef
 ART_PICTURE({"SLIDER_HORIZONTAL", 11, 105, 5, false, false, "XP_Slider thumb, both sides (margins 3, 3, 4, 4)",
              [](QImage& img) {
                  PaintStrip(img, 11, 21, Rounded, [](int x, int y) { return QPoint(x, y); }, 11, 21, false, false);
-             }});
+             }, {{3, 4, 3, 4}}});
 ART_PICTURE({"SLIDER_VERTICAL", 21, 55, 5, false, false, "XP_Slider vertical thumb, both sides (margins 3, 3, 4, 4)",
              [](QImage& img) {
                  PaintStrip(img, 21, 11, Rounded, [](int x, int y) { return QPoint(x, y); }, 21, 11, false, true);
-             }});
+             }, {{3, 4, 3, 4}}});

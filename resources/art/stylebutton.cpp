@@ -85,4 +85,4 @@ ART_PICTURE({"stylebutton", kW, 5 * kH, 5, false, false, "StyleButton (built-in 
                  Face(img, 4 * kH, kFaceLight, kFaceDark, kBorder);
                  Rim(img, 4 * kH, 2, kFocus, kFocus);
                  Rim(img, 4 * kH, 1, Mix(kFocus, white, 0.4), kFocus);
-             }});
+             }, {{7, 7, 7, 7}}});

@@ -3,36 +3,25 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-#include "controls/list_box_scroll_bar.h"
 #include "controls/xp_list_box.h"
 #include "platform/ui/input.h"
 #include "platform/ui/timers.h"
-#include "support/render_png.h"
-#include "support/ui_test_env.h"
+#include "control_test_env.h"
 
 namespace {
 
-using Events = std::vector<std::string>;
-
-class ListBox : public UiTest {
+class ListBox : public ControlTest {
 protected:
     void SetUp() override
     {
-        window.setGeometry(50, 50, 420, 300);
-        window.show();
-        QCoreApplication::processEvents();
-        Clock_Advance(1000);
-    }
-    void TearDown() override
-    {
-        while (Pointer_Buttons() != 0)
-            Pointer_Release(Pointer_Buttons() & -Pointer_Buttons());
+        host.setGeometry(50, 50, 420, 300);
+        ShowHost();
     }
 
     // A list of 10 whole rows of 16 pixels, holding n items "0" … "n-1".
     XP_ListBox& Make(int n, int x = 10)
     {
-        list = new XP_ListBox(&window);
+        list = new XP_ListBox(&host);
         list->SetItemHeight(16);
         list->SetBounds(x, 10, 150, 162);
         list->show();
@@ -68,9 +57,7 @@ protected:
         QCoreApplication::sendEvent(list, &e);
     }
 
-    QWidget window;
     XP_ListBox* list = nullptr;
-    Events events;
     bool recordClicks = true;
 };
 
@@ -108,9 +95,9 @@ TEST_F(ListBox, TopIndexAndScrollRange)
 {
     XP_ListBox& l = Make(50);
     ASSERT_EQ(l.GetVisibleRows(), 10);
-    EXPECT_EQ(l.ScrollBar()->Max(), 40);
-    EXPECT_EQ(l.ScrollBar()->LargeChange(), 9);
-    EXPECT_TRUE(l.ScrollBar()->isVisible());
+    EXPECT_EQ(l.ScrollBar().Max(), 40);
+    EXPECT_EQ(l.ScrollBar().LargeChange(), 9);
+    EXPECT_TRUE(l.ScrollBar().Shaft().isVisible());
     l.SetTopIndex(45);
     EXPECT_EQ(l.TopIndex(), 40);
     l.SetTopIndex(-3);
@@ -126,19 +113,19 @@ TEST_F(ListBox, TopIndexAndScrollRange)
     while (l.ListCount() > 5)
         l.RemoveItem(l.ListCount() - 1);
     EXPECT_EQ(l.TopIndex(), 0);
-    EXPECT_FALSE(l.ScrollBar()->isVisible());
-    EXPECT_EQ(l.ScrollBar()->Max(), 1);
+    EXPECT_FALSE(l.ScrollBar().Shaft().isVisible());
+    EXPECT_EQ(l.ScrollBar().Max(), 1);
     l.SetTopIndex(3);
     EXPECT_EQ(l.TopIndex(), 0);
     while (l.ListCount() < 10)
         l.AddItem("x");
-    EXPECT_EQ(l.ScrollBar()->Max(), 0);  // exactly a page
-    EXPECT_FALSE(l.ScrollBar()->isVisible());
+    EXPECT_EQ(l.ScrollBar().Max(), 0);  // exactly a page
+    EXPECT_FALSE(l.ScrollBar().Shaft().isVisible());
 
     // A resize changes the rows in view and so the range.
     l.SetBounds(10, 10, 150, 82);
     EXPECT_EQ(l.GetVisibleRows(), 5);
-    EXPECT_EQ(l.ScrollBar()->Max(), 5);
+    EXPECT_EQ(l.ScrollBar().Max(), 5);
 }
 
 TEST_F(ListBox, SelectionModesWithTheMouse)
@@ -258,6 +245,41 @@ TEST_F(ListBox, NavigationKeysClampToTheList)
     EXPECT_EQ(events, Events{});
 }
 
+TEST_F(ListBox, ScrollBarPagesTheRows)
+{
+    XP_ListBox& l = Make(40);
+    ScrollBarCore& bar = l.ScrollBar();
+    EXPECT_EQ(bar.Max(), 30);
+    EXPECT_EQ(bar.LargeChange(), 9);
+    EXPECT_EQ(bar.Thumb().height(), 30);  // 128 / (30 / 9 + 1)
+
+    // The down arrow steps at once, after 500 ms, then every 50 ms, and stops at Max.
+    ScrollBarPartBox& down = bar.ArrowDown();
+    Pointer_Move(down.mapToGlobal(QPoint(5, 5)));
+    Pointer_Press(vbLeftButton);
+    EXPECT_EQ(l.TopIndex(), 1);
+    Clock_Advance(499);
+    EXPECT_EQ(l.TopIndex(), 1);
+    Clock_Advance(1);
+    EXPECT_EQ(l.TopIndex(), 2);
+    Clock_Advance(50);
+    EXPECT_EQ(l.TopIndex(), 3);
+    Clock_Advance(5000);
+    EXPECT_EQ(l.TopIndex(), 30);
+    EXPECT_FALSE(bar.Repeating());
+    Pointer_Release(vbLeftButton);
+
+    // While a part is held, the keys raise KeyDown but move nothing.
+    l.SetListIndex(35);
+    Pointer_Move(bar.ArrowUp().mapToGlobal(QPoint(5, 5)));
+    Pointer_Press(vbLeftButton);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(l.ListIndex(), 35);
+    Pointer_Release(vbLeftButton);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(l.ListIndex(), 36);
+}
+
 TEST_F(ListBox, PropertiesRoundTrip)
 {
     XP_ListBox& l = Make(0);
@@ -269,7 +291,7 @@ TEST_F(ListBox, PropertiesRoundTrip)
     l.SetImageWidth(20);
     PropertyBag bag;
     l.WriteProperties(bag);
-    XP_ListBox copy(&window);
+    XP_ListBox copy(&host);
     copy.ReadProperties(bag);
     EXPECT_EQ(copy.BorderColor(), 0x123456u);
     EXPECT_EQ(copy.Style(), 2);
@@ -297,14 +319,14 @@ TEST_F(ListBox, RowsDrawn)
     EXPECT_EQ(static_cast<uint32_t>(l.Point(60, 33)), 0xFFFFFFu);
     EXPECT_EQ(static_cast<uint32_t>(l.Point(60, 100)), 0xFFFFFFu);
 
-    XP_ListBox* longer = new XP_ListBox(&window);
+    XP_ListBox* longer = new XP_ListBox(&host);
     longer->SetBounds(200, 10, 150, 162);
     longer->show();
     for (int i = 0; i < 30; ++i)
         longer->AddItem("Строка " + std::to_string(i));
     longer->SetListIndex(3);
     QCoreApplication::processEvents();
-    Snapshot(window, "xp_list_box");
+    Snapshot(host, "xp_list_box");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ QImage Redraw(const ArtEntry& e)
     return image;
 }
 
-bool IsKey(const QImage& img, int x, int y) { return (img.pixel(x, y) | 0xFF000000u) == kArtKey && qAlpha(img.pixel(x, y)) == 255; }
+bool IsKey(const QImage& img, int x, int y) { return img.pixel(x, y) == kArtKey; }
 
 const ArtEntry* Find(const std::string& name)
 {
