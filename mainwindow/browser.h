@@ -16,6 +16,8 @@ public:
     void cmdPage_Change(int32_t index);
     // A view button's Value changed: the list of the view down shows.
     void cmdFileView_Change(int32_t index);
+    // A row of the file list was chosen: a file opens in the preview.
+    void lstFiles_Click();
     // The double-click of a file row (a PKG archive enters the archive view).
     void lstFiles_DblClick();
 
