@@ -15,7 +15,7 @@ bool SameNodes(const DAT_Tree& a, const DAT_Tree& b)
         const DAT_Node& x = a.Nodes[i];
         const DAT_Node& y = b.Nodes[i];
         if (x.ChildKind != y.ChildKind || x.ChildCount != y.ChildCount || x.Id != y.Id || x.Id2 != y.Id2 ||
-            x.Type != y.Type || x.Name != y.Name || x.Value != y.Value || x.Path != y.Path)
+            x.Type != y.Type || x.Name != y.Name || x.Value != y.Value || x.Path() != y.Path())
             return false;
     }
     return true;
