@@ -421,7 +421,11 @@ bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t siz
 bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)
 {
     const Archive* a = Get(handle);
+    // The caller's buffer is unpacked into: memory a caller reuses from item to item is
+    // already there, where new memory costs a fault per page.
     ByteBuf data;
+    data.swap(buffer);
+    data.clear();
     bool ok = false;
     try {
         ok = a && ReadPacked(a->fd, data, offset, size);
