@@ -2,6 +2,7 @@
 // before the one-allocation paths is kept here as the reference the decode is measured against.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -183,6 +184,44 @@ void BM_DatDecodeBefore(benchmark::State& state) { DecodeOnly<before::Decode>(st
 void BM_DatDecodeAndFree(benchmark::State& state) { DecodeAndFree<DAT_Decode>(state); }
 void BM_DatDecodeAndFreeBefore(benchmark::State& state) { DecodeAndFree<before::Decode>(state); }
 
+// Both readers in turn, so both see the same machine: the counters are the reader's speed-ups
+// over the former one, in decoding alone and in decoding and freeing.
+void BM_DatVsBefore(benchmark::State& state)
+{
+    Bytes();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration decode{}, free{}, decodeBefore{}, freeBefore{};
+    // Each reader's decode and free timed; which goes first alternates, so neither always
+    // finds the memory the other just gave back.
+    auto time = [](auto decodeFn, Clock::duration& decoded, Clock::duration& freed) {
+        const auto t0 = Clock::now();
+        auto tree = std::make_unique<decltype(decodeFn(Bytes()))>(decodeFn(Bytes()));
+        benchmark::DoNotOptimize(tree->Count);
+        const auto t1 = Clock::now();
+        tree.reset();
+        const auto t2 = Clock::now();
+        decoded += t1 - t0;
+        freed += t2 - t1;
+    };
+    bool newFirst = true;
+    for (auto _ : state) {
+        if (newFirst)
+            time(DAT_Decode, decode, free);
+        time(before::Decode, decodeBefore, freeBefore);
+        if (!newFirst)
+            time(DAT_Decode, decode, free);
+        newFirst = !newFirst;
+    }
+    using Ms = std::chrono::duration<double, std::milli>;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["decode_ms"] = Ms(decode).count() / n;
+    state.counters["free_ms"] = Ms(free).count() / n;
+    state.counters["before_decode_ms"] = Ms(decodeBefore).count() / n;
+    state.counters["before_free_ms"] = Ms(freeBefore).count() / n;
+    state.counters["decode_speedup"] = Ms(decodeBefore) / Ms(decode);
+    state.counters["read_free_speedup"] = (Ms(decodeBefore) + Ms(freeBefore)) / (Ms(decode) + Ms(free));
+}
+
 void BM_DatEncode(benchmark::State& state)
 {
     Bytes();
@@ -193,6 +232,7 @@ void BM_DatEncode(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_DatVsBefore)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_DatDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatDecodeBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatDecodeAndFree)->Unit(benchmark::kMillisecond);
