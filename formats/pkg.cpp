@@ -360,7 +360,11 @@ PKG_ItemList PKG_ReadTree(int32_t handle)
 PKG_ItemList PKG_ReadDir(int32_t handle, int32_t offset)
 {
     const Archive* a = Get(handle);
-    return a ? ReadDir(a->fd, offset) : PKG_ItemList{};
+    try {
+        return a ? ReadDir(a->fd, offset) : PKG_ItemList{};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 bool PKG_WriteDir(int32_t handle, int32_t offset, const PKG_ItemList& list)
@@ -411,11 +415,15 @@ bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t siz
     const Archive* a = Get(handle);
     if (!a || offset < 0 || size < 0 || offset + 4 + int64_t{size} > FileSize(a->fd))
         return false;
-    ByteBuf data(static_cast<size_t>(size));
-    if (!ReadAt(a->fd, offset + 4, data.data(), data.size()))
+    try {
+        ByteBuf data(static_cast<size_t>(size));
+        if (!ReadAt(a->fd, offset + 4, data.data(), data.size()))
+            return false;
+        buffer.swap(data);
+        return true;
+    } catch (const std::bad_alloc&) {
         return false;
-    buffer.swap(data);
-    return true;
+    }
 }
 
 bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)

@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "formats/pkg.h"
 #include "formats/zlblock.h"
+#include "platform/fileio/huge_pages.h"
 
 namespace {
 
@@ -206,6 +208,28 @@ void BM_LibdeflateIntoMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
+// The limit for any reader that hands out new memory: the same unpacking into fresh pages,
+// advised huge and not cleared first.
+void BM_LibdeflateIntoFreshMemory(benchmark::State& state)
+{
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t, decltype(&std::free)> out(static_cast<uint8_t*>(std::malloc(kBytes)), &std::free);
+        AdviseHugePages(out.get(), kBytes);
+        const ByteBuf& run = Run();
+        size_t fill = 0;
+        for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
+            const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
+            size_t made = 0;
+            libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.get() + fill, kZLChunk, &made);
+            fill += made;
+        }
+        benchmark::DoNotOptimize(fill);
+    }
+    libdeflate_free_decompressor(d);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
 PKG_Item PackedItem(const Archive& archive)
 {
     PKG_Item item;
@@ -273,6 +297,7 @@ void BM_ReadDataVsLimit(benchmark::State& state)
 BENCHMARK(BM_ReadDataVsLimit)->Unit(benchmark::kMillisecond)->Iterations(12)->Arg(0)->Arg(1);
 BENCHMARK(BM_ReadData)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_LibdeflateIntoMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateIntoFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackChunks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibdeflateCompressPieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPacked)->Unit(benchmark::kMillisecond);
