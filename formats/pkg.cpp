@@ -230,8 +230,10 @@ private:
     size_t filled_ = 0;
 };
 
-// Unpacks the chunks of the record at offset into data, which grows by what each chunk really
-// gives. False when a chunk fails or the content comes out other than size bytes.
+// Unpacks the chunks of the record at offset into data, which may come holding a caller's old
+// bytes: chunks unpack straight over those, never cleared first, and past them the buffer grows
+// by what each chunk really gives. False when a chunk fails or the content comes out other than
+// size bytes.
 bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
 {
     const int64_t fileSize = FileSize(fd);
@@ -252,10 +254,13 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
         data.reserve(std::min(limit, bytes));
         AdviseHugePages(data.data(), data.capacity());
     };
+    if (data.size() > limit)
+        data.resize(limit);
     reserve(std::max<size_t>(size_t{1} << 20, 16 * static_cast<size_t>(runBytes)));
     RunReader run(fd, end);
     uint8_t piece[kZLChunk];
-    while (data.size() < static_cast<size_t>(size) && end - pos >= 4) {
+    size_t fill = 0;  // never past data.size()
+    while (fill < static_cast<size_t>(size) && end - pos >= 4) {
         const uint8_t* p = run.At(pos, 4);
         if (!p)
             return false;
@@ -264,16 +269,26 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
         pos += 4;
         if (n < 8 || n > end - pos || !(p = run.At(pos, static_cast<size_t>(n))))
             return false;
-        const size_t room = std::min<size_t>(kZLChunk, limit - data.size());
-        const int32_t made = VXGF_ZLib_UnCompress2(piece, room, p, static_cast<size_t>(n));
+        const size_t room = std::min<size_t>(kZLChunk, limit - fill);
+        int32_t made;
+        if (fill + room <= data.size()) {
+            made = VXGF_ZLib_UnCompress2(data.data() + fill, room, p, static_cast<size_t>(n));
+        } else {
+            made = VXGF_ZLib_UnCompress2(piece, room, p, static_cast<size_t>(n));
+            if (made > 0) {
+                data.resize(fill);
+                if (fill + static_cast<size_t>(made) > data.capacity())
+                    reserve(2 * data.capacity());
+                data.insert(data.end(), piece, piece + made);
+            }
+        }
         if (made <= 0)
             return false;
-        if (data.size() + static_cast<size_t>(made) > data.capacity())
-            reserve(2 * data.capacity());
-        data.insert(data.end(), piece, piece + made);
+        fill += static_cast<size_t>(made);
         pos += n;
     }
-    return data.size() == static_cast<size_t>(size);
+    data.resize(fill);
+    return fill == static_cast<size_t>(size);
 }
 
 } // namespace
@@ -433,7 +448,6 @@ bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t siz
     // already there, where new memory costs a fault per page.
     ByteBuf data;
     data.swap(buffer);
-    data.clear();
     bool ok = false;
     try {
         ok = a && ReadPacked(a->fd, data, offset, size);

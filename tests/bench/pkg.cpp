@@ -210,22 +210,29 @@ void BM_LibdeflateIntoMemory(benchmark::State& state)
 
 // The limit for any reader that hands out new memory: the same unpacking into fresh pages,
 // advised huge and not cleared first.
+using FreshBuf = std::unique_ptr<uint8_t, decltype(&std::free)>;
+
+FreshBuf UnpackIntoFreshMemory(libdeflate_decompressor* d)
+{
+    FreshBuf out(static_cast<uint8_t*>(std::malloc(kBytes)), &std::free);
+    AdviseHugePages(out.get(), kBytes);
+    const ByteBuf& run = Run();
+    size_t fill = 0;
+    for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
+        const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
+        size_t made = 0;
+        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.get() + fill, kZLChunk, &made);
+        fill += made;
+    }
+    benchmark::DoNotOptimize(fill);
+    return out;
+}
+
 void BM_LibdeflateIntoFreshMemory(benchmark::State& state)
 {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    for (auto _ : state) {
-        std::unique_ptr<uint8_t, decltype(&std::free)> out(static_cast<uint8_t*>(std::malloc(kBytes)), &std::free);
-        AdviseHugePages(out.get(), kBytes);
-        const ByteBuf& run = Run();
-        size_t fill = 0;
-        for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
-            const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
-            size_t made = 0;
-            libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.get() + fill, kZLChunk, &made);
-            fill += made;
-        }
-        benchmark::DoNotOptimize(fill);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnpackIntoFreshMemory(d).get());
     libdeflate_free_decompressor(d);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
@@ -267,8 +274,10 @@ void BM_ReadDataVsLimit(benchmark::State& state)
     const PKG_Item item = PackedItem(archive);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     ByteBuf out(kBytes), kept;
+    if (state.range(0))
+        PKG_ReadData(archive.handle, kept, item);  // the kept buffer as it is after the first item
     using Clock = std::chrono::steady_clock;
-    Clock::duration read{}, limit{};
+    Clock::duration read{}, limit{}, fresh_limit{};
     for (auto _ : state) {
         ByteBuf data;
         if (state.range(0))
@@ -285,16 +294,28 @@ void BM_ReadDataVsLimit(benchmark::State& state)
         const auto t2 = Clock::now();
         read += t1 - t0;
         limit += t2 - t1;
+        if (!state.range(0)) {
+            // A new buffer's floor: the same unpacking into fresh memory, freed outside the timing.
+            const auto t3 = Clock::now();
+            FreshBuf fresh = UnpackIntoFreshMemory(d);
+            fresh_limit += Clock::now() - t3;
+        }
     }
     libdeflate_free_decompressor(d);
     state.counters["read_ms"] = std::chrono::duration<double, std::milli>(read).count() / state.iterations();
     state.counters["limit_ms"] = std::chrono::duration<double, std::milli>(limit).count() / state.iterations();
     state.counters["speed_vs_limit"] = std::chrono::duration<double>(limit) / std::chrono::duration<double>(read);
+    if (!state.range(0)) {
+        state.counters["fresh_limit_ms"] =
+            std::chrono::duration<double, std::milli>(fresh_limit).count() / state.iterations();
+        state.counters["speed_vs_fresh_limit"] =
+            std::chrono::duration<double>(fresh_limit) / std::chrono::duration<double>(read);
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadDataVsLimit)->Unit(benchmark::kMillisecond)->Iterations(12)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadDataVsLimit)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
 BENCHMARK(BM_ReadData)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_LibdeflateIntoMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibdeflateIntoFreshMemory)->Unit(benchmark::kMillisecond);

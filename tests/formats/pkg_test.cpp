@@ -483,3 +483,20 @@ TEST(Pkg, JunkClaimingAGigabyteTakesNoMemoryForIt)
     EXPECT_LT(PeakMiB() - before, 64);
     PKG_Close(h);
 }
+
+TEST(Pkg, APackedItemReplacesWhatTheBufferHeld)
+{
+    // The buffer's old bytes are unpacked over in place: none of them may show through.
+    TempDir dir;
+    const ByteBuf content = Content(150000, 6);
+    WriteArchive(dir / "a.pkg", {{"p", PKG_Packed, content, {}}});
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList list = PKG_ReadTree(h);
+    ASSERT_EQ(list.Count(), 1);
+    for (size_t old : {size_t{0}, size_t{10}, size_t{65536}, content.size(), size_t{400000}}) {
+        ByteBuf data(old, 0xEE);
+        EXPECT_TRUE(PKG_ReadData(h, data, list.Items[0])) << old;
+        EXPECT_EQ(data, content) << old;
+    }
+    PKG_Close(h);
+}
