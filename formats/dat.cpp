@@ -1,5 +1,6 @@
 #include "formats/dat.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -223,7 +224,8 @@ DAT_Tree DAT_Decode(const ByteBuf& bytes)
         reader.pathBytes = kDatPathRatio * static_cast<int64_t>(stream.size()) + kDatPathSlack;
         // Room for a node per 48 bytes, as many as real files have, in one allocation that is
         // only touched as far as it fills: growing by doubling would copy and fault it twice.
-        tree.Nodes.reserve(stream.size() / 48 + 1);
+        constexpr size_t kMaxReserved = size_t{1} << 22;
+        tree.Nodes.reserve(std::min(stream.size() / 48 + 1, kMaxReserved));
         AdviseHugePages(tree.Nodes.data(), tree.Nodes.capacity() * sizeof(DAT_Node));
         tree.Nodes.emplace_back();
         if (DAT_ReadNode(reader, tree, 0, nullptr, 0)) {
