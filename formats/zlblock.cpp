@@ -15,10 +15,12 @@ namespace {
 // Room for the packed form of n bytes: n + 1 % + 20, as the block writers have always sized it.
 size_t PackRoom(size_t n) { return static_cast<size_t>(RoundEven(static_cast<double>(n) * 0.01)) + n + 20; }
 
-// Blocks up to this size unpack into a buffer kept per thread and are copied out whole; larger
-// ones unpack there first as far as it reaches, so a block of junk that claims gigabytes fails
-// before anything of its claimed size is made.
+// Blocks up to this size unpack into a buffer kept per thread and are copied out whole. Larger
+// ones that claim more than kPlausibleRatio bytes per stream byte unpack there first as far as it
+// reaches, so a block of junk that claims gigabytes fails before anything of its claimed size is
+// made; real streams rarely pack that well, and those that do lose only this first piece's work.
 constexpr size_t kProbe = size_t{256} << 10;
+constexpr size_t kPlausibleRatio = 64;
 
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -39,16 +41,18 @@ libdeflate_result Inflate(const uint8_t* stream, size_t bytes, uint8_t* out, siz
 
 bool Unpack(ByteBuf& dst, const uint8_t* stream, size_t bytes, size_t n)
 {
-    thread_local ByteBuf scratch(kProbe);
     size_t made;
-    const libdeflate_result r = Inflate(stream, bytes, scratch.data(), std::min(n, kProbe), made);
-    if (r == LIBDEFLATE_SUCCESS && made == n) {
-        dst.assign(scratch.data(), scratch.data() + n);
-        return true;
+    if (n <= kProbe || n / kPlausibleRatio > bytes) {
+        thread_local ByteBuf scratch(kProbe);
+        const libdeflate_result r = Inflate(stream, bytes, scratch.data(), std::min(n, kProbe), made);
+        if (r == LIBDEFLATE_SUCCESS && made == n) {
+            dst.assign(scratch.data(), scratch.data() + n);
+            return true;
+        }
+        if (r != LIBDEFLATE_INSUFFICIENT_SPACE || n <= kProbe)
+            return false;
     }
-    if (r != LIBDEFLATE_INSUFFICIENT_SPACE || n <= kProbe)
-        return false;
-    // The stream really gives more than the probe: the whole of it, in one go.
+    // The whole size in one go: claimed by a plausible block, or one that really gives more than the probe.
     dst.reserve(n);
     AdviseHugePages(dst.data(), dst.capacity());
     dst.resize(n);

@@ -152,15 +152,18 @@ TEST(ZLibBlock, JunkClaimingAGigabyteFailsBeforeMakingIt)
 
 TEST(ZLibBlock, BlocksAroundTheFirstPieceUnpackWhole)
 {
-    // Sizes on both sides of what is first unpacked into the buffer kept per thread.
+    // Sizes on both sides of what is first unpacked into the buffer kept per thread, of data that
+    // packs as most data does and of data that packs far better (unpacked after a first piece).
     for (size_t n : {size_t{0}, size_t{1}, size_t{262143}, size_t{262144}, size_t{262145}, size_t{3} << 20}) {
-        const ByteBuf src = Mixed(n, static_cast<uint32_t>(n));
-        ByteBuf block, out;
-        ASSERT_TRUE(ZLib_PackBlock(block, src));
-        ASSERT_TRUE(ZLib_UnPackBlock(out, block, -1, 0)) << n;
-        EXPECT_EQ(out, src) << n;
-        Buf_WriteLong(block, 4, static_cast<int32_t>(n + 1));  // one byte more than the stream gives
-        EXPECT_FALSE(ZLib_UnPackBlock(out, block, -1, 0)) << n;
-        EXPECT_TRUE(out.empty()) << n;
+        for (bool flat : {false, true}) {
+            const ByteBuf src = flat ? ByteBuf(n, 7) : Mixed(n, static_cast<uint32_t>(n));
+            ByteBuf block, out;
+            ASSERT_TRUE(ZLib_PackBlock(block, src));
+            ASSERT_TRUE(ZLib_UnPackBlock(out, block, -1, 0)) << n << flat;
+            EXPECT_EQ(out, src) << n << flat;
+            Buf_WriteLong(block, 4, static_cast<int32_t>(n + 1));  // one byte more than the stream gives
+            EXPECT_FALSE(ZLib_UnPackBlock(out, block, -1, 0)) << n << flat;
+            EXPECT_TRUE(out.empty()) << n << flat;
+        }
     }
 }
