@@ -290,15 +290,16 @@ void BM_ReadDataVsLimit(benchmark::State& state)
         data.swap(kept);  // freed, or kept, outside the timing: the caller's part
         if (!state.range(0))
             ByteBuf().swap(kept);
-        benchmark::DoNotOptimize(UnpackIntoMemory(d, out));
         const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(UnpackIntoMemory(d, out));
+        const auto t3 = Clock::now();
         read += t1 - t0;
-        limit += t2 - t1;
+        limit += t3 - t2;
         if (!state.range(0)) {
             // A new buffer's floor: the same unpacking into fresh memory, freed outside the timing.
-            const auto t3 = Clock::now();
+            const auto t4 = Clock::now();
             FreshBuf fresh = UnpackIntoFreshMemory(d);
-            fresh_limit += Clock::now() - t3;
+            fresh_limit += Clock::now() - t4;
         }
     }
     libdeflate_free_decompressor(d);
