@@ -1,0 +1,61 @@
+#include "editors/handoff.h"
+
+#include "editors/editor_kit.h"
+#include "services/work.h"
+
+namespace {
+
+bool Busy(const HandoffTarget& target) { return target.busy && *target.busy; }
+
+void Show(const HandoffTarget& target)
+{
+    if (target.showPage)
+        target.showPage();
+}
+
+bool Usable(const HandoffSource& s, int32_t frame)
+{
+    return s.isPicture() && frame >= 0 && frame < s.count() && s.handle(frame) != 0;
+}
+
+} // namespace
+
+bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target)
+{
+    bool given = false;
+    const int32_t frame = source.currentFrame();
+    if (!Busy(target) && Usable(source, frame)) {
+        target.add(source.handle(frame), source.frameName(frame));
+        given = true;
+    }
+    Show(target);
+    return given;
+}
+
+int32_t Handoff_All(const HandoffSource& source, const HandoffTarget& target, const bool& closing)
+{
+    if (Busy(target) || !source.isPicture() || source.count() < 1) {
+        Show(target);
+        return 0;
+    }
+    bool local = false;
+    BusyGuard busy(target.busy ? *target.busy : local, target.enabling);
+    Show(target);
+    const uint64_t serial = source.serial();
+    int32_t offered = 0;
+    for (int32_t i = 0;; ++i) {
+        // The handles belong to the preview that was shown when the loop began.
+        if (closing || source.serial() != serial || i >= source.count())
+            break;
+        const int32_t n = source.count();
+        if (target.setInfo)
+            target.setInfo("|  " + target.progress + std::to_string(i + 1) + " / " + std::to_string(n));
+        if (const HDIB dib = source.handle(i))
+            target.add(dib, source.frameName(i));
+        ++offered;
+        Work_Yield();
+    }
+    if (target.setInfo)
+        target.setInfo("|");
+    return offered;
+}
