@@ -162,6 +162,13 @@ void VXGR_F6_DrawRGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32
 bool VXGF_Rescale(uint8_t* dst, size_t dstBytes, int32_t dW, int32_t dH, const uint8_t* src, size_t srcBytes,
                   int32_t sW, int32_t sH);
 
+// One frame of differences: where the current frame's pixel differs from the previous
+// frame's in any byte, dst takes the current pixel; the others stay as the caller left
+// them (zeroed: transparent). Returns the pixels copied; -1, dst untouched, for a size
+// below 1 or a buffer that does not hold W x H pixels.
+int64_t VXGF_AnimFrame_Build_32(uint8_t* dst, size_t dstBytes, const uint8_t* prev, size_t prevBytes,
+                                const uint8_t* cur, size_t curBytes, int32_t width, int32_t height);
+
 // --- Block compression ------------------------------------------------------
 
 // Packs src into a whole block at dst: the tag "ZL01" (Compress) or "ZL02"
