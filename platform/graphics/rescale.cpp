@@ -24,7 +24,6 @@ struct Axis {
     std::vector<Tap> taps;        // one per destination index
     std::vector<uint32_t> weights;
     uint64_t total = 1;           // the sum of every tap's weights
-    int32_t maxCount = 1;
 };
 
 // Shrinking: destination i covers source [i s / d, (i + 1) s / d); every source
@@ -100,22 +99,20 @@ Axis MakeAxis(int32_t s, int32_t d)
         }
         a.total = kMaxTotal;
     }
-    for (const Tap& t : a.taps)
-        a.maxCount = std::max(a.maxCount, t.count);
     return a;
 }
 
-// One source row resampled across: per destination pixel the weighted sums of blue,
-// green and red premultiplied by alpha, and of alpha.
+// One source line (its pixels step bytes apart) resampled along: per destination
+// pixel the weighted sums of blue, green and red premultiplied by alpha, and of alpha.
 template <class Acc>
-void ResampleRow(Acc* out, const uint8_t* row, const Axis& x)
+void ResampleLine(Acc* out, const uint8_t* line, size_t step, const Axis& x)
 {
     const uint32_t* weights = x.weights.data();
     for (const Tap& t : x.taps) {
         Acc b = 0, g = 0, r = 0, a = 0;
-        const uint8_t* p = row + static_cast<size_t>(t.first) * 4;
+        const uint8_t* p = line + static_cast<size_t>(t.first) * step;
         const uint32_t* w = weights + t.at;
-        for (int32_t k = 0; k < t.count; ++k, p += 4) {
+        for (int32_t k = 0; k < t.count; ++k, p += step) {
             const Acc wa = static_cast<Acc>(w[k]) * p[3];
             b += wa * p[0];
             g += wa * p[1];
@@ -130,9 +127,9 @@ void ResampleRow(Acc* out, const uint8_t* row, const Axis& x)
 // The destination row from its sums: alpha is the mean, rounded; the colour is the
 // alpha-weighted mean, so clear neighbours do not darken it. A pixel whose alpha
 // rounds to 0 is all zero.
-void Finish(uint8_t* out, const uint64_t* acc, size_t n, uint64_t total)
+void Finish(uint8_t* out, size_t step, const uint64_t* acc, size_t n, uint64_t total)
 {
-    for (size_t c = 0; c < n; c += 4, out += 4) {
+    for (size_t c = 0; c < n; c += 4, out += step) {
         const uint64_t a = acc[c + 3];
         const uint64_t alpha = (a + total / 2) / total;
         if (alpha == 0) {
@@ -148,12 +145,12 @@ void Finish(uint8_t* out, const uint64_t* acc, size_t n, uint64_t total)
 // The same below 2^24 of alpha sum: a quotient through a double reciprocal is off by
 // less than 2^-40, so lifted by 2^-32 it rounds down to the exact quotient, whose
 // fraction, when it has one, is at least 2^-24 from the next whole number.
-void Finish(uint8_t* out, const uint32_t* acc, size_t n, uint32_t total)
+void Finish(uint8_t* out, size_t step, const uint32_t* acc, size_t n, uint32_t total)
 {
     constexpr double kLift = 0x1p-32;
     const double perTotal = 1.0 / total;
     const uint32_t half = total / 2;
-    for (size_t c = 0; c < n; c += 4, out += 4) {
+    for (size_t c = 0; c < n; c += 4, out += step) {
         const uint32_t a = acc[c + 3];
         const auto alpha = static_cast<uint32_t>((a + half) * perTotal + kLift);
         if (alpha == 0) {
@@ -167,36 +164,64 @@ void Finish(uint8_t* out, const uint32_t* acc, size_t n, uint32_t total)
     }
 }
 
+// Where the pixels of a picture lie: lines of pixels, `pixel` bytes apart within a
+// line and `line` bytes apart from line to line (rows, or columns read across).
+struct Layout {
+    size_t pixel, line;
+};
+
+// Each source line resampled along `along`, then the lines combined by `across`.
 // Acc holds total x 256 x 256, past the largest sum.
 template <class Acc>
-void Resample(uint8_t* dst, int32_t dW, int32_t dH, const uint8_t* src, int32_t sW, const Axis& x, const Axis& y)
+void Resample(uint8_t* dst, Layout d, const uint8_t* src, Layout s, const Axis& along, const Axis& across)
 {
-    const size_t dstRow = static_cast<size_t>(dW) * 4, srcRow = static_cast<size_t>(sW) * 4;
-    // The source rows resampled across, kept in a ring as long as a destination row
-    // may still need them: source row j sits in slot j % ring.
-    const size_t ring = static_cast<size_t>(y.maxCount);
-    std::vector<Acc> rows(ring * dstRow);
-    std::vector<Acc> acc(dstRow);
-    int64_t made = 0;  // source rows resampled so far
-    const Acc total = static_cast<Acc>(x.total * y.total);
+    const size_t n = along.taps.size() * 4;  // sums in a resampled line
+    // The last two source lines resampled, line j in slot j % 2. Each destination line
+    // takes its lines in order, the ones it shares with the line before are among the
+    // last two made (one when shrinking, two when enlarging), and each is added in as
+    // soon as it is there, so two are all that need be kept.
+    std::vector<Acc> lines(2 * n);
+    std::vector<Acc> acc(n);
+    int64_t made = 0;  // source lines resampled so far
+    const Acc total = static_cast<Acc>(along.total * across.total);
 
-    for (int32_t i = 0; i < dH; ++i) {
-        const Tap& t = y.taps[i];
-        for (; made < int64_t{t.first} + t.count; ++made)
-            ResampleRow(rows.data() + static_cast<size_t>(made) % ring * dstRow,
-                        src + static_cast<size_t>(made) * srcRow, x);
-        const Acc* r0 = rows.data() + static_cast<size_t>(t.first) % ring * dstRow;
-        const Acc w0 = static_cast<Acc>(y.weights[t.at]);
-        for (size_t c = 0; c < dstRow; ++c)
-            acc[c] = w0 * r0[c];
-        for (int32_t k = 1; k < t.count; ++k) {
-            const Acc w = static_cast<Acc>(y.weights[t.at + k]);
-            const Acc* r = rows.data() + static_cast<size_t>(t.first + k) % ring * dstRow;
-            for (size_t c = 0; c < dstRow; ++c)
-                acc[c] += w * r[c];
+    for (size_t i = 0; i < across.taps.size(); ++i) {
+        const Tap& t = across.taps[i];
+        for (int32_t k = 0; k < t.count; ++k) {
+            const int64_t j = int64_t{t.first} + k;
+            Acc* r = lines.data() + static_cast<size_t>(j % 2) * n;
+            if (j == made) {
+                ResampleLine(r, src + static_cast<size_t>(j) * s.line, s.pixel, along);
+                ++made;
+            }
+            const Acc w = static_cast<Acc>(across.weights[t.at + k]);
+            if (k == 0)
+                for (size_t c = 0; c < n; ++c)
+                    acc[c] = w * r[c];
+            else
+                for (size_t c = 0; c < n; ++c)
+                    acc[c] += w * r[c];
         }
-        Finish(dst + static_cast<size_t>(i) * dstRow, acc.data(), dstRow, total);
+        Finish(dst + i * d.line, d.pixel, acc.data(), n, total);
     }
+}
+
+// The work of resampling lines along one axis and combining them across the other.
+double Cost(const Axis& along, const Axis& across, int32_t lines)
+{
+    return static_cast<double>(along.weights.size()) * lines +
+           static_cast<double>(across.weights.size()) * static_cast<double>(along.taps.size());
+}
+
+template <class Acc>
+void Resample(uint8_t* dst, int32_t dW, const uint8_t* src, int32_t sW, int32_t sH, const Axis& x, const Axis& y)
+{
+    const size_t dRow = static_cast<size_t>(dW) * 4, sRow = static_cast<size_t>(sW) * 4;
+    // Rows first unless columns first is much less work (reading down columns is slower).
+    if (Cost(y, x, sW) * 2 < Cost(x, y, sH))
+        Resample<Acc>(dst, {dRow, 4}, src, {sRow, 4}, y, x);
+    else
+        Resample<Acc>(dst, {4, dRow}, src, {4, sRow}, x, y);
 }
 
 } // namespace
@@ -214,8 +239,8 @@ bool VXGF_Rescale(uint8_t* dst, size_t dstBytes, int32_t dW, int32_t dH, const u
     const Axis x = MakeAxis(sW, dW), y = MakeAxis(sH, dH);
     // Narrow sums where they fit: a colour sum plus half an alpha sum stays below total x 256 x 256.
     if (x.total * y.total <= UINT32_MAX / (256 * 256))
-        Resample<uint32_t>(dst, dW, dH, src, sW, x, y);
+        Resample<uint32_t>(dst, dW, src, sW, sH, x, y);
     else
-        Resample<uint64_t>(dst, dW, dH, src, sW, x, y);
+        Resample<uint64_t>(dst, dW, src, sW, sH, x, y);
     return true;
 }

@@ -16,9 +16,9 @@ using Bgra = std::array<uint8_t, 4>;
 
 Px Fill(int w, int h, Bgra c)
 {
-    Px px;
-    for (int i = 0; i < w * h; ++i)
-        px.insert(px.end(), c.begin(), c.end());
+    Px px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4)
+        std::copy(c.begin(), c.end(), px.begin() + static_cast<ptrdiff_t>(i));
     return px;
 }
 
@@ -224,6 +224,8 @@ TEST(Rescale, MatchesTheDefinitionAtAnyRatio)
         {64, 48, 13, 17}, // a picture
         {2, 3, 128, 128}, // the HAI editor's enlarging
         {200, 100, 128, 128},
+        {3, 60, 40, 2},   // cheaper down the columns first
+        {2, 50, 30, 3},
     };
     uint32_t seed = 7;
     for (const Case& c : cases)
@@ -259,4 +261,16 @@ TEST(Rescale, VeryLongAxesStayExactEnough)
     EXPECT_EQ(Rescale(row, n, 1, 2, 1), (Px{40, 80, 120, 255, 200, 100, 0, 100}));
     const Px one = Fill(1, 1, {1, 2, 3, 4});
     EXPECT_EQ(Rescale(one, 1, 1, 1, (1 << 19) + 5), Fill(1, (1 << 19) + 5, {1, 2, 3, 4}));
+}
+
+TEST(Rescale, ATallColumnBecomesAWideRow)
+{
+    // Every destination pixel takes all 200000 rows: the work keeps two resampled rows, not all.
+    const int n = 200000;
+    Px column(static_cast<size_t>(n) * 4);
+    for (int y = 0; y < n; ++y) {
+        const Bgra c = y < n / 2 ? Bgra{0, 100, 200, 255} : Bgra{0, 0, 0, 0};
+        std::copy(c.begin(), c.end(), column.begin() + static_cast<ptrdiff_t>(y) * 4);
+    }
+    EXPECT_EQ(Rescale(column, 1, n, 3000, 1), Fill(3000, 1, {0, 100, 200, 128}));
 }
