@@ -109,17 +109,18 @@ void ResampleLine(Acc* out, const uint8_t* line, size_t step, const Axis& x)
 {
     const uint32_t* weights = x.weights.data();
     for (const Tap& t : x.taps) {
-        Acc b = 0, g = 0, r = 0, a = 0;
+        // Four lanes alike (alpha's factor 1), so that the compiler can do them at once.
+        Acc sum[4] = {0, 0, 0, 0};
         const uint8_t* p = line + static_cast<size_t>(t.first) * step;
         const uint32_t* w = weights + t.at;
         for (int32_t k = 0; k < t.count; ++k, p += step) {
             const Acc wa = static_cast<Acc>(w[k]) * p[3];
-            b += wa * p[0];
-            g += wa * p[1];
-            r += wa * p[2];
-            a += wa;
+            const Acc factor[4] = {p[0], p[1], p[2], 1};
+            for (int c = 0; c < 4; ++c)
+                sum[c] += wa * factor[c];
         }
-        out[0] = b, out[1] = g, out[2] = r, out[3] = a;
+        for (int c = 0; c < 4; ++c)
+            out[c] = sum[c];
         out += 4;
     }
 }
