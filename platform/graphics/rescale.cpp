@@ -125,7 +125,7 @@ void ResampleLine(Acc* out, const uint8_t* line, size_t step, const Axis& x)
     }
 }
 
-// The destination row from its sums: alpha is the mean, rounded; the colour is the
+// A destination line from its sums: alpha is the mean, rounded; the colour is the
 // alpha-weighted mean, so clear neighbours do not darken it. A pixel whose alpha
 // rounds to 0 is all zero.
 void Finish(uint8_t* out, size_t step, const uint64_t* acc, size_t n, uint64_t total)
