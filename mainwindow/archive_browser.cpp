@@ -3,7 +3,7 @@
 #include "controls/file_list.h"
 #include "mainwindow/frm_main.h"
 
-void ArchiveBrowser::Bind() {}
+void ArchiveBrowser::Bind() { f.lstPKG->SetFillType(kFillManual); }
 
 void ArchiveBrowser::Unload() { PKG_Close(m_hPkg); }
 

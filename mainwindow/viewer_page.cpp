@@ -77,9 +77,14 @@ void ViewerPage::Bind()
                          picPicture_OLEDragDrop(data);
                      });
     picPicture->SetOLEDropMode(1);
+    bound_ = true;
+}
+
+void ViewerPage::Layout()
+{
+    // The settings and the picture store are loaded by now.
     picPicture->SetBackColor(static_cast<uint32_t>(g_Options.BackColor1));
     cmdPlay->SetPicture(frmRes.imgPlay);
-    bound_ = true;
 }
 
 void ViewerPage::Abort()
