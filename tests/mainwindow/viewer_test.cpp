@@ -276,6 +276,7 @@ TEST_F(ViewerTest, AFileArrivingWhileAGaiLoadsIsIgnored)
     Start();
     const std::string gai = Gai("walk.gai", 24, 40, 24);
     const std::string png = Png("other.png", 10, 10);
+    f().lstFiles->SetPath(root.path());
     YieldHook hook(f());
     const uint64_t serial = v().PreviewSerial();
     bool checked = false;
@@ -289,8 +290,12 @@ TEST_F(ViewerTest, AFileArrivingWhileAGaiLoadsIsIgnored)
         EXPECT_TRUE(B("cmdAbort").isEnabled());
         EXPECT_FALSE(B("cmdPlay").isEnabled());
         EXPECT_FALSE(B("cmdZoomIn").isEnabled());
-        v().View_OpenFile(png);
-        checked = true;
+        // A click on the other file's row of the browser.
+        for (int32_t row = 0; row < f().lstFiles->ListCount(); ++row)
+            if (f().lstFiles->List(row) == "other.png") {
+                f().lstFiles->SetListIndex(row);
+                checked = true;
+            }
     };
     v().View_OpenFile(gai);
     EXPECT_TRUE(checked);
@@ -509,6 +514,33 @@ TEST_F(ViewerTest, ScreenshotsOfAGiAndAGaiOverItsBackground)
     Advance(5);
     EXPECT_EQ(Caption("lblFrames"), "|  Кадр: 6 / 24");
     Snapshot(f(), "viewer_gai");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewerTest, AFileOpenedOnAnotherPageIsDrawnWhenTheViewerShows)
+{
+    Start();
+    SetBorder(400, 300);
+    f().SelectPage(kPageHAIEditor);
+    v().View_OpenFile(Png("small.png", 100, 50));
+    EXPECT_EQ(Caption("lblSize"), "|  100 x 50");
+    EXPECT_EQ(picture().Point(200, 150), static_cast<int32_t>(g_Options.BackColor1));
+    f().SelectPage(kPageViewer);
+    EXPECT_EQ(picture().Point(200, 150), 0x2020E0);
+}
+
+TEST_F(ViewerTest, AFittedZoomBelowThirteenLeavesZoomOutOff)
+{
+    Start();
+    g_Options.DrawStretch = true;
+    SetBorder(100, 100);
+    v().View_OpenFile(Png("huge.png", 1000, 1000));
+    EXPECT_EQ(v().m_lZoom, 10);
+    EXPECT_FALSE(B("cmdZoomOut").isEnabled());
+    EXPECT_TRUE(B("cmdZoomIn").isEnabled());
 }
 
 }  // namespace
