@@ -369,11 +369,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && watched != this) {
         auto* container = static_cast<QWidget*>(watched);
         ApplyAnchors(container);
-        if (container == picPage[0] || std::find(picPage.begin(), picPage.end(), container) != picPage.end()) {
-            for (Page* part : parts_)
-                if (part->PageIndex() >= 0 && picPage[static_cast<size_t>(part->PageIndex())] == container)
-                    part->Resized();
-        }
+        for (Page* part : parts_)
+            if (part->PageIndex() >= 0 && picPage[static_cast<size_t>(part->PageIndex())] == container)
+                part->Resized();
         if (container == picCaption)
             picCaption_Resize();
     }

@@ -6,6 +6,7 @@
 #include "controls/style_button.h"
 #include "game_files.h"
 #include "main_window_fixture.h"
+#include "platform/ui/input.h"
 #include "services/files.h"
 
 namespace {
@@ -162,6 +163,47 @@ TEST_F(StartupTest, WheelStepsTheListOfTheViewByThreeRows)
     f().SubClassProc(+1);
     f().SubClassProc(+1);
     EXPECT_EQ(f().lstFiles->TopIndex(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, CloseReleasesAPausedRunAndClosesWhenItEnded)
+{
+    Start();
+    f().unpack.run.Begin();
+    f().unpack.run.paused = true;
+    QTimer::singleShot(0, &f(), [this] { f().close(); });
+    EXPECT_FALSE(f().unpack.run.WaitWhilePaused(f().m_bClosing));
+    EXPECT_TRUE(f().unpack.run.abort);
+    EXPECT_FALSE(f().unpack.run.paused);
+    EXPECT_FALSE(f().Unloaded());
+    f().unpack.run.End();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+    g_bAbort = false;
+}
+
+TEST_F(StartupTest, DraggingTheRightFrameEdgeResizesNotBelowTheMinimum)
+{
+    Start();
+    f().move(0, 0);
+    QApplication::processEvents();
+    const QPoint edge = f().mapToGlobal(QPoint(f().width() - 2, 300));
+    Pointer_Move(edge);
+    Pointer_Press(vbLeftButton);
+    Pointer_Move(edge + QPoint(120, 0));
+    Pointer_Release(vbLeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f().width(), kDesignWidth + 120);
+    Pointer_Move(f().mapToGlobal(QPoint(f().width() - 2, 300)));
+    Pointer_Press(vbLeftButton);
+    Pointer_Move(f().mapToGlobal(QPoint(f().width() - 2 - 400, 300)));
+    Pointer_Release(vbLeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f().width(), kDesignWidth);
 }
 
 } // namespace
