@@ -1,7 +1,13 @@
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
+#include "platform/graphics/gi_canvas.h"
 #include "platform/graphics/pixels.h"
 #include "platform/graphics/vxgf.h"
+
+static_assert(std::endian::native == std::endian::little, "pixels are read and written as little-endian words");
 
 namespace {
 
@@ -11,71 +17,100 @@ int32_t Read32(const uint8_t* p)
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-struct Bgr {
-    uint8_t b, g, r;
-};
-
-Bgr From565(const uint8_t* p)
+uint32_t Load(const uint8_t* p)
 {
-    const unsigned v = p[0] | p[1] << 8;
-    const unsigned r = v >> 11, g = v >> 5 & 63, b = v & 31;
-    return {static_cast<uint8_t>(b << 3 | b >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
-            static_cast<uint8_t>(r << 3 | r >> 2)};
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void Store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+uint32_t Load16(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
+
+// A 5:6:5 value as an opaque pixel, each channel widened by repeating its top bits.
+uint32_t From565(uint32_t v)
+{
+    const uint32_t r = v >> 11, g = v >> 5 & 63, b = v & 31;
+    return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
 }
 
 // The stored 63 - alpha / 4 back to 8 bits.
-uint8_t AlphaFrom6(uint8_t stored)
+uint32_t AlphaFrom6(uint8_t stored)
 {
     const unsigned k = stored < 63 ? 63u - stored : 0u;
-    return static_cast<uint8_t>(k << 2 | k >> 4);
+    return k << 2 | k >> 4;
 }
 
-void PutOpaque(uint8_t* d, Bgr c)
+// Exact quotients by multiply and shift: floor(n * m >> s) == floor(n / t) for m =
+// ceil(2^s / t) whenever n * (m * t - 2^s) < 2^s, which holds for every n and t below.
+
+// Over: n < 255.5 t and t <= 65025, so s = 40; t >= 509 keeps m within 32 bits.
+constexpr int kOverShift = 40;
+const uint32_t* OverReciprocals()
 {
-    d[0] = c.b;
-    d[1] = c.g;
-    d[2] = c.r;
-    d[3] = 255;
+    static const std::array<uint32_t, 65026> table = [] {
+        std::array<uint32_t, 65026> t{};
+        for (uint64_t d = 509; d < t.size(); ++d)
+            t[d] = static_cast<uint32_t>(((uint64_t{1} << kOverShift) + d - 1) / d);
+        return t;
+    }();
+    return table.data();
 }
 
-// Straight colour with alpha a over the pixel d.
-void Over(uint8_t* d, uint8_t b, uint8_t g, uint8_t r, uint8_t a)
+// Premultiplied colour: n < 2^16 and t <= 255, so s = 24.
+constexpr int kAlphaShift = 24;
+constexpr std::array<uint32_t, 256> kAlphaReciprocals = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t d = 1; d < 256; ++d)
+        t[d] = ((uint32_t{1} << kAlphaShift) + d - 1) / d;
+    return t;
+}();
+
+uint32_t Byte(uint32_t px, int i) { return px >> (8 * i) & 255; }
+
+// The source pixel s (straight alpha) over d.
+uint32_t Over(uint32_t d, uint32_t s, const uint32_t* reciprocals)
 {
+    const uint32_t a = s >> 24;
     if (a == 0)
-        return;
-    const unsigned da = d[3];
-    if (a == 255 || da == 0) {
-        d[0] = b, d[1] = g, d[2] = r, d[3] = a;
-        return;
-    }
+        return d;
+    const uint32_t da = d >> 24;
+    if (a == 255 || da == 0)
+        return s;
     // Weights scaled by 255: the source's a * 255, what shows through of the destination da * (255 - a).
-    const unsigned src = a * 255u, rest = da * (255u - a), total = src + rest;
-    d[0] = static_cast<uint8_t>((b * src + d[0] * rest + total / 2) / total);
-    d[1] = static_cast<uint8_t>((g * src + d[1] * rest + total / 2) / total);
-    d[2] = static_cast<uint8_t>((r * src + d[2] * rest + total / 2) / total);
-    d[3] = static_cast<uint8_t>((total + 127) / 255);
+    const uint32_t src = a * 255u, rest = da * (255u - a), total = src + rest;
+    const uint64_t m = reciprocals[total];
+    uint32_t out = (total + 127) / 255 << 24;
+    for (int i = 0; i < 3; ++i)
+        out |= static_cast<uint32_t>((Byte(s, i) * src + Byte(d, i) * rest + total / 2) * m >> kOverShift) << (8 * i);
+    return out;
 }
 
 // Adds colour premultiplied by its alpha to a pixel whose alpha already includes that
 // alpha (laid down as black with it): together the two make the source-over result.
-void AddPremultiplied(uint8_t* d, Bgr c)
+uint32_t AddPremultiplied(uint32_t d, uint32_t c)
 {
-    const unsigned da = d[3];
+    const uint32_t da = d >> 24;
     if (da == 0)
-        return;
-    d[0] = static_cast<uint8_t>(std::min(255u, d[0] + (c.b * 255u + da / 2) / da));
-    d[1] = static_cast<uint8_t>(std::min(255u, d[1] + (c.g * 255u + da / 2) / da));
-    d[2] = static_cast<uint8_t>(std::min(255u, d[2] + (c.r * 255u + da / 2) / da));
+        return d;
+    const uint64_t m = kAlphaReciprocals[da];
+    uint32_t out = d & 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t add = static_cast<uint32_t>((Byte(c, i) * 255u + da / 2) * m >> kAlphaShift);
+        out |= std::min(255u, Byte(d, i) + add) << (8 * i);
+    }
+    return out;
 }
 
 constexpr size_t kStreamHeader = 16;
 
-// Walks the rows of a layer stream and calls draw(canvas pixel, pixel data) for every
-// visible pixel that lands inside the destination. Control bytes: 0x01-0x7F skip that
-// many pixels, 0x81-0xFF a run of (byte - 0x80) pixels follows, 0x00 ends the row;
-// 0x80 ends it too, which makes an empty row that byte alone.
+// Walks the rows of a layer stream and calls draw(canvas pixels, their data, count) for
+// every visible run, clipped to the destination. Control bytes: 0x01-0x7F skip that many
+// pixels, 0x81-0xFF a run of (byte - 0x80) pixels follows, 0x00 ends the row; 0x80 ends
+// it too, which makes an empty row that byte alone.
 template <size_t PixelBytes, class Draw>
-void DrawStream(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
+void DrawStream(bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
                 const uint8_t* stream, size_t streamBytes, size_t paletteBytes, Draw draw)
 {
     if (!dst || !stream || !Px_Holds(dstBytes, dstW, dstH, 4) || streamBytes < kStreamHeader + paletteBytes)
@@ -89,7 +124,7 @@ void DrawStream(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dst
         const int64_t cy = int64_t{y} + row;
         if (cy >= dstH)
             return;
-        uint8_t* line = cy >= 0 ? dst + cy * dstW * 4 : nullptr;
+        uint8_t* line = cy >= 0 ? dst + (bottomUp ? dstH - 1 - cy : cy) * dstW * 4 : nullptr;
         for (int64_t col = 0;;) {
             if (p >= end)
                 return;
@@ -105,8 +140,8 @@ void DrawStream(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dst
                 if (line) {
                     const int64_t left = x + col;
                     const int64_t from = std::max<int64_t>(0, -left), to = std::min<int64_t>(count, dstW - left);
-                    for (int64_t k = from; k < to; ++k)
-                        draw(line + (left + k) * 4, stream + p + k * PixelBytes);
+                    if (from < to)
+                        draw(line + (left + from) * 4, stream + p + from * PixelBytes, static_cast<size_t>(to - from));
                 }
                 p += static_cast<size_t>(count) * PixelBytes;
             }
@@ -117,18 +152,124 @@ void DrawStream(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dst
 
 } // namespace
 
+void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        Store(d + i * 4, From565(Load16(s + i * 2)));
+}
+
+void GiCanvas_Row32(uint8_t* d, const uint8_t* s, size_t n, bool blank)
+{
+    if (blank) {
+        // Over a clear pixel: the source, or the clear pixel where the source shows nothing.
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = Load(s + i * 4);
+            Store(d + i * 4, v >> 24 ? v : 0);
+        }
+        return;
+    }
+    const uint32_t* reciprocals = OverReciprocals();
+    for (size_t i = 0; i < n; ++i)
+        Store(d + i * 4, Over(Load(d + i * 4), Load(s + i * 4), reciprocals));
+}
+
+GiPalette GiCanvas_Palette(const uint8_t* palette, size_t paletteBytes)
+{
+    GiPalette p{};
+    for (size_t e = 0; e < 256 && e * 4 + 4 <= paletteBytes; ++e) {
+        const uint8_t* c = palette + e * 4;
+        p.px[e] = c[2] | uint32_t{c[1]} << 8 | uint32_t{c[0]} << 16 | uint32_t{c[3]} << 24;
+    }
+    return p;
+}
+
+void GiCanvas_RowIndexed(uint8_t* d, const uint8_t* indexes, size_t n, const GiPalette& palette, bool blank)
+{
+    if (blank) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = palette.px[indexes[i]];
+            Store(d + i * 4, v >> 24 ? v : 0);
+        }
+        return;
+    }
+    const uint32_t* reciprocals = OverReciprocals();
+    for (size_t i = 0; i < n; ++i)
+        Store(d + i * 4, Over(Load(d + i * 4), palette.px[indexes[i]], reciprocals));
+}
+
+void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
+                         int32_t dstW, int32_t dstH, const uint8_t* stream, size_t streamBytes)
+{
+    switch (kind) {
+    case GiStream::Opaque565:
+        DrawStream<2>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
+                      [](uint8_t* d, const uint8_t* s, size_t n) { GiCanvas_Row565(d, s, n); });
+        break;
+    case GiStream::Premultiplied565:
+        DrawStream<2>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
+                      [](uint8_t* d, const uint8_t* s, size_t n) {
+                          for (size_t i = 0; i < n; ++i)
+                              Store(d + i * 4, AddPremultiplied(Load(d + i * 4), From565(Load16(s + i * 2))));
+                      });
+        break;
+    case GiStream::Alpha6: {
+        const uint32_t* reciprocals = OverReciprocals();
+        DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
+                      [reciprocals](uint8_t* d, const uint8_t* s, size_t n) {
+                          for (size_t i = 0; i < n; ++i)
+                              Store(d + i * 4, Over(Load(d + i * 4), AlphaFrom6(s[i]) << 24, reciprocals));
+                      });
+        break;
+    }
+    case GiStream::Indexed565: {
+        if (!stream || streamBytes < kStreamHeader + 512)
+            return;
+        std::array<uint32_t, 256> colour;
+        for (size_t e = 0; e < 256; ++e)
+            colour[e] = From565(Load16(stream + kStreamHeader + e * 2));
+        DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 512,
+                      [&colour](uint8_t* d, const uint8_t* s, size_t n) {
+                          for (size_t i = 0; i < n; ++i)
+                              Store(d + i * 4, colour[s[i]]);
+                      });
+        break;
+    }
+    case GiStream::IndexedAlpha: {
+        if (!stream || streamBytes < kStreamHeader + 1024)
+            return;
+        // Per entry: its alpha laid down as black and its colour; and what the two make of a
+        // clear pixel (an entry without alpha leaves a clear pixel as it was).
+        std::array<uint32_t, 256> alpha, colour, overClear;
+        for (size_t e = 0; e < 256; ++e) {
+            const uint8_t* entry = stream + kStreamHeader + e * 4;
+            alpha[e] = AlphaFrom6(entry[2]) << 24;
+            colour[e] = From565(Load16(entry));
+            overClear[e] = AddPremultiplied(alpha[e], colour[e]);
+        }
+        const uint32_t* reciprocals = OverReciprocals();
+        DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 1024,
+                      [&, reciprocals](uint8_t* d, const uint8_t* s, size_t n) {
+                          for (size_t i = 0; i < n; ++i) {
+                              const uint32_t old = Load(d + i * 4), e = s[i];
+                              if (old >> 24 == 0)
+                                  Store(d + i * 4, alpha[e] ? overClear[e] : old);
+                              else
+                                  Store(d + i * 4, AddPremultiplied(Over(old, alpha[e], reciprocals), colour[e]));
+                          }
+                      });
+        break;
+    }
+    }
+}
+
 void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
                            int32_t height)
 {
     if (!dst || !src || !Px_Holds(dstBytes, width, height, 4) || !Px_Holds(srcBytes, width, height, 2))
         return;
     const size_t w = static_cast<size_t>(width);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* s = src + static_cast<size_t>(y) * w * 2;
-        uint8_t* d = dst + static_cast<size_t>(height - 1 - y) * w * 4;
-        for (size_t i = 0; i < w; ++i)
-            PutOpaque(d + i * 4, From565(s + i * 2));
-    }
+    for (int32_t y = 0; y < height; ++y)
+        GiCanvas_Row565(dst + static_cast<size_t>(height - 1 - y) * w * 4, src + static_cast<size_t>(y) * w * 2, w);
 }
 
 void VXGF_AlphaBlend_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
@@ -136,9 +277,7 @@ void VXGF_AlphaBlend_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_
 {
     if (!dst || !src || !Px_Holds(dstBytes, width, height, 4) || !Px_Holds(srcBytes, width, height, 4))
         return;
-    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    for (size_t i = 0; i < n; i += 4)
-        Over(dst + i, src[i], src[i + 1], src[i + 2], src[i + 3]);
+    GiCanvas_Row32(dst, src, static_cast<size_t>(width) * static_cast<size_t>(height), false);
 }
 
 void VXGF_AlphaSimpleBufPalAlpha_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* indexes,
@@ -147,55 +286,41 @@ void VXGF_AlphaSimpleBufPalAlpha_Copy_32(uint8_t* dst, size_t dstBytes, const ui
 {
     if (!dst || !indexes || !palette || !Px_Holds(dstBytes, width, height, 4))
         return;
+    const GiPalette pal = GiCanvas_Palette(palette, paletteBytes);
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
     const size_t count = std::min(w * h, indexBytes);
-    for (size_t y = 0, i = 0; i < count; ++y) {
-        uint8_t* row = dst + (h - 1 - y) * w * 4;
-        for (size_t x = 0; x < w && i < count; ++x, ++i) {
-            const size_t entry = indexes[i] * size_t{4};
-            if (entry + 4 <= paletteBytes)
-                Over(row + x * 4, palette[entry + 2], palette[entry + 1], palette[entry], palette[entry + 3]);
-        }
-    }
+    for (size_t y = 0; y * w < count; ++y)
+        GiCanvas_RowIndexed(dst + (h - 1 - y) * w * 4, indexes + y * w, std::min(w, count - y * w), pal, false);
 }
 
 void VXGR_TransBuf_DrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
                                const uint8_t* stream, size_t streamBytes)
 {
-    DrawStream<2>(dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                  [](uint8_t* d, const uint8_t* px) { PutOpaque(d, From565(px)); });
+    GiCanvas_DrawStream(GiStream::Opaque565, false, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes);
 }
 
 void VXGR_TransAlphaBuf_DrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
                                     int32_t dstH, const uint8_t* stream, size_t streamBytes)
 {
-    DrawStream<2>(dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                  [](uint8_t* d, const uint8_t* px) { AddPremultiplied(d, From565(px)); });
+    GiCanvas_DrawStream(GiStream::Premultiplied565, false, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes);
 }
 
 void VXGR_AlphaBuf_Draw_RGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
                              const uint8_t* stream, size_t streamBytes)
 {
-    DrawStream<1>(dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                  [](uint8_t* d, const uint8_t* px) { Over(d, 0, 0, 0, AlphaFrom6(*px)); });
+    GiCanvas_DrawStream(GiStream::Alpha6, false, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes);
 }
 
 void VXGR_AlphaIndexed_DrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
                                    int32_t dstH, const uint8_t* stream, size_t streamBytes)
 {
-    DrawStream<1>(dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 512, [stream](uint8_t* d, const uint8_t* px) {
-        PutOpaque(d, From565(stream + kStreamHeader + *px * 2));
-    });
+    GiCanvas_DrawStream(GiStream::Indexed565, false, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes);
 }
 
 void VXGR_AlphaIndexed_AlphaDrawRGBA_16(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
                                         int32_t dstH, const uint8_t* stream, size_t streamBytes)
 {
-    DrawStream<1>(dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 1024, [stream](uint8_t* d, const uint8_t* px) {
-        const uint8_t* entry = stream + kStreamHeader + *px * 4;
-        Over(d, 0, 0, 0, AlphaFrom6(entry[2]));
-        AddPremultiplied(d, From565(entry));
-    });
+    GiCanvas_DrawStream(GiStream::IndexedAlpha, false, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes);
 }
 
 void VXGR_F5_DrawRGBA(uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*, size_t) {}
