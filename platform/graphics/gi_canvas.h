@@ -27,8 +27,8 @@ void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n);
 // hold anything (every pixel is written).
 void GiCanvas_Row32(uint8_t* d, const uint8_t* s, size_t n, bool blank);
 
-// A palette of 4-byte entries (red, green, blue, alpha) as pixels; the entries past its
-// bytes transparent.
+// A palette of 4-byte entries (red, green, blue, alpha) as pixels; the entries without
+// alpha, and those past its bytes, all zero.
 struct GiPalette {
     uint32_t px[256];
 };

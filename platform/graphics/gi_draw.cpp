@@ -43,9 +43,8 @@ uint32_t AlphaFrom6(uint8_t stored)
 }
 
 // Exact quotients by multiply and shift: floor(n * m >> s) == floor(n / t) for m =
-// ceil(2^s / t) whenever n * (m * t - 2^s) < 2^s, which holds for every n and t below.
-
-// Over: n < 255.5 t and t <= 65025, so s = 40; t >= 509 keeps m within 32 bits.
+// ceil(2^s / t) whenever n * (m * t - 2^s) < 2^s. The blend divides n < 255.5 t by
+// t <= 65025, so s = 40; t >= 509 keeps m within 32 bits.
 constexpr int kOverShift = 40;
 const uint32_t* OverReciprocals()
 {
@@ -58,26 +57,12 @@ const uint32_t* OverReciprocals()
     return table.data();
 }
 
-// Premultiplied colour: n < 2^16 and t <= 255, so s = 24.
-constexpr int kAlphaShift = 24;
-constexpr std::array<uint32_t, 256> kAlphaReciprocals = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t d = 1; d < 256; ++d)
-        t[d] = ((uint32_t{1} << kAlphaShift) + d - 1) / d;
-    return t;
-}();
-
 uint32_t Byte(uint32_t px, int i) { return px >> (8 * i) & 255; }
 
-// The source pixel s (straight alpha) over d.
-uint32_t Over(uint32_t d, uint32_t s, const uint32_t* reciprocals)
+// The source pixel s (straight alpha) over d, where both show something and s lets d through.
+[[gnu::noinline]] uint32_t Blend(uint32_t d, uint32_t s, const uint32_t* reciprocals)
 {
-    const uint32_t a = s >> 24;
-    if (a == 0)
-        return d;
-    const uint32_t da = d >> 24;
-    if (a == 255 || da == 0)
-        return s;
+    const uint32_t a = s >> 24, da = d >> 24;
     // Weights scaled by 255: the source's a * 255, what shows through of the destination da * (255 - a).
     const uint32_t src = a * 255u, rest = da * (255u - a), total = src + rest;
     const uint64_t m = reciprocals[total];
@@ -87,19 +72,43 @@ uint32_t Over(uint32_t d, uint32_t s, const uint32_t* reciprocals)
     return out;
 }
 
+// The source pixel s (straight alpha) over d.
+inline uint32_t Over(uint32_t d, uint32_t s, const uint32_t* reciprocals)
+{
+    const uint32_t a = s >> 24;
+    if (a == 0)
+        return d;
+    if (a == 255 || d >> 24 == 0)
+        return s;
+    return Blend(d, s, reciprocals);
+}
+
+// (c * 255 + da / 2) / da for every alpha da (row) and channel c (column), at most 255.
+const uint8_t* Unpremultiplied()
+{
+    static const std::array<uint8_t, 256 * 256> table = [] {
+        std::array<uint8_t, 256 * 256> t{};
+        for (uint32_t da = 1; da < 256; ++da)
+            for (uint32_t c = 0; c < 256; ++c)
+                t[da * 256 + c] = static_cast<uint8_t>(std::min(255u, (c * 255u + da / 2) / da));
+        return t;
+    }();
+    return table.data();
+}
+
 // Adds colour premultiplied by its alpha to a pixel whose alpha already includes that
 // alpha (laid down as black with it): together the two make the source-over result.
-uint32_t AddPremultiplied(uint32_t d, uint32_t c)
+inline uint32_t AddPremultiplied(uint32_t d, uint32_t c, const uint8_t* unpremultiplied)
 {
     const uint32_t da = d >> 24;
     if (da == 0)
         return d;
-    const uint64_t m = kAlphaReciprocals[da];
+    const uint8_t* q = unpremultiplied + da * 256;
     uint32_t out = d & 0xFF000000u;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t add = static_cast<uint32_t>((Byte(c, i) * 255u + da / 2) * m >> kAlphaShift);
-        out |= std::min(255u, Byte(d, i) + add) << (8 * i);
-    }
+    if (out == d)  // the alpha alone, as the alpha layer lays it on a clear pixel
+        return out | q[Byte(c, 0)] | uint32_t{q[Byte(c, 1)]} << 8 | uint32_t{q[Byte(c, 2)]} << 16;
+    for (int i = 0; i < 3; ++i)
+        out |= std::min(255u, Byte(d, i) + q[Byte(c, i)]) << (8 * i);
     return out;
 }
 
@@ -178,7 +187,9 @@ GiPalette GiCanvas_Palette(const uint8_t* palette, size_t paletteBytes)
     GiPalette p{};
     for (size_t e = 0; e < 256 && e * 4 + 4 <= paletteBytes; ++e) {
         const uint8_t* c = palette + e * 4;
-        p.px[e] = c[2] | uint32_t{c[1]} << 8 | uint32_t{c[0]} << 16 | uint32_t{c[3]} << 24;
+        // An entry without alpha leaves what it is drawn over as it was: all zero says the same.
+        if (c[3] != 0)
+            p.px[e] = c[2] | uint32_t{c[1]} << 8 | uint32_t{c[0]} << 16 | uint32_t{c[3]} << 24;
     }
     return p;
 }
@@ -186,10 +197,9 @@ GiPalette GiCanvas_Palette(const uint8_t* palette, size_t paletteBytes)
 void GiCanvas_RowIndexed(uint8_t* d, const uint8_t* indexes, size_t n, const GiPalette& palette, bool blank)
 {
     if (blank) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t v = palette.px[indexes[i]];
-            Store(d + i * 4, v >> 24 ? v : 0);
-        }
+        // Over a clear pixel: the entry (an entry that shows nothing is all zero).
+        for (size_t i = 0; i < n; ++i)
+            Store(d + i * 4, palette.px[indexes[i]]);
         return;
     }
     const uint32_t* reciprocals = OverReciprocals();
@@ -207,9 +217,9 @@ void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstB
         break;
     case GiStream::Premultiplied565:
         DrawStream<2>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                      [](uint8_t* d, const uint8_t* s, size_t n) {
+                      [q = Unpremultiplied()](uint8_t* d, const uint8_t* s, size_t n) {
                           for (size_t i = 0; i < n; ++i)
-                              Store(d + i * 4, AddPremultiplied(Load(d + i * 4), From565(Load16(s + i * 2))));
+                              Store(d + i * 4, AddPremultiplied(Load(d + i * 4), From565(Load16(s + i * 2)), q));
                       });
         break;
     case GiStream::Alpha6: {
@@ -240,11 +250,12 @@ void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstB
         // Per entry: its alpha laid down as black and its colour; and what the two make of a
         // clear pixel (an entry without alpha leaves a clear pixel as it was).
         std::array<uint32_t, 256> alpha, colour, overClear;
+        const uint8_t* q = Unpremultiplied();
         for (size_t e = 0; e < 256; ++e) {
             const uint8_t* entry = stream + kStreamHeader + e * 4;
             alpha[e] = AlphaFrom6(entry[2]) << 24;
             colour[e] = From565(Load16(entry));
-            overClear[e] = AddPremultiplied(alpha[e], colour[e]);
+            overClear[e] = AddPremultiplied(alpha[e], colour[e], q);
         }
         const uint32_t* reciprocals = OverReciprocals();
         DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 1024,
@@ -254,7 +265,7 @@ void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstB
                               if (old >> 24 == 0)
                                   Store(d + i * 4, alpha[e] ? overClear[e] : old);
                               else
-                                  Store(d + i * 4, AddPremultiplied(Over(old, alpha[e], reciprocals), colour[e]));
+                                  Store(d + i * 4, AddPremultiplied(Over(old, alpha[e], reciprocals), colour[e], q));
                           }
                       });
         break;

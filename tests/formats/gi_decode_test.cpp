@@ -377,6 +377,17 @@ TEST(GiRead, DamagedStreamsEndCleanly)
         ImageBuf canvas = Canvas(0, 0, 7, 4, 0x80402010);
         GI_Read(canvas, gi, 0);
         ASSERT_EQ(canvas.Buf.size(), 7u * 4 * 4);
+        // The preview, drawn straight into its DIB, is the picture the reader makes.
+        PluginData preview = GI_ToPreview(gi, 0);
+        ASSERT_EQ(preview.Count, fresh.Buf.empty() ? 0 : 1);
+        if (preview.Count == 1) {
+            ASSERT_EQ(VXGF_DIB_GetWidth(preview.Handles[0]), fresh.Width);
+            ASSERT_EQ(VXGF_DIB_GetHeight(preview.Handles[0]), fresh.Height);
+            std::vector<uint8_t> px(fresh.Buf.size());
+            VXGF_DIB_CopyBuf(px.data(), px.size(), preview.Handles[0]);
+            VXGF_DIB_Free(preview.Handles[0]);
+            ASSERT_EQ(px, fresh.Buf);
+        }
     };
     for (const ByteBuf& gi : good) {
         for (size_t n = 0; n <= gi.size(); ++n)
