@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/gi_canvas.h"
 #include "platform/graphics/pixels.h"
 #include "platform/graphics/vxgf.h"
@@ -112,6 +116,63 @@ inline uint32_t AddPremultiplied(uint32_t d, uint32_t c, const uint8_t* unpremul
     return out;
 }
 
+// n 5:6:5 pixels of premultiplied colour added to the pixels at d.
+void AddPremultipliedRun(uint8_t* d, const uint8_t* s, size_t n, const uint8_t* unpremultiplied)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time. The quotient (c * 255 + da / 2) / da is taken as (that + 0.5)
+    // times the float reciprocal of da: the exact value lies at least 0.5 / da from an
+    // integer, far beyond the float's error below 256, and above it the cap gives 255.
+    const __m128i zero = _mm_setzero_si128(), k31 = _mm_set1_epi32(31), k63 = _mm_set1_epi32(63),
+                  k255 = _mm_set1_epi32(255);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i * 2)), zero);
+        const __m128i da = _mm_srli_epi32(dv, 24), bias = _mm_srli_epi32(da, 1);
+        const __m128 r = _mm_div_ps(one, _mm_cvtepi32_ps(da));  // infinite where da is 0: masked below
+        auto quotient = [&](__m128i c) {
+            const __m128i num = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(c, 8), c), bias);
+            const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(num), half), r));
+            const __m128i over = _mm_cmpgt_epi32(q, k255);
+            return _mm_or_si128(_mm_andnot_si128(over, q), _mm_and_si128(over, k255));
+        };
+        const __m128i b5 = _mm_and_si128(v, k31), g6 = _mm_and_si128(_mm_srli_epi32(v, 5), k63),
+                      r5 = _mm_srli_epi32(v, 11);
+        const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
+        const __m128i g = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
+        const __m128i rd = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
+        const __m128i add = _mm_or_si128(quotient(b), _mm_or_si128(_mm_slli_epi32(quotient(g), 8),
+                                                                   _mm_slli_epi32(quotient(rd), 16)));
+        const __m128i sum = _mm_adds_epu8(dv, add);  // each colour byte capped at 255, alpha as it was
+        const __m128i clear = _mm_cmpeq_epi32(da, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                         _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, sum)));
+    }
+#endif
+    for (; i < n; ++i)
+        Store(d + i * 4, AddPremultiplied(Load(d + i * 4), From565(Load16(s + i * 2)), unpremultiplied));
+}
+
+// n stored alphas laid down as black over the pixels at d.
+void AlphaRun(uint8_t* d, const uint8_t* s, size_t n, const uint32_t* reciprocals)
+{
+    uint32_t shown = 0;
+    for (size_t i = 0; i < n; ++i)
+        shown |= Load(d + i * 4);
+    if (shown >> 24 == 0) {
+        // All clear: the alpha, or the pixel as it was where there is none.
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t a = AlphaFrom6(s[i]);
+            Store(d + i * 4, a ? a << 24 : Load(d + i * 4));
+        }
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        Store(d + i * 4, Over(Load(d + i * 4), AlphaFrom6(s[i]) << 24, reciprocals));
+}
+
 constexpr size_t kStreamHeader = 16;
 
 // Walks the rows of a layer stream and calls draw(canvas pixels, their data, count) for
@@ -218,17 +279,13 @@ void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstB
     case GiStream::Premultiplied565:
         DrawStream<2>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
                       [q = Unpremultiplied()](uint8_t* d, const uint8_t* s, size_t n) {
-                          for (size_t i = 0; i < n; ++i)
-                              Store(d + i * 4, AddPremultiplied(Load(d + i * 4), From565(Load16(s + i * 2)), q));
+                          AddPremultipliedRun(d, s, n, q);
                       });
         break;
     case GiStream::Alpha6: {
         const uint32_t* reciprocals = OverReciprocals();
         DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                      [reciprocals](uint8_t* d, const uint8_t* s, size_t n) {
-                          for (size_t i = 0; i < n; ++i)
-                              Store(d + i * 4, Over(Load(d + i * 4), AlphaFrom6(s[i]) << 24, reciprocals));
-                      });
+                      [reciprocals](uint8_t* d, const uint8_t* s, size_t n) { AlphaRun(d, s, n, reciprocals); });
         break;
     }
     case GiStream::Indexed565: {

@@ -280,7 +280,8 @@ TEST(GiDraw, BlendsAreExactForEveryAlpha)
     for (int k = 0; k < 256; ++k) {
         if (k == 0 || k == 127 || k == 254)
             rows.push_back(static_cast<uint8_t>(0x80 + (k == 254 ? 2 : 127)));
-        const uint32_t v = k == 0 ? 0xFFFF : k == 1 ? 0 : rng() & 0xFFFF;
+        // Every level of each channel.
+        const auto v = static_cast<uint32_t>((k / 8 % 32) << 11 | (k % 64) << 5 | (k + k / 64) % 32);
         values.push_back(v);
         gi_test::Add16(rows, static_cast<int>(v));
     }
