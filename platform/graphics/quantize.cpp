@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -276,18 +277,17 @@ private:
         return d;
     }
 
-    // Every entry's others, nearest first, with their squared distances.
+    // Every entry's others, nearest first: each a squared distance (its bits, which order
+    // as the non-negative floats do) above the entry's number.
     void Index()
     {
         const size_t n = entries_.size();
         near_.resize(n * n);
         for (size_t e = 0; e < n; ++e) {
-            Neighbour* row = near_.data() + e * n;
+            uint64_t* row = near_.data() + e * n;
             for (size_t f = 0; f < n; ++f)
-                row[f] = {Distance(entries_[e], entries_[f]), static_cast<uint32_t>(f)};
-            std::sort(row, row + n, [](const Neighbour& x, const Neighbour& y) {
-                return x.distance < y.distance || (x.distance == y.distance && x.entry < y.entry);
-            });
+                row[f] = uint64_t{std::bit_cast<uint32_t>(Distance(entries_[e], entries_[f]))} << 32 | f;
+            std::sort(row, row + n);
         }
     }
 
@@ -299,23 +299,21 @@ private:
         float best = Distance(p, entries_[guess]);
         uint32_t pick = guess;
         const float reach = 4 * best;
-        for (const Neighbour* q = near_.data() + guess * n, *end = q + n; q < end && q->distance < reach; ++q) {
-            const float d = Distance(p, entries_[q->entry]);
+        for (const uint64_t *q = near_.data() + guess * n, *end = q + n; q < end; ++q) {
+            if (std::bit_cast<float>(static_cast<uint32_t>(*q >> 32)) >= reach)
+                break;
+            const auto entry = static_cast<uint32_t>(*q);
+            const float d = Distance(p, entries_[entry]);
             if (d < best)
-                best = d, pick = q->entry;
+                best = d, pick = entry;
         }
         return pick;
     }
 
-    struct Neighbour {
-        float distance;
-        uint32_t entry;
-    };
-
     const std::vector<Moments>& items_;
     std::vector<Vec> points_, entries_;
     std::vector<uint32_t> owner_;
-    std::vector<Neighbour> near_;
+    std::vector<uint64_t> near_;
 };
 
 } // namespace
