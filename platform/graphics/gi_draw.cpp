@@ -121,22 +121,22 @@ void AddPremultipliedRun(uint8_t* d, const uint8_t* s, size_t n, const uint8_t* 
 {
     size_t i = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time. The quotient (c * 255 + da / 2) / da is taken as (that + 0.5)
-    // times the float reciprocal of da: the exact value lies at least 0.5 / da from an
-    // integer, far beyond the float's error below 256, and above it the cap gives 255.
-    const __m128i zero = _mm_setzero_si128(), k31 = _mm_set1_epi32(31), k63 = _mm_set1_epi32(63),
-                  k255 = _mm_set1_epi32(255);
-    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    // Four pixels at a time. The quotient (c * 255 + da / 2) / da is taken in float as
+    // c * (255 / da) + (da / 2 + 0.5) / da: the exact value of the latter sum lies at least
+    // 0.5 / da from an integer, far beyond the float's error below 256, and from 255 on the
+    // cap gives 255 either way.
+    const __m128i zero = _mm_setzero_si128(), k31 = _mm_set1_epi32(31), k63 = _mm_set1_epi32(63);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), cap = _mm_set1_ps(255.0f);
     for (; i + 4 <= n; i += 4) {
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i * 2)), zero);
-        const __m128i da = _mm_srli_epi32(dv, 24), bias = _mm_srli_epi32(da, 1);
+        const __m128i da = _mm_srli_epi32(dv, 24);
         const __m128 r = _mm_div_ps(one, _mm_cvtepi32_ps(da));  // infinite where da is 0: masked below
+        const __m128 scale = _mm_mul_ps(cap, r);
+        const __m128 offset = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_srli_epi32(da, 1)), half), r);
         auto quotient = [&](__m128i c) {
-            const __m128i num = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(c, 8), c), bias);
-            const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(num), half), r));
-            const __m128i over = _mm_cmpgt_epi32(q, k255);
-            return _mm_or_si128(_mm_andnot_si128(over, q), _mm_and_si128(over, k255));
+            const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), scale), offset);
+            return _mm_cvttps_epi32(_mm_min_ps(q, cap));
         };
         const __m128i b5 = _mm_and_si128(v, k31), g6 = _mm_and_si128(_mm_srli_epi32(v, 5), k63),
                       r5 = _mm_srli_epi32(v, 11);
