@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -212,9 +211,17 @@ void DrawFrame(const Canvas& c, const GI_Header& h)
     case 1:
         DrawLayers(c, h, {{0, GiStream::Opaque565}});
         break;
-    case 2:
-        DrawLayers(c, h, {{2, GiStream::Alpha6}, {1, GiStream::Premultiplied565}, {0, GiStream::Opaque565}});
+    case 2: {
+        const GI_Layer &alpha = h.Layers[2], &colour = h.Layers[1];
+        if (!alpha.Data.empty() && !colour.Data.empty() && alpha.X == colour.X && alpha.Y == colour.Y &&
+            GiCanvas_DrawAlphaColour(true, c.px, c.bytes, Place(alpha.X, c.startX), Place(alpha.Y, c.startY),
+                                     c.width, c.height, alpha.Data.data(), alpha.Data.size(), colour.Data.data(),
+                                     colour.Data.size()))
+            DrawLayers(c, h, {{0, GiStream::Opaque565}});
+        else
+            DrawLayers(c, h, {{2, GiStream::Alpha6}, {1, GiStream::Premultiplied565}, {0, GiStream::Opaque565}});
         break;
+    }
     case 3:
         DrawLayers(c, h, {{1, GiStream::IndexedAlpha}, {0, GiStream::Indexed565}});
         break;
@@ -289,15 +296,14 @@ PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
     bool setOrigin = false;
     if (!CanvasBox(h, box, setOrigin) || !Dib_SizeOk(box.w, box.h))
         return record;
-    // Drawn straight into the DIB's pixels, cleared first unless the frame writes them all.
+    // Drawn straight into the DIB's pixels, made clear unless the frame writes them all.
     const auto w = static_cast<int32_t>(box.w), ht = static_cast<int32_t>(box.h);
-    DibPixels px(static_cast<size_t>(box.w * box.h * 4));
+    const int32_t x = setOrigin ? static_cast<int32_t>(box.x) : 0, y = setOrigin ? static_cast<int32_t>(box.y) : 0;
+    const auto bytes = static_cast<size_t>(box.w * box.h * 4);
+    const bool covers = CoversCanvas({nullptr, bytes, w, ht, x, y, true}, h);
+    DibPixels px = covers ? DibPixels(bytes) : DibPixels(bytes, 0);
     AdviseHugePages(px.data(), px.size());
-    Canvas c{px.data(), px.size(), w, ht, setOrigin ? static_cast<int32_t>(box.x) : 0,
-             setOrigin ? static_cast<int32_t>(box.y) : 0, true};
-    if (!CoversCanvas(c, h))
-        std::memset(px.data(), 0, px.size());
-    DrawFrame(c, h);
+    DrawFrame({px.data(), px.size(), w, ht, x, y, true}, h);
     const HDIB dib = Dib_New(w, ht, 32, std::move(px));
     if (dib == 0)
         return record;

@@ -21,6 +21,13 @@ enum class GiStream {
 void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
                          int32_t dstW, int32_t dstH, const uint8_t* stream, size_t streamBytes);
 
+// The alpha layer and then the premultiplied colour layer of frame type 2, both with
+// their top-left pixel at (x, y), drawn in one walk when their streams are whole and have
+// the same rows (as the writer makes them); false, with nothing drawn, otherwise.
+bool GiCanvas_DrawAlphaColour(bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
+                              int32_t dstH, const uint8_t* alpha, size_t alphaBytes, const uint8_t* colour,
+                              size_t colourBytes);
+
 // n 5:6:5 pixels made opaque 32-bit ones at d.
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n);
 // n 32-bit pixels composited over those at d; with blank, d is taken as all zero and may

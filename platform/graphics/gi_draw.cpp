@@ -155,13 +155,19 @@ void AddPremultipliedRun(uint8_t* d, const uint8_t* s, size_t n, const uint8_t* 
         Store(d + i * 4, AddPremultiplied(Load(d + i * 4), From565(Load16(s + i * 2)), unpremultiplied));
 }
 
-// n stored alphas laid down as black over the pixels at d.
-void AlphaRun(uint8_t* d, const uint8_t* s, size_t n, const uint32_t* reciprocals)
+// True when no pixel of the n at d shows anything.
+bool AllClear(const uint8_t* d, size_t n)
 {
     uint32_t shown = 0;
     for (size_t i = 0; i < n; ++i)
         shown |= Load(d + i * 4);
-    if (shown >> 24 == 0) {
+    return shown >> 24 == 0;
+}
+
+// n stored alphas laid down as black over the pixels at d.
+void AlphaRun(uint8_t* d, const uint8_t* s, size_t n, const uint32_t* reciprocals)
+{
+    if (AllClear(d, n)) {
         // All clear: the alpha, or the pixel as it was where there is none.
         for (size_t i = 0; i < n; ++i) {
             const uint32_t a = AlphaFrom6(s[i]);
@@ -171,6 +177,49 @@ void AlphaRun(uint8_t* d, const uint8_t* s, size_t n, const uint32_t* reciprocal
     }
     for (size_t i = 0; i < n; ++i)
         Store(d + i * 4, Over(Load(d + i * 4), AlphaFrom6(s[i]) << 24, reciprocals));
+}
+
+// AlphaRun and then AddPremultipliedRun over n clear pixels, in one step: where the
+// alpha lays something down the colour adds to black.
+void AlphaColourClearRun(uint8_t* d, const uint8_t* alpha, const uint8_t* colour, size_t n,
+                         const uint8_t* unpremultiplied)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // As AddPremultipliedRun, with the pixel's alpha from the alpha byte.
+    const __m128i zero = _mm_setzero_si128(), k31 = _mm_set1_epi32(31), k63 = _mm_set1_epi32(63),
+                  stored63 = _mm_set1_epi8(63);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), cap = _mm_set1_ps(255.0f);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i k = _mm_subs_epu8(stored63, _mm_cvtsi32_si128(static_cast<int>(Load(alpha + i))));
+        const __m128i k32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(k, zero), zero);
+        const __m128i a = _mm_or_si128(_mm_slli_epi32(k32, 2), _mm_srli_epi32(k32, 4));
+        const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colour + i * 2)), zero);
+        const __m128 r = _mm_div_ps(one, _mm_cvtepi32_ps(a));  // infinite where a is 0: masked below
+        const __m128 scale = _mm_mul_ps(cap, r);
+        const __m128 offset = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_srli_epi32(a, 1)), half), r);
+        auto quotient = [&](__m128i c) {
+            const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), scale), offset);
+            return _mm_cvttps_epi32(_mm_min_ps(q, cap));
+        };
+        const __m128i b5 = _mm_and_si128(v, k31), g6 = _mm_and_si128(_mm_srli_epi32(v, 5), k63),
+                      r5 = _mm_srli_epi32(v, 11);
+        const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
+        const __m128i g = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
+        const __m128i rd = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
+        const __m128i px = _mm_or_si128(_mm_or_si128(quotient(b), _mm_slli_epi32(quotient(g), 8)),
+                                        _mm_or_si128(_mm_slli_epi32(quotient(rd), 16), _mm_slli_epi32(a, 24)));
+        const __m128i none = _mm_cmpeq_epi32(a, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                         _mm_or_si128(_mm_and_si128(none, old), _mm_andnot_si128(none, px)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t a = AlphaFrom6(alpha[i]);
+        if (a)
+            Store(d + i * 4, AddPremultiplied(a << 24, From565(Load16(colour + i * 2)), unpremultiplied));
+    }
 }
 
 constexpr size_t kStreamHeader = 16;
@@ -220,11 +269,63 @@ void DrawStream(bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t
     }
 }
 
+// True when both layer streams are whole (every row ends within the stream, no run past
+// its row or the data) and have the same rows: the same runs and skips, alpha one byte a
+// pixel, colour two.
+bool SameRows(const uint8_t* alpha, size_t alphaBytes, const uint8_t* colour, size_t colourBytes)
+{
+    if (!alpha || !colour || alphaBytes < kStreamHeader || colourBytes < kStreamHeader ||
+        Read32(alpha + 4) != Read32(colour + 4) || Read32(alpha + 8) != Read32(colour + 8))
+        return false;
+    const int32_t w = Read32(alpha + 4), h = Read32(alpha + 8);
+    if (w <= 0 || h <= 0)
+        return false;
+    size_t pa = kStreamHeader, pc = kStreamHeader;
+    const size_t endA = pa + std::min(static_cast<size_t>(std::max(Read32(alpha), 0)), alphaBytes - pa);
+    const size_t endC = pc + std::min(static_cast<size_t>(std::max(Read32(colour), 0)), colourBytes - pc);
+    for (int32_t row = 0; row < h; ++row)
+        for (int64_t col = 0;;) {
+            if (pa >= endA || pc >= endC || alpha[pa] != colour[pc])
+                return false;
+            const uint8_t control = alpha[pa++];
+            ++pc;
+            const int64_t count = control & 0x7F;
+            if (count == 0)
+                break;
+            if (col + count > w)
+                return false;
+            if (control & 0x80) {
+                const auto n = static_cast<size_t>(count);
+                if (n > endA - pa || 2 * n > endC - pc)
+                    return false;
+                pa += n, pc += 2 * n;
+            }
+            col += count;
+        }
+    return true;
+}
+
 } // namespace
 
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time, in 16-bit lanes: blue and green, then red and the opaque alpha.
+    const __m128i k31 = _mm_set1_epi16(31), k63 = _mm_set1_epi16(63), opaque = _mm_set1_epi16(-256);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 2));
+        const __m128i b5 = _mm_and_si128(v, k31), g6 = _mm_and_si128(_mm_srli_epi16(v, 5), k63),
+                      r5 = _mm_srli_epi16(v, 11);
+        const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+        const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+        const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+        const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8)), ra = _mm_or_si128(r, opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_unpacklo_epi16(bg, ra));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4 + 16), _mm_unpackhi_epi16(bg, ra));
+    }
+#endif
+    for (; i < n; ++i)
         Store(d + i * 4, From565(Load16(s + i * 2)));
 }
 
@@ -328,6 +429,52 @@ void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstB
         break;
     }
     }
+}
+
+bool GiCanvas_DrawAlphaColour(bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
+                              int32_t dstH, const uint8_t* alpha, size_t alphaBytes, const uint8_t* colour,
+                              size_t colourBytes)
+{
+    if (!dst || !Px_Holds(dstBytes, dstW, dstH, 4) || !SameRows(alpha, alphaBytes, colour, colourBytes))
+        return false;
+    // Each run's alpha, then its colour, while its pixels are at hand: pixel by pixel the
+    // same steps as drawing one layer and then the other.
+    const int32_t w = Read32(alpha + 4), h = Read32(alpha + 8);
+    const uint32_t* reciprocals = OverReciprocals();
+    const uint8_t* q = Unpremultiplied();
+    size_t pa = kStreamHeader, pc = kStreamHeader;
+    for (int64_t row = 0; row < h; ++row) {
+        const int64_t cy = int64_t{y} + row;
+        if (cy >= dstH)
+            break;
+        uint8_t* line = cy >= 0 ? dst + (bottomUp ? dstH - 1 - cy : cy) * dstW * 4 : nullptr;
+        for (int64_t col = 0;;) {
+            const uint8_t control = alpha[pa++];
+            ++pc;
+            const int64_t count = control & 0x7F;
+            if (count == 0)
+                break;
+            if (control & 0x80) {
+                if (line) {
+                    const int64_t left = x + col;
+                    const int64_t from = std::max<int64_t>(0, -left), to = std::min<int64_t>(count, dstW - left);
+                    if (from < to) {
+                        uint8_t* d = line + (left + from) * 4;
+                        const auto n = static_cast<size_t>(to - from);
+                        if (AllClear(d, n)) {
+                            AlphaColourClearRun(d, alpha + pa + from, colour + pc + from * 2, n, q);
+                        } else {
+                            AlphaRun(d, alpha + pa + from, n, reciprocals);
+                            AddPremultipliedRun(d, colour + pc + from * 2, n, q);
+                        }
+                    }
+                }
+                pa += static_cast<size_t>(count), pc += static_cast<size_t>(count) * 2;
+            }
+            col += count;
+        }
+    }
+    return true;
 }
 
 void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
