@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kColours = 255;       // palette entries besides the transparent index 0
 constexpr size_t kMaxItems = 1 << 16;  // colours the cut works on; more are merged by dropping low bits
-constexpr int kRefinePasses = 8;
+constexpr int kRefinePasses = 5;
 
 // A colour as red << 24 | green << 16 | blue << 8 | alpha, the palette's byte order.
 uint32_t Key(const uint8_t* bgra)
