@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -191,6 +192,37 @@ bool CoversCanvas(const Canvas& c, const GI_Header& h)
     }
 }
 
+// Clears what frame types 0 and 4 do not draw of a canvas they do not cover (their pixels
+// write everything they reach on a blank canvas); all of it for the other types.
+void ClearUnwritten(const Canvas& c, const GI_Header& h)
+{
+    const auto w = static_cast<size_t>(c.width), rows = static_cast<size_t>(c.height);
+    // Per row counted from the top: the pixels [from, to) drawn, the rest cleared.
+    auto clearRow = [&](size_t y, size_t from, size_t to) {
+        uint8_t* row = c.px + (rows - 1 - y) * w * 4;
+        if (from >= to) {
+            std::memset(row, 0, w * 4);
+            return;
+        }
+        std::memset(row, 0, from * 4);
+        std::memset(row + to * 4, 0, (w - to) * 4);
+    };
+    RawPlan r;
+    if (h.FrameType == 0 && PlanRaw(c, h, r)) {
+        const int64_t top = std::max<int64_t>(r.py, 0), bottom = std::min<int64_t>(r.py + r.rows, c.height);
+        for (size_t y = 0; y < rows; ++y) {
+            const bool drawn = static_cast<int64_t>(y) >= top && static_cast<int64_t>(y) < bottom;
+            clearRow(y, drawn ? static_cast<size_t>(r.left) : 0, drawn ? static_cast<size_t>(r.right) : 0);
+        }
+    } else if (h.FrameType == 4) {
+        const size_t count = std::min(w * rows, h.Layers[0].Data.size());
+        for (size_t y = 0; y < rows; ++y)
+            clearRow(y, 0, y * w < count ? std::min(w, count - y * w) : 0);
+    } else {
+        std::memset(c.px, 0, c.bytes);
+    }
+}
+
 // The layer streams, in the order given, straight into the canvas's row order.
 void DrawLayers(const Canvas& c, const GI_Header& h, std::initializer_list<std::pair<int, GiStream>> steps)
 {
@@ -296,14 +328,21 @@ PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
     bool setOrigin = false;
     if (!CanvasBox(h, box, setOrigin) || !Dib_SizeOk(box.w, box.h))
         return record;
-    // Drawn straight into the DIB's pixels, made clear unless the frame writes them all.
+    // Drawn straight into the DIB's pixels, clear where the frame does not write them. The
+    // allocator gives pictures from 32 MiB up fresh pages, already zero; smaller ones may
+    // reuse memory, so a frame of raw pixels or indexes clears only what it leaves.
+    constexpr size_t kFreshBytes = size_t{32} << 20;
     const auto w = static_cast<int32_t>(box.w), ht = static_cast<int32_t>(box.h);
     const int32_t x = setOrigin ? static_cast<int32_t>(box.x) : 0, y = setOrigin ? static_cast<int32_t>(box.y) : 0;
     const auto bytes = static_cast<size_t>(box.w * box.h * 4);
     const bool covers = CoversCanvas({nullptr, bytes, w, ht, x, y, true}, h);
-    DibPixels px = covers ? DibPixels(bytes) : DibPixels(bytes, 0);
+    const bool clearsItself = covers || ((h.FrameType == 0 || h.FrameType == 4) && bytes < kFreshBytes);
+    DibPixels px = clearsItself ? DibPixels(bytes) : DibPixels(bytes, 0);
     AdviseHugePages(px.data(), px.size());
-    DrawFrame({px.data(), px.size(), w, ht, x, y, true}, h);
+    const Canvas canvas{px.data(), px.size(), w, ht, x, y, true};
+    if (clearsItself && !covers)
+        ClearUnwritten(canvas, h);
+    DrawFrame(canvas, h);
     const HDIB dib = Dib_New(w, ht, 32, std::move(px));
     if (dib == 0)
         return record;
