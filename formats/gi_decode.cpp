@@ -246,9 +246,9 @@ void DrawFrame(const Canvas& c, const GI_Header& h)
     case 2: {
         const GI_Layer &alpha = h.Layers[2], &colour = h.Layers[1];
         if (!alpha.Data.empty() && !colour.Data.empty() && alpha.X == colour.X && alpha.Y == colour.Y &&
-            GiCanvas_DrawAlphaColour(true, c.px, c.bytes, Place(alpha.X, c.startX), Place(alpha.Y, c.startY),
-                                     c.width, c.height, alpha.Data.data(), alpha.Data.size(), colour.Data.data(),
-                                     colour.Data.size()))
+            GiCanvas_DrawAlphaColour(true, c.blank, c.px, c.bytes, Place(alpha.X, c.startX),
+                                     Place(alpha.Y, c.startY), c.width, c.height, alpha.Data.data(),
+                                     alpha.Data.size(), colour.Data.data(), colour.Data.size()))
             DrawLayers(c, h, {{0, GiStream::Opaque565}});
         else
             DrawLayers(c, h, {{2, GiStream::Alpha6}, {1, GiStream::Premultiplied565}, {0, GiStream::Opaque565}});

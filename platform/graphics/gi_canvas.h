@@ -23,10 +23,11 @@ void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstB
 
 // The alpha layer and then the premultiplied colour layer of frame type 2, both with
 // their top-left pixel at (x, y), drawn in one walk when their streams are whole and have
-// the same rows (as the writer makes them); false, with nothing drawn, otherwise.
-bool GiCanvas_DrawAlphaColour(bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
-                              int32_t dstH, const uint8_t* alpha, size_t alphaBytes, const uint8_t* colour,
-                              size_t colourBytes);
+// the same rows (as the writer makes them); false, with nothing drawn, otherwise. With
+// blank the destination is all clear (a stream reaches each pixel once).
+bool GiCanvas_DrawAlphaColour(bool bottomUp, bool blank, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
+                              int32_t dstW, int32_t dstH, const uint8_t* alpha, size_t alphaBytes,
+                              const uint8_t* colour, size_t colourBytes);
 
 // n 5:6:5 pixels made opaque 32-bit ones at d.
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n);

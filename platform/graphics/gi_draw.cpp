@@ -431,9 +431,9 @@ void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstB
     }
 }
 
-bool GiCanvas_DrawAlphaColour(bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW,
-                              int32_t dstH, const uint8_t* alpha, size_t alphaBytes, const uint8_t* colour,
-                              size_t colourBytes)
+bool GiCanvas_DrawAlphaColour(bool bottomUp, bool blank, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
+                              int32_t dstW, int32_t dstH, const uint8_t* alpha, size_t alphaBytes,
+                              const uint8_t* colour, size_t colourBytes)
 {
     if (!dst || !Px_Holds(dstBytes, dstW, dstH, 4) || !SameRows(alpha, alphaBytes, colour, colourBytes))
         return false;
@@ -461,7 +461,7 @@ bool GiCanvas_DrawAlphaColour(bool bottomUp, uint8_t* dst, size_t dstBytes, int3
                     if (from < to) {
                         uint8_t* d = line + (left + from) * 4;
                         const auto n = static_cast<size_t>(to - from);
-                        if (AllClear(d, n)) {
+                        if (blank || AllClear(d, n)) {
                             AlphaColourClearRun(d, alpha + pa + from, colour + pc + from * 2, n, q);
                         } else {
                             AlphaRun(d, alpha + pa + from, n, reciprocals);

@@ -32,7 +32,9 @@ ImageBuf Picture(int32_t n, bool opaque)
             seed = seed * 1664525 + 1013904223;
             uint8_t* px = p.Buf.data() + (static_cast<size_t>(y) * n + x) * 4;
             const double d = std::hypot(x - c, y - c);
-            const int alpha = opaque || d < inner ? 255 : d < outer ? static_cast<int>((outer - d) * 255 / (outer - inner)) : 0;
+            const int alpha = opaque || d < inner ? 255
+                              : d < outer        ? static_cast<int>((outer - d) * 255 / (outer - inner))
+                                                 : 0;
             if (alpha == 0)
                 continue;
             const int noise = static_cast<int>(seed >> 29);
