@@ -160,6 +160,18 @@ void GaiEditorPage::GAICR_Layout()
     GAICR_ShowFrameCount();
 }
 
+void GaiEditorPage::Resized()
+{
+    if (!bound_)
+        return;
+    if (FrameCount() > 0) {
+        GAICR_Redraw();
+    } else {
+        picGAICR_Picture->SetBounds(0, 0, picGAICR_PictureBorder->width(), picGAICR_PictureBorder->height());
+        picGAICR_Picture->Cls();
+    }
+}
+
 void GaiEditorPage::Abort() { frames.StopPlay(); }
 
 void GaiEditorPage::SetInfo(const std::string& text) { lblGAICR_Info->SetCaption(text); }

@@ -37,6 +37,8 @@ public:
     void Bind() override;
     void Layout() override { GAICR_Layout(); }
     void Redraw() override { GAICR_Redraw(); }
+    // The border follows the window: the picture follows the border.
+    void Resized() override;
     void UpdateEnabling() override { GAICR_UpdateControls(); }
     bool Busy() const override { return m_bGAIBusy; }
     void Abort() override;

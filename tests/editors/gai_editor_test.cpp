@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <QTimer>
+
 #include "controls/check_box.h"
 #include "controls/open_dialog.h"
 #include "controls/option_button.h"
@@ -624,6 +626,41 @@ TEST_F(GaiEditorTest, ALargeFrameIsDrawnFromTheCornerAndDragScrolls)
     EXPECT_EQ(pic.x(), 0);
     EXPECT_EQ(pic.y(), 0);
     EXPECT_EQ(pic.MousePointer(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaiEditorTest, ACloseDuringADropStopsTheLoopAndTheWindowGoesAfterIt)
+{
+    Start();
+    DataObject drop{true, {Png("a.png", kOpaque), Png("b.png", kHoles), Png("c.png", kPartial)}};
+    {
+        YieldInjector yields(f());
+        yields.at = 0;
+        yields.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        g().lstGAICR_List_OLEDragDrop(drop);
+    }
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
+TEST_F(GaiEditorTest, ThePictureFollowsTheWindowsSize)
+{
+    Start();
+    f().SelectPage(kPageGAIEditor);
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "a"));
+    f().resize(1200, 800);
+    QApplication::processEvents();
+    auto& border = C<PictureBox>("picGAICR_PictureBorder");
+    auto& pic = C<PictureBox>("picGAICR_Picture");
+    EXPECT_EQ(pic.width(), border.width());
+    EXPECT_EQ(pic.height(), border.height());
+    EXPECT_EQ(static_cast<uint32_t>(pic.Point((pic.width() - 4) / 2 + 1, (pic.height() - 3) / 2 + 1)), 0x0000FFu);
 }
 
 } // namespace
