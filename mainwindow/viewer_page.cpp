@@ -77,9 +77,14 @@ void ViewerPage::Bind()
                          picPicture_OLEDragDrop(data);
                      });
     picPicture->SetOLEDropMode(1);
+    bound_ = true;
+}
+
+void ViewerPage::Layout()
+{
+    // The settings and the picture store are loaded by now.
     picPicture->SetBackColor(static_cast<uint32_t>(g_Options.BackColor1));
     cmdPlay->SetPicture(frmRes.imgPlay);
-    bound_ = true;
 }
 
 void ViewerPage::Abort()
@@ -275,7 +280,7 @@ bool ViewerPage::DrawFrame()
         picPicture->SetMousePointer(0);
     }
     frmView_Get().View_DrawDIB(dib);
-    if (!(g_bAlphaView && g_Options.ViewDrawOnly) && f.CurrentPage() == kPageViewer && p.w > 0 && p.h > 0) {
+    if (!(g_bAlphaView && g_Options.ViewDrawOnly) && f.browser.m_lCurPage == kPageViewer && p.w > 0 && p.h > 0) {
         DrawDibStretched(picPicture->hDC(), static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), dib,
                          static_cast<int32_t>(p.w), static_cast<int32_t>(p.h),
                          static_cast<uint32_t>(g_Options.BackColor2));

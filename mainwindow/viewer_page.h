@@ -30,6 +30,7 @@ public:
 
     void Design(DesignTable& table) override;
     void Bind() override;
+    void Layout() override;
     void Redraw() override { View_DrawCurFrame(); }
     void UpdateEnabling() override { View_UpdateToolbar(); }
     bool Busy() const override { return m_bBusy; }
