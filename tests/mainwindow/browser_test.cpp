@@ -18,6 +18,7 @@
 #include "services/files.h"
 #include "services/ui/res_icons.h"
 #include "support/pkg_builder.h"
+#include "support/render_png.h"
 
 namespace {
 
@@ -351,8 +352,13 @@ TEST_F(BrowserTest, IntoFoldersAndBackOutSelectsTheFolderLeft)
     // Typing into the path box changes nothing here.
     TextBox& path = C<TextBox>("txtPath");
     path.setFocus();
-    for (QWidget* w : path.findChildren<QWidget*>())
+    for (QWidget* w : path.findChildren<QWidget*>()) {
         Key(*w, Qt::Key_X, "x");
+        Key(*w, Qt::Key_End, "");
+        Key(*w, Qt::Key_Backspace, "\b");
+        Key(*w, Qt::Key_Home, "");
+        Key(*w, Qt::Key_Delete, "");
+    }
     EXPECT_EQ(path.Text(), pkgPath());
 }
 
@@ -511,6 +517,29 @@ TEST_F(BrowserTest, ViewTabsDoubleClickedChooseThePage)
     EXPECT_EQ(f().browser.m_lCurPage, kPageGAIEditor);
     f().SelectPage(kPageUnPacker);
     EXPECT_EQ(f().browser.m_lCurPage, kPageGAIEditor);
+}
+
+} // namespace
+
+namespace {
+
+// The archive view inside a folder with an entry previewed, and the file view, as PNGs
+// for review (into $TARNWICK_PNG_DIR).
+TEST_F(BrowserTest, ArchiveAndFileViewsRendered)
+{
+    EnterArchive();
+    Select(*f().lstPKG, "X.GI");
+    QApplication::processEvents();
+    Snapshot(f(), "browser_archive_root");
+    Select(*f().lstPKG, "a");
+    Enter(*f().lstPKG);
+    Select(*f().lstPKG, "note.txt");
+    QApplication::processEvents();
+    EXPECT_EQ(C<Label>("lblFiles").Caption(), " Объектов: 2  |  Размер: 5 байт");
+    Snapshot(f(), "browser_archive_folder");
+    Key(*f().lstPKG, Qt::Key_1, "1");
+    QApplication::processEvents();
+    Snapshot(f(), "browser_files");
 }
 
 } // namespace
