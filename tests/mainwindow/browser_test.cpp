@@ -17,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "services/ui/res_icons.h"
+#include "services/work.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
 
@@ -183,6 +184,13 @@ TEST_F(BrowserTest, NumberKeysSwitchViewsFromAnyPageAndView)
     EXPECT_FALSE(f().lstFiles->isHidden());
     EXPECT_TRUE(f().lstDAT->isHidden());
     EXPECT_EQ(f().CurrentPage(), kPageHAIEditor);
+
+    // The tabs: the selected one on top, then the lower indexes above the higher.
+    f().SelectView(1);
+    const QObjectList& stack = f().cmdFileView[0]->parentWidget()->children();
+    const auto at = [&](int i) { return stack.indexOf(f().cmdFileView[static_cast<size_t>(i)]); };
+    EXPECT_LT(at(2), at(0));
+    EXPECT_LT(at(0), at(1));
 }
 
 TEST_F(BrowserTest, LetterKeysActOnEnabledVisibleButtonsOfTheViewerOnly)
@@ -217,6 +225,16 @@ TEST_F(BrowserTest, LetterKeysActOnEnabledVisibleButtonsOfTheViewerOnly)
     C<StyleButton>("cmdPlay").SetEnabled(true);
     Key(*f().lstFiles, Qt::Key_Space, " ");
     EXPECT_EQ(play, 1);
+
+    // Esc aborts while Abort is on.
+    int& abort = Clicks("cmdAbort");
+    Key(*f().lstFiles, Qt::Key_Escape, "");
+    EXPECT_EQ(abort, 0);
+    C<StyleButton>("cmdAbort").SetEnabled(true);
+    Key(*f().lstFiles, Qt::Key_Escape, "");
+    EXPECT_EQ(abort, 1);
+    C<StyleButton>("cmdAbort").SetEnabled(false);
+    g_bAbort = false;
 
     // A hidden button takes no key either.
     C<StyleButton>("cmdSavePNG").hide();
