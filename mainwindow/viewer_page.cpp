@@ -161,6 +161,8 @@ void ViewerPage::Load(const std::function<PluginData()>& decode, const std::stri
         {
             if (!v.m_bBusy)
                 return;
+            // The old file is gone: a click on it must open it again.
+            v.m_sCurFile.clear();
             v.LockLists(false);
             v.m_bBusy = false;
             v.View_UpdateToolbar();

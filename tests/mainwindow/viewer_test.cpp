@@ -544,3 +544,29 @@ TEST_F(ViewerTest, AFittedZoomBelowThirteenLeavesZoomOutOff)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewerTest, ADecoderThatFailsLeavesNothingLocked)
+{
+    Start();
+    v().View_OpenFile(Png("old.png", 4, 4));
+    PKG_Item item;
+    item.FullPath = "bad.gi";
+    EXPECT_THROW(v().View_OpenEntry("/a.pkg", item, []() -> PluginData { throw std::bad_alloc(); }),
+                 std::bad_alloc);
+    EXPECT_FALSE(v().m_bBusy);
+    EXPECT_FALSE(f().lstFiles->LockKeyPress());
+    EXPECT_FALSE(f().lstPKG->LockKeyPress());
+    EXPECT_FALSE(B("cmdAbort").isEnabled());
+    EXPECT_FALSE(v().View_IsCurrentEntry("/a.pkg", item));
+    EXPECT_EQ(v().m_sCurFile, "");
+    EXPECT_EQ(v().m_File.Kind, PluginKind::Empty);
+    // The next file opens.
+    const std::string png = Png("a.png", 4, 4);
+    v().View_OpenFile(png);
+    EXPECT_EQ(v().m_sCurFile, png);
+    EXPECT_EQ(v().m_File.Count, 1);
+}
+
+}  // namespace
