@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include "controls/file_list.h"
 #include "controls/style_button.h"
@@ -257,8 +258,13 @@ void Browser::lstFiles_DblClick()
 
 void Browser::txtPath_GotFocus()
 {
-    txtPath->SetSelStart(0);
-    txtPath->SetSelLength(static_cast<int>(QString::fromStdString(txtPath->Text()).size()));
+    const auto selectAll = [this] {
+        txtPath->SetSelStart(0);
+        txtPath->SetSelLength(static_cast<int>(QString::fromStdString(txtPath->Text()).size()));
+    };
+    selectAll();
+    // A click that gave the focus puts the caret after this: select once it is through.
+    QTimer::singleShot(0, txtPath, selectAll);
 }
 
 void Browser::txtPath_KeyPress(int16_t& keyAscii)
