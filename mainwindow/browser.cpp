@@ -86,6 +86,12 @@ void Browser::Bind()
     QObject::connect(f.picPage[0], &SurfaceWidget::Resize, &f, [this] { picPage_Resize(0); });
 
     QObject::connect(lstFiles, &SurfaceWidget::KeyPress, &f, [this](int16_t& key) { lstFiles_KeyPress(key); });
+    // The view keys work in the DAT list too (its editor hands on the keys it does not
+    // use; a key it handled and cleared comes here as 0).
+    QObject::connect(f.lstDAT, &SurfaceWidget::KeyPress, &f, [this](int16_t& key) {
+        if (key >= '1' && key <= '3')
+            lstFiles_KeyPress(key);
+    });
     QObject::connect(lstFiles, &FileListBox::Change, &f, [this] { lstFiles_Change(); });
     QObject::connect(lstFiles, &SurfaceWidget::MouseDown, &f,
                      [this](int16_t& b, int16_t& s, float& x, float& y) { lstFiles_MouseDown(b, s, x, y); });

@@ -177,9 +177,7 @@ TEST_F(BrowserTest, NumberKeysSwitchViewsFromAnyPageAndView)
     EXPECT_FALSE(f().lstPKG->isHidden());
     Key(*f().lstPKG, Qt::Key_3, "3");
     EXPECT_EQ(f().CurrentView(), 2);
-    // The DAT list hands on the keys it does not use.
-    int16_t one = '1';
-    f().browser.lstFiles_KeyPress(one);
+    Key(*f().lstDAT, Qt::Key_1, "1");
     EXPECT_EQ(f().CurrentView(), 0);
     EXPECT_FALSE(f().lstFiles->isHidden());
     EXPECT_TRUE(f().lstDAT->isHidden());
