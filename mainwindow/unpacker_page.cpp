@@ -1,0 +1,5 @@
+#include "mainwindow/unpacker_page.h"
+
+#include "mainwindow/frm_main.h"
+
+void UnpackerPage::Bind() {}
