@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "formats/pack_pool.h"
+#include "mainwindow/shell_helpers.h"
 #include "services/files.h"
 #include "services/messages.h"
 #include "services/text.h"
@@ -348,9 +349,6 @@ private:
     int64_t ahead_ = 0;
     int64_t pos_ = 4;
 };
-
-// Until the shell's helper: an absolute path.
-bool IsDrivePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
 
