@@ -7,13 +7,14 @@
 #include <new>
 
 #include "formats/zlblock.h"
+#include "platform/fileio/huge_pages.h"
 #include "platform/fileio/read.h"
 #include "platform/graphics/vxgf.h"
 
 namespace {
 
-// Room for one chunk: its length, the block header and a stream above libdeflate's bound for 64 KiB.
-constexpr size_t kSlot = 4 + 8 + kZLChunk + kZLChunk / 16 + 64;
+// Room for one chunk's block: its header and a stream above libdeflate's bound for 64 KiB.
+constexpr size_t kRoom = 8 + kZLChunk + kZLChunk / 16 + 64;
 
 bool Later(uint64_t seqA, int64_t chunkA, uint64_t seqB, int64_t chunkB)
 {
@@ -113,14 +114,7 @@ int32_t PackPool::PackChunks(ByteBuf& dst, const ByteBuf& src, const std::functi
         dst.clear();
         return 0;
     }
-    try {
-        ticket->slot_ = kSlot;
-        ticket->lengths_.assign(chunks, 0);
-        ticket->run_.resize(chunks * kSlot);
-    } catch (const std::bad_alloc&) {
-        dst.clear();
-        return -1;
-    }
+    ticket->blocks_.resize(chunks);
     {
         std::lock_guard lock(mutex_);
         ticket->seq_ = nextSeq_++;
@@ -162,35 +156,11 @@ void PackPool::Work()
         } else {
             if (!cancelled)
                 Pack(t, static_cast<size_t>(task.chunk));
-            else
-                t.lengths_[static_cast<size_t>(task.chunk)] = 0;
             lock.lock();
             if (--t.chunksLeft_ == 0) {
                 lock.unlock();
                 // The last chunk done: join the run here, off the caller's thread.
-                size_t p = 0;
-                bool ok = true;
-                for (size_t i = 0; i < t.lengths_.size() && ok; ++i) {
-                    const int32_t m = t.lengths_[i];
-                    // The same limit as ZLib_PackChunks: no run past 2^31 - 1 bytes.
-                    if (m <= 0 || p + 12 + static_cast<size_t>(m) > INT32_MAX) {
-                        ok = false;
-                        break;
-                    }
-                    uint8_t* chunk = t.run_.data() + i * t.slot_;
-                    const int32_t length = m + 8;
-                    for (int b = 0; b < 4; ++b)
-                        chunk[b] = static_cast<uint8_t>(static_cast<uint32_t>(length) >> (8 * b));
-                    std::memmove(t.run_.data() + p, chunk, static_cast<size_t>(m) + 12);
-                    p += static_cast<size_t>(m) + 12;
-                }
-                if (ok) {
-                    t.run_.resize(p);
-                    t.runLength_ = static_cast<int32_t>(p);
-                } else {
-                    ByteBuf().swap(t.run_);
-                    t.runLength_ = -1;
-                }
+                Join(t);
                 if (!t.source_)
                     ByteBuf().swap(t.data_);
                 lock.lock();
@@ -209,25 +179,60 @@ void PackPool::Read(PackTicket& t)
     if (!t.pack_ || t.data_.empty())
         return;
     const size_t chunks = (t.data_.size() + kZLChunk - 1) / kZLChunk;
+    t.blocks_.resize(chunks);
+    t.chunksLeft_ = chunks;
+}
+
+void PackPool::Join(PackTicket& t)
+{
+    // The same limit as ZLib_PackChunks: no run past 2^31 - 1 bytes.
+    size_t total = 0;
+    bool ok = true;
+    for (const ByteBuf& block : t.blocks_) {
+        ok = ok && !block.empty();
+        total += 4 + block.size();
+    }
+    ok = ok && total <= INT32_MAX;
     try {
-        t.slot_ = kSlot;
-        t.lengths_.assign(chunks, 0);
-        t.run_.resize(chunks * kSlot);
-        t.chunksLeft_ = chunks;
+        if (ok) {
+            t.run_.clear();
+            t.run_.reserve(total);
+            AdviseHugePages(t.run_.data(), t.run_.capacity());
+            for (ByteBuf& block : t.blocks_) {
+                const uint32_t length = static_cast<uint32_t>(block.size());
+                for (int b = 0; b < 4; ++b)
+                    t.run_.push_back(static_cast<uint8_t>(length >> (8 * b)));
+                t.run_.insert(t.run_.end(), block.begin(), block.end());
+                ByteBuf().swap(block);
+            }
+        }
     } catch (const std::bad_alloc&) {
-        t.readError_ = ENOMEM;
-        ByteBuf().swap(t.data_);
+        ok = false;
+    }
+    t.blocks_.clear();
+    if (ok) {
+        t.runLength_ = static_cast<int32_t>(total);
+    } else {
         ByteBuf().swap(t.run_);
+        t.runLength_ = -1;
     }
 }
 
 void PackPool::Pack(PackTicket& t, size_t chunk)
 {
+    // Each worker packs into its own room and keeps only the block's own bytes.
+    thread_local ByteBuf room(kRoom);
     const ByteBuf& src = t.source_ ? *t.source_ : t.data_;
     const size_t from = chunk * kZLChunk;
     const size_t piece = std::min<size_t>(kZLChunk, src.size() - from);
-    uint8_t* slot = t.run_.data() + chunk * t.slot_;
-    t.lengths_[chunk] = VXGF_ZLib_Compress2(slot + 4, t.slot_ - 4, src.data() + from, piece);
+    const int32_t m = VXGF_ZLib_Compress2(room.data(), room.size(), src.data() + from, piece);
+    if (m > 0) {
+        try {
+            t.blocks_[chunk].assign(room.data(), room.data() + 8 + m);
+        } catch (const std::bad_alloc&) {
+            t.blocks_[chunk].clear();
+        }
+    }
 }
 
 void PackPool::Finish(PackTicket& t)

@@ -51,9 +51,8 @@ private:
     ByteBuf run_;
     int32_t runLength_ = -1;
 
-    // Packing: chunk i goes at i * slot_ of run_, its length in lengths_[i].
-    size_t slot_ = 0;
-    std::vector<int32_t> lengths_;
+    // Packing: chunk i's block (empty when it failed), joined into run_ once all are done.
+    std::vector<ByteBuf> blocks_;
     size_t chunksLeft_ = 0;
     bool cancelled_ = false;
     bool done_ = false;
@@ -91,6 +90,7 @@ private:
     void Work();
     void Read(PackTicket& t);
     void Pack(PackTicket& t, size_t chunk);
+    void Join(PackTicket& t);
     void Finish(PackTicket& t);  // with mutex_ held
 
     std::mutex mutex_;
