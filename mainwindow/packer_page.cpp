@@ -52,6 +52,8 @@ void PackerPage::Bind()
     picPackInfo = &f.Ctl<PictureBox>("picPackInfo");
     lblPack_Work = &f.Ctl<Label>("lblPack_Work");
     lstPack_Work->SetItemHeight(kWorkLogRowHeight);
+    // The check box sits straight on the page.
+    chkPack_NotComperss->SetBackColor(f.Ctl<PictureBox>("picPage", kPagePacker).BackColor());
 
     QObject::connect(cmdPack, &StyleButton::Click, &f, [this] { cmdPack_Click(); });
     QObject::connect(cmdPack_OpenFolder, &StyleButton::Click, &f, [this] { cmdPack_OpenFolder_Click(); });

@@ -12,6 +12,7 @@
 #include "main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
+#include "support/render_png.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +178,42 @@ TEST_F(PackerPageTest, PickersFillTheBoxes)
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(f().pack.txtPack_FileName->Text(), root / "other.pkg");
     EXPECT_EQ(f().pack.txtPack_Folder->Text(), root / "game/data");
+}
+
+TEST_F(PackerPageTest, ACloseDuringARunAbortsItCleansUpAndThenCloses)
+{
+    Start();
+    for (int i = 0; i < 5; ++i)
+        Put(root / ("src/f" + std::to_string(i) + ".txt"), 300000, static_cast<char>('a' + i));
+    Put(root / "out.pkg", 2, 'q');
+    Fill(root / "src", root / "out.pkg");
+    messages.answer = MsgResult::Yes;
+    f().pack.cmdPack_Pause_Click();  // even a paused run ends
+    QTimer::singleShot(0, &f(), [&] { f().close(); });
+    f().pack.cmdPack_Click();
+    EXPECT_EQ(Log().back(), "Прервано пользователем.");
+    EXPECT_EQ(Load(root / "out.pkg"), (ByteBuf{'q', 'q'}));
+    for (const auto& e : fs::directory_iterator(root.path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".out.pkg")) << e.path();
+    QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
+TEST_F(PackerPageTest, PageSnapshotAfterAPack)
+{
+    Start();
+    for (int i = 0; i < 30; ++i)
+        Put(root / ("src/folder" + std::to_string(i % 3) + "/file" + std::to_string(i) + ".txt"), 200 + i * 300);
+    Fill(root / "src", root / "out.pkg");
+    f().SelectPage(kPagePacker);
+    // Until the page buttons switch the pages themselves.
+    f().picPage[0]->setVisible(false);
+    f().picPage[kPagePacker]->setVisible(true);
+    f().pack.cmdPack_Click();
+    QApplication::processEvents();
+    // The last 23 lines are in view.
+    EXPECT_EQ(f().pack.lstPack_Work->TopIndex(), f().pack.lstPack_Work->ListCount() - kWorkLogRows);
+    Snapshot(f(), "packer_page");
 }
 
 } // namespace
