@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "controls/check_box.h"
+#include "controls/file_list.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "formats/pkg.h"
@@ -178,6 +179,24 @@ TEST_F(PackerPageTest, PickersFillTheBoxes)
     ASSERT_EQ(dialogs.saved.size(), 1u);
     EXPECT_EQ(f().pack.txtPack_FileName->Text(), root / "other.pkg");
     EXPECT_EQ(f().pack.txtPack_Folder->Text(), root / "game/data");
+}
+
+TEST_F(PackerPageTest, ThePackButtonOfTheBrowserFillsThePageFromTheSelectedFolder)
+{
+    Start();
+    fs::create_directories(root / "game/maps");
+    f().lstFiles->SetPath(root / "game");
+    int32_t row = -1;
+    for (int32_t i = 0; i < f().lstFiles->ListCount(); ++i)
+        if (f().lstFiles->List(i).find("maps") != std::string::npos)
+            row = i;
+    ASSERT_GE(row, 0);
+    f().lstFiles->SetListIndex(row);
+    ASSERT_EQ(f().lstFiles->FolderName(), "maps");
+    f().pack.cmdPacker_Click();
+    EXPECT_EQ(f().pack.txtPack_Folder->Text(), root / "game/maps");
+    EXPECT_EQ(f().pack.txtPack_FileName->Text(), root / "game/maps.pkg");
+    EXPECT_EQ(f().CurrentPage(), kPagePacker);
 }
 
 TEST_F(PackerPageTest, ACloseDuringARunAbortsItCleansUpAndThenCloses)
