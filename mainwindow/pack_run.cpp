@@ -146,7 +146,7 @@ public:
     void Write(const std::string& root)
     {
         if (!Stopped())
-            WriteFolder(0, root, "");
+            Pack_FolderTree(0, root, "");
     }
 
     void Cancel()
@@ -236,7 +236,7 @@ private:
         }
     }
 
-    void WriteFolder(size_t node, const std::string& folder, const std::string& prefix)
+    void Pack_FolderTree(size_t node, const std::string& folder, const std::string& prefix)
     {
         std::vector<DiskEntry>& entries = nodes_[node].entries;
         PKG_ItemList list;
@@ -272,7 +272,7 @@ private:
             item.Offset = static_cast<int32_t>(std::min<int64_t>(pos_, INT32_MAX));
             if (e.folder) {
                 host_.Log("FLDR: " + prefix + e.name);
-                WriteFolder(e.child, e.path, prefix + e.name + "\\");
+                Pack_FolderTree(e.child, e.path, prefix + e.name + "\\");
                 if (Stopped())
                     return;
             } else {
@@ -306,11 +306,11 @@ private:
             const int64_t source = t.SourceSize();
             item.Type = PKG_Packed;
             item.Size = static_cast<int32_t>(source);
-            item.PackedSize = run + 4;
             // No run (past 2^31 - 1 bytes), or one the archive cannot take.
             if (run < 0 || int64_t{run} + 4 > INT32_MAX || !WriteLong(pos_, run) || !WriteBytes(pos_ + 4, t.Run())) {
                 WriteError();
             } else {
+                item.PackedSize = run + 4;
                 pos_ += int64_t{run} + 4;
                 result.Stored += run;
                 result.Source += source;

@@ -310,6 +310,21 @@ TEST(PackRun, AWriteFailureKeepsTheOldArchive)
     EXPECT_EQ(Leftovers(dir / "out"), 0u);
 }
 
+TEST(PackRun, AFilePastWhatAnArchiveHoldsStopsTheRun)
+{
+    TempDir dir;
+    Put(dir / "src/a.txt", Bytes(300, 1, false));
+    Put(dir / "src/huge.bin", {});
+    fs::resize_file(dir / "src/huge.bin", (uintmax_t{1} << 31) + 10);  // sparse: nothing is written
+    Put(dir / "old.pkg", {5});
+    FakeHost host;
+    MessageRecorder messages;
+    EXPECT_EQ(Pack_Run(host, dir / "old.pkg", dir / "src").Error, 2);
+    EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (dir / "old.pkg"));
+    EXPECT_EQ(Load(dir / "old.pkg"), (ByteBuf{5}));
+    EXPECT_EQ(Leftovers(dir.path()), 0u);
+}
+
 TEST(PackRun, AnAbortKeepsTheOldArchive)
 {
     TempDir dir;
