@@ -28,8 +28,8 @@ public:
     void Log(const std::string& line) override { p_.Pack_Log(line); }
     void SetWorkLabel(const std::string& text) override { p_.lblPack_Work->SetCaption(text); }
     void Yield() override { p_.f.Yield(); }
-    bool WaitWhilePaused() override { return p_.m_Pack.WaitWhilePaused(p_.f.m_bClosing); }
-    bool Aborted() override { return p_.m_Pack.Stopped(p_.f.m_bClosing); }
+    bool WaitWhilePaused() override { return p_.run.WaitWhilePaused(p_.f.m_bClosing); }
+    bool Aborted() override { return p_.run.Stopped(p_.f.m_bClosing); }
     bool StoreOnly() override { return p_.chkPack_NotComperss->Value() == 1; }
     void Beep() override { Shell_Beep(); }
 
@@ -68,20 +68,20 @@ void PackerPage::Bind()
 
 void PackerPage::UpdateEnabling()
 {
-    txtPack_Folder->setEnabled(!m_Pack.busy);
-    txtPack_FileName->setEnabled(!m_Pack.busy);
-    chkPack_NotComperss->setEnabled(!m_Pack.busy);
-    cmdPack->SetCaption(m_Pack.busy ? "Прервать" : "Запаковать");
+    txtPack_Folder->setEnabled(!run.busy);
+    txtPack_FileName->setEnabled(!run.busy);
+    chkPack_NotComperss->setEnabled(!run.busy);
+    cmdPack->SetCaption(run.busy ? "Прервать" : "Запаковать");
     UpdatePauseCaption();
 }
 
-void PackerPage::UpdatePauseCaption() { cmdPack_Pause->SetCaption(m_Pack.paused ? "Продолжить" : "Пауза"); }
+void PackerPage::UpdatePauseCaption() { cmdPack_Pause->SetCaption(run.paused ? "Продолжить" : "Пауза"); }
 
 void PackerPage::Abort()
 {
     // The close stops the run (m_bClosing); a paused run must not keep waiting for it.
-    m_Pack.abort = m_Pack.busy;
-    m_Pack.paused = false;
+    run.abort = run.busy;
+    run.paused = false;
     if (cmdPack_Pause)
         UpdatePauseCaption();
 }
@@ -90,8 +90,8 @@ void PackerPage::Abort()
 
 void PackerPage::cmdPack_Click()
 {
-    if (m_Pack.busy) {
-        m_Pack.abort = true;
+    if (run.busy) {
+        run.abort = true;
         return;
     }
     const std::string fileName = txtPack_FileName->Text();
@@ -107,7 +107,7 @@ void PackerPage::Pack_Run(const std::string& fileName, const std::string& folder
 {
     // The run's own copies: the boxes may change while it yields.
     const std::string archive = fileName, source = folder;
-    m_Pack.Begin();
+    run.Begin();
     m_dPackStored = m_dPackSource = 0;
     UpdateEnabling();
     lstPack_Work->Clear();
@@ -117,8 +117,8 @@ void PackerPage::Pack_Run(const std::string& fileName, const std::string& folder
     m_dPackStored = static_cast<double>(result.Stored);
     m_dPackSource = static_cast<double>(result.Source);
     lblPack_Work->SetCaption("");
-    m_Pack.End();
-    m_Pack.abort = false;
+    run.End();
+    run.abort = false;
     m_lPackError = 0;
     UpdateEnabling();
 }
@@ -127,7 +127,7 @@ void PackerPage::Pack_Log(const std::string& line) { WorkLog_Add(*lstPack_Work, 
 
 void PackerPage::cmdPack_Pause_Click()
 {
-    m_Pack.paused = !m_Pack.paused;
+    run.paused = !run.paused;
     UpdatePauseCaption();
 }
 
@@ -135,7 +135,7 @@ void PackerPage::cmdPack_Pause_Click()
 
 void PackerPage::cmdPack_OpenFolder_Click()
 {
-    if (m_Pack.busy)
+    if (run.busy)
         return;
     FolderDialog& dlg = *f.dlgFolder;
     dlg.SetDialogPrompt(kFolderPrompt);
@@ -147,7 +147,7 @@ void PackerPage::cmdPack_OpenFolder_Click()
 
 void PackerPage::cmdPack_SaveFile_Click()
 {
-    if (m_Pack.busy)
+    if (run.busy)
         return;
     SaveDialog& dlg = *f.dlgSave;
     dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");

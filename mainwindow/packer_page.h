@@ -23,7 +23,7 @@ public:
     void Design(DesignTable& table) override;
     void Bind() override;
     void UpdateEnabling() override;
-    bool Busy() const override { return m_Pack.busy; }
+    bool Busy() const override { return run.busy; }
     void Abort() override;
 
     // --- Handlers ---------------------------------------------------------------------
@@ -41,7 +41,7 @@ public:
     void Pack_Log(const std::string& line);
 
     // busy (m_bPackBusy), abort (m_bPackAbort), paused (m_bPackPause).
-    RunState m_Pack;
+    RunState run;
     // The error of the current run (0 between runs) and its totals.
     int32_t m_lPackError = 0;
     double m_dPackStored = 0;

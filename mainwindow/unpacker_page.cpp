@@ -3,3 +3,9 @@
 #include "mainwindow/frm_main.h"
 
 void UnpackerPage::Bind() {}
+
+void UnpackerPage::Abort()
+{
+    run.abort = true;
+    run.paused = false;
+}
