@@ -31,13 +31,18 @@ bool PackTicket::Done() const
 
 void PackTicket::Wait(const std::function<void()>& yield)
 {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kEvery = std::chrono::milliseconds(10);
     std::unique_lock lock(pool_->mutex_);
+    auto due = Clock::now() + kEvery;
     while (!done_) {
-        pool_->done_.wait_for(lock, std::chrono::milliseconds(10));
-        if (!done_ && yield) {
+        // Other tickets finishing wake us too: the yield keeps its own pace.
+        pool_->done_.wait_until(lock, due);
+        if (!done_ && yield && Clock::now() >= due) {
             lock.unlock();
             yield();
             lock.lock();
+            due = Clock::now() + kEvery;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/packer_page.h"
 
+#include <chrono>
+
 #include "controls/check_box.h"
 #include "controls/file_list.h"
 #include "controls/folder_dialog.h"
@@ -26,9 +28,19 @@ public:
     explicit Host(PackerPage& page) : p_(page) {}
 
     void Log(const std::string& line) override { p_.Pack_Log(line); }
-    void SetWorkLabel(const std::string& text) override { p_.lblPack_Work->SetCaption(text); }
+    void SetWorkLabel(const std::string& text) override
+    {
+        p_.work_ = text;
+        p_.workChanged_ = true;
+        p_.FlushIfDue();
+    }
     void Yield() override { p_.f.Yield(); }
-    bool WaitWhilePaused() override { return p_.run.WaitWhilePaused(p_.f.m_bClosing); }
+    bool WaitWhilePaused() override
+    {
+        if (p_.run.paused)
+            p_.Flush();  // where the run stands is in view while it waits
+        return p_.run.WaitWhilePaused(p_.f.m_bClosing);
+    }
     bool Aborted() override { return p_.run.Stopped(p_.f.m_bClosing); }
     bool StoreOnly() override { return p_.chkPack_NotComperss->Value() == 1; }
     void Beep() override { Shell_Beep(); }
@@ -111,19 +123,54 @@ void PackerPage::Pack_Run(const std::string& fileName, const std::string& folder
     m_dPackStored = m_dPackSource = 0;
     UpdateEnabling();
     lstPack_Work->Clear();
+    pending_.clear();
+    lastFlush_ = std::chrono::steady_clock::now();
     Host host(*this);
     const PackResult result = ::Pack_Run(host, archive, source, m_lPackThreads);
     m_lPackError = result.Error;
     m_dPackStored = static_cast<double>(result.Stored);
     m_dPackSource = static_cast<double>(result.Source);
+    Flush();
     lblPack_Work->SetCaption("");
+    work_.clear();
+    workChanged_ = false;
     run.End();
     run.abort = false;
     m_lPackError = 0;
     UpdateEnabling();
 }
 
-void PackerPage::Pack_Log(const std::string& line) { WorkLog_Add(*lstPack_Work, line); }
+void PackerPage::Pack_Log(const std::string& line)
+{
+    if (!run.busy) {
+        WorkLog_Add(*lstPack_Work, line);
+        return;
+    }
+    pending_.push_back(line);
+    FlushIfDue();
+}
+
+void PackerPage::FlushIfDue()
+{
+    if (std::chrono::steady_clock::now() - lastFlush_ >= kRepaint)
+        Flush();
+}
+
+void PackerPage::Flush()
+{
+    lastFlush_ = std::chrono::steady_clock::now();
+    if (!pending_.empty()) {
+        // One repaint for the lot: the last line through the log's own rule.
+        for (size_t i = 0; i + 1 < pending_.size(); ++i)
+            lstPack_Work->AddItem(pending_[i], -1, {}, false);
+        WorkLog_Add(*lstPack_Work, pending_.back());
+        pending_.clear();
+    }
+    if (workChanged_) {
+        lblPack_Work->SetCaption(work_);
+        workChanged_ = false;
+    }
+}
 
 void PackerPage::cmdPack_Pause_Click()
 {

@@ -2,8 +2,10 @@
 // check box, the start and pause buttons, the work log; also the browser's pack command.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mainwindow/page.h"
 #include "mainwindow/pack_run.h"
@@ -63,7 +65,20 @@ public:
     PictureBox* picPackInfo = nullptr;
     Label* lblPack_Work = nullptr;
 
+    // The log and the work label are drawn at most this often while a run goes (every
+    // entry still yields, so the buttons answer at once).
+    static constexpr std::chrono::milliseconds kRepaint{50};
+    // Lines logged but not yet in the list.
+    const std::vector<std::string>& PendingLines() const { return pending_; }
+
 private:
     class Host;
     void UpdatePauseCaption();
+    void FlushIfDue();
+    void Flush();
+
+    std::vector<std::string> pending_;
+    std::string work_;
+    bool workChanged_ = false;
+    std::chrono::steady_clock::time_point lastFlush_;
 };
