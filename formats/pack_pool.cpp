@@ -177,15 +177,22 @@ void PackPool::Work()
 
 void PackPool::Read(PackTicket& t)
 {
-    t.readError_ = FileIO_Read(t.path_, t.data_, 0, -1, INT32_MAX);
+    // Nothing may escape a worker: a file too large for the memory is a failed read.
+    try {
+        t.readError_ = FileIO_Read(t.path_, t.data_, 0, -1, INT32_MAX);
+        if (t.readError_ == 0 && t.pack_ && !t.data_.empty()) {
+            const size_t chunks = (t.data_.size() + kZLChunk - 1) / kZLChunk;
+            t.blocks_.resize(chunks);
+            t.chunksLeft_ = chunks;
+        }
+    } catch (const std::bad_alloc&) {
+        t.readError_ = ENOMEM;
+        t.blocks_.clear();
+        t.chunksLeft_ = 0;
+    }
     if (t.readError_ != 0)
         ByteBuf().swap(t.data_);
     t.sourceSize_ = static_cast<int64_t>(t.data_.size());
-    if (!t.pack_ || t.data_.empty())
-        return;
-    const size_t chunks = (t.data_.size() + kZLChunk - 1) / kZLChunk;
-    t.blocks_.resize(chunks);
-    t.chunksLeft_ = chunks;
 }
 
 void PackPool::Join(PackTicket& t)
