@@ -54,8 +54,6 @@ bool StoredByRule(const std::string& name, int64_t size)
     if (size < 128)
         return true;
     std::string ext = GetFileExt(name);
-    if (ext.find('/') != std::string::npos)
-        return false;
     for (char& c : ext)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     for (const char* stored : {"jpg", "jpe", "jpeg", "png"})
@@ -282,13 +280,9 @@ private:
             }
             host_.Yield();
         }
-        if (!WriteBytesDir(blockPos, list))
+        // The block into the room reserved for it.
+        if (!PKG_WriteDir(archive_, static_cast<int32_t>(blockPos), list))
             WriteError();
-    }
-
-    bool WriteBytesDir(int64_t pos, const PKG_ItemList& list)
-    {
-        return PKG_WriteDir(archive_, static_cast<int32_t>(pos), list);
     }
 
     void WriteFile(const DiskEntry& e, PKG_Item& item, const std::string& prefix)
