@@ -173,6 +173,26 @@ TEST(PackRun, AnEmptyFolderGivesTheHeaderAndAnEmptyBlock)
     EXPECT_EQ(host.log, (std::vector<std::string>{"Итог сжатия: 0%", "Завершено."}));
 }
 
+TEST(PackRun, ListFolderGivesSubFoldersFirstEachGroupByName)
+{
+    TempDir dir;
+    for (const char* name : {"b.txt", "A.txt", "c.txt", ".hidden"})
+        Put(dir / name, {1});
+    for (const char* name : {"zeta", "Alpha", ".git"})
+        fs::create_directories(dir / name);
+    fs::create_directory_symlink(dir / "zeta", dir / "link");
+    std::vector<std::pair<std::string, int32_t>> got;
+    for (const PKG_Item& item : Pack_ListFolder(dir.path()).Items)
+        got.emplace_back(item.Name, item.Type);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int32_t>>{{".git", PKG_Folder},
+                                                                 {"Alpha", PKG_Folder},
+                                                                 {"zeta", PKG_Folder},
+                                                                 {"A.txt", PKG_Stored},
+                                                                 {"b.txt", PKG_Stored},
+                                                                 {"c.txt", PKG_Stored}}));
+    EXPECT_TRUE(Pack_ListFolder(dir / "missing").Items.empty());
+}
+
 TEST(PackRun, StoredRule)
 {
     TempDir dir;
