@@ -91,11 +91,11 @@ void NumberField_Bind(TextBox& box)
     QObject::connect(&box, &TextBox::KeyPress, &box, [](int16_t& key) { Key_OnlyDigits(key); });
 }
 
-bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf)
+bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title)
 {
     if (ok && !buf.empty() && File_SaveBuf(path, buf))
         return true;
-    Msg_Error("File access denied.");
+    MsgBox("File access denied.", MsgIcon::Critical, MsgButtons::OK, title);
     return false;
 }
 

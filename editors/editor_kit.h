@@ -73,8 +73,9 @@ void NumberField_Bind(TextBox& box);
 
 // Writes a writer's result to path. A writer that failed (ok false) or gave no
 // bytes writes nothing; then, as when the write fails, "File access denied." is
-// shown and the result is false.
-bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf);
+// shown (critical, titled "Error" unless told: the GI creator titles it with the
+// file's name) and the result is false.
+bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title = "Error");
 // A PNG file as a new DIB; 0 for anything that is not a regular file holding a
 // readable PNG (a pipe or a folder is never waited on).
 HDIB Editor_ReadPNG(const std::string& path);

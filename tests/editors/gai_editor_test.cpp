@@ -340,6 +340,14 @@ TEST_F(GaiEditorTest, AFileWithoutFramesKeepsTheProject)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "File access denied.");
     EXPECT_FALSE(g().m_bGAIBusy);
+    // A save that cannot be written says so and leaves nothing.
+    messages.shown.clear();
+    Save(root / "no/such/folder/x.gai");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_FALSE(std::filesystem::exists(root / "no"));
+    EXPECT_FALSE(g().m_bGAIBusy);
 }
 
 TEST_F(GaiEditorTest, FieldsNormaliseAndSpinsStop)
