@@ -569,7 +569,9 @@ void frmMain::Form_Unload()
         return;
     unloaded_ = true;
     m_bClosing = true;
-    Options_Save(optionsPath_.empty() ? Options_Path(start_.programDir) : optionsPath_, g_Options);
+    // A settings file that was there but could not be read stays as it is.
+    if (settings.OptionsWritable())
+        Options_Save(optionsPath_.empty() ? Options_Path(start_.programDir) : optionsPath_, g_Options);
     g_bAbort = true;
     viewer.cmdAbort_Click();
     for (Page* part : parts_)
