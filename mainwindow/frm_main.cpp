@@ -769,7 +769,7 @@ void frmMain::tmrFocusChecker_Timer()
     cmdMin->SetButtonPicture(active ? frmRes.imgMin1 : frmRes.imgMin2, 0, 0, 0, 0, 4);
     cmdClose->SetButtonPicture(active ? frmRes.imgClose1 : frmRes.imgClose2, 0, 0, 0, 0, 4);
     if (g_bAlphaView)
-        SetWindowTopMost(&frmView_Get(), g_Options.ViewOnTop && active ? 1 : 0);
+        SetWindowTopMost(&frmView_Get(), g_Options.ViewOnTop && active ? -1 : 0);
 }
 
 void frmMain::tmrMemory_Timer()

@@ -187,7 +187,7 @@ void SettingsPage::Settings_Apply()
     // The layer works by difference: only what changed is written or removed.
     Assoc_Apply();
     if (g_bAlphaView)
-        SetWindowTopMost(&frmView_Get(), o.ViewOnTop && f.m_bActive ? 1 : 0);
+        SetWindowTopMost(&frmView_Get(), o.ViewOnTop && f.m_bActive ? -1 : 0);
 }
 
 void SettingsPage::ApplyBackColor1()

@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "services/files.h"
+#include "services/ui/view_window.h"
 #include "support/fifo.h"
 #include "support/render_png.h"
 
@@ -226,6 +227,32 @@ TEST_F(SettingsTest, ARestartKeepsEveryValue)
     EXPECT_EQ(C<PictureBox>("picBackColor1").BackColor(), 0x102030u);
     EXPECT_EQ(C<TextBox>("txtPack_Folder").Text(), "/srv/pack in");
     EXPECT_EQ(C<TextBox>("txtUnPack_FileName").Text(), "/srv/in.pkg");
+}
+
+TEST_F(SettingsTest, TheOnTopBoxMovesTheFloatingPreviewInAndOutOfTheTopBand)
+{
+    Start();
+    ShowSettings();
+    auto onTop = [] { return frmView_Get().windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    // Without the floating preview in use the box only stores its flag.
+    ClickOn(C<XP_CheckBox>("chkViewOnTop"));
+    EXPECT_TRUE(g_Options.ViewOnTop);
+    EXPECT_FALSE(onTop());
+    g_bAlphaView = true;
+    ClickOn(C<XP_CheckBox>("chkViewOnTop"));
+    EXPECT_FALSE(onTop());
+    ClickOn(C<XP_CheckBox>("chkViewOnTop"));
+    EXPECT_TRUE(onTop());
+    // The window in the background: the preview leaves the top band.
+    f().SetActiveOverride(false);
+    Advance(20);
+    EXPECT_FALSE(onTop());
+    f().SetActiveOverride(true);
+    Advance(20);
+    EXPECT_TRUE(onTop());
+    ClickOn(C<XP_CheckBox>("chkViewOnTop"));
+    EXPECT_FALSE(onTop());
+    g_bAlphaView = false;
 }
 
 TEST_F(SettingsTest, AnOptionsFileThatCannotBeReadIsNotReplacedAtExit)

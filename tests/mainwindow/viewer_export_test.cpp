@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "controls/style_button.h"
 #include "controls/xp_slider.h"
@@ -263,6 +264,34 @@ TEST_F(ExportTest, SaveAllStopsAtAbortAndClearsIt)
         EXPECT_EQ(FileExists(Out("a_00" + std::to_string(i) + ".png")), i < 3) << i;
     EXPECT_FALSE(g_bAbort);
     EXPECT_FALSE(v().m_bBusy);
+}
+
+TEST_F(ExportTest, SaveAllStopsWhenTheWindowCloses)
+{
+    Start();
+    v().View_OpenFile(Gai("ship.gai", 10));
+    dialogs.saveAnswer = Out("c.png");
+    {
+        WorkHook work(f());
+        bool asked = false;
+        work.hook = [&](int) {
+            if (!asked && !work.labels.empty() && work.labels.back() == "Сохранение в PNG: 3 / 10") {
+                asked = true;
+                QTimer::singleShot(0, &f(), [this] { f().cmdClose_Click(); });
+            }
+        };
+        v().cmdSaveAllPNG_Click();
+        EXPECT_TRUE(f().m_bClosing);
+        EXPECT_FALSE(f().Unloaded());
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(FileExists(Out("c_00" + std::to_string(i) + ".png")), i < 3) << i;
+    EXPECT_TRUE(messages.shown.empty());
+    // Unwound: the deferred close runs.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+    g_bAbort = false;
 }
 
 TEST_F(ExportTest, AReadOnlyFolderShowsTheErrorOnce)
