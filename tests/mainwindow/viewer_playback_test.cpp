@@ -105,13 +105,21 @@ TEST_F(PlaybackTest, ABurstOfSliderChangesBeforeTheDrawTimerGivesOneDraw)
 TEST_F(PlaybackTest, MoreThan32768FramesKeepTheirNumbers)
 {
     Start();
-    // The slider and its arithmetic are 32-bit: frame 40000 of 40001 and the wrap.
+    v().View_OpenFile(Gai("two.gai", 2));
+    // The slider and the playback arithmetic are 32-bit: past frame 32767 and the wrap.
     XP_Slider& slider = C<XP_Slider>("sldFrame");
     slider.SetMax(40000);
-    slider.SetValue(40000);
+    slider.SetValue(39999);
+    EXPECT_EQ(v().m_lCurFrame, 39999);
+    v().tmrAnim_Timer();
     EXPECT_EQ(slider.Value(), 40000);
-    const int64_t frames = static_cast<int64_t>(slider.Max()) + 1;
-    EXPECT_EQ((slider.Value() + 1) % frames, 0);
+    EXPECT_EQ(v().m_lCurFrame, 40000);
+    EXPECT_EQ(Frames(), "|  Кадр: 40001 / 40001");
+    v().tmrAnim_Timer();
+    EXPECT_EQ(v().m_lCurFrame, 0);
+    // A frame past the record draws nothing and fails nothing.
+    Advance(5);
+    EXPECT_EQ(v().DrawFailures(), 0);
 }
 
 TEST_F(PlaybackTest, ASoundsEndBringsThePlayPictureBackWithinOneTick)
