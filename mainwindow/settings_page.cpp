@@ -23,6 +23,8 @@ namespace {
 
 // The swatches write their colour in yellow on a black box.
 constexpr uint32_t kSwatchText = 0x00FFFF;
+// The theme's grey of disabled borders (0x00BBGGRR).
+constexpr uint32_t kSwatchEdge = 0xAAA6A7;
 // The viewer picture's design background, the first-start BackColor1.
 constexpr int32_t kDefaultBackColor1 = 0xEDE9EB;
 
@@ -209,6 +211,8 @@ void SettingsPage::DrawSwatch(PictureBox& swatch, int32_t textY, bool logo)
     // The logo's transparent parts show the colour under pictures.
     if (logo && g_dibIcons[kIconLOGO])
         VXGF_DIB_Draw(swatch.hDC(), 0, 0, g_dibIcons[kIconLOGO]);
+    // A light colour would melt into the page: the swatch keeps a thin grey edge.
+    DrawFrameRect(swatch, 0, 0, swatch.ScaleWidth(), swatch.ScaleHeight(), kSwatchEdge, false);
     const std::string text = "#" + ColorToHex(static_cast<int32_t>(swatch.BackColor()));
     const int32_t tw = swatch.TextWidth(text), th = swatch.TextHeight(text);
     const int32_t x = (swatch.ScaleWidth() - tw) / 2;

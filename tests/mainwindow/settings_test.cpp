@@ -154,6 +154,9 @@ TEST_F(SettingsTest, APickedColourShowsItsHexAndRecoloursTheBoxes)
     // "#FF0000": yellow text on a black box at y 115, the rest the colour itself.
     const QImage img = swatch.Image();
     EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, 0xFF0000u);
+    // Its thin grey edge.
+    EXPECT_EQ(img.pixel(0, 70) & 0xFFFFFF, 0xA7A6AAu);
+    EXPECT_EQ(img.pixel(swatch.ScaleWidth() - 1, 70) & 0xFFFFFF, 0xA7A6AAu);
     const int tw = swatch.TextWidth("#FF0000");
     const int x = (swatch.ScaleWidth() - tw) / 2;
     EXPECT_EQ(img.pixel(x - 2, 116) & 0xFFFFFF, 0u);
