@@ -600,6 +600,11 @@ TEST_F(GaiEditorTest, TheViewerHandsOverTheShownFrameOrEveryFrame)
     EXPECT_EQ(f().CurrentPage(), kPageGAIEditor);
     ASSERT_EQ(g().FrameCount(), 11);
     EXPECT_EQ(list.List(10), "walk_004");
+    // The browser's "v" reaches the same button.
+    f().SelectPage(kPageViewer);
+    int16_t key = 'v';
+    f().browser.lstFiles_KeyPress(key);
+    EXPECT_EQ(g().FrameCount(), 12);
 
     // Another file opened while the loop yields ends it.
     SaveBytes(root / "one.gai", file);
