@@ -665,6 +665,27 @@ TEST_F(GaiEditorTest, ACloseDuringADropStopsTheLoopAndTheWindowGoesAfterIt)
     EXPECT_TRUE(f().Unloaded());
 }
 
+TEST_F(GaiEditorTest, ACloseDuringAnOpenInstallsNothing)
+{
+    std::vector<ImageBuf> src(20, Pic(4, 4, std::vector<uint32_t>(16, kRed)));
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 4, 4, src, 20, false, false, true));
+    SaveBytes(root / "twenty.gai", file);
+    Start();
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "keep"));
+    {
+        YieldInjector yields(f());
+        yields.at = 5;
+        yields.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        Open(root / "twenty.gai");
+    }
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
 TEST_F(GaiEditorTest, ThePictureFollowsTheWindowsSize)
 {
     Start();
