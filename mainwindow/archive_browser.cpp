@@ -1,6 +1,8 @@
 #include "mainwindow/archive_browser.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 #include "controls/file_list.h"
 #include "controls/style_button.h"
@@ -85,11 +87,23 @@ void ArchiveBrowser::PKG_ShowFolder(const std::string& folder)
     m_PkgList = PKG_ListFolder(m_PkgRoot, folder);
     lstPKG->Clear();
     lstPKG->AddItem("..", kItemParent, g_dibIcons[kIconFolderUp], -1, m_PkgList.Count() == 0);
+    // Icons by extension, looked up once each: a folder may hold many thousand files.
+    std::map<std::string, HDIB> icons;
     for (int32_t i = 0; i < m_PkgList.Count(); ++i) {
         const PKG_Item& item = m_PkgList.Items[static_cast<size_t>(i)];
+        HDIB icon = 0;
+        if (PKG_ItemKind(item.Type) == kItemFile) {
+            std::string ext = PKG_NameExt(item.Name);
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            auto found = icons.find(ext);
+            if (found == icons.end())
+                found = icons.emplace(ext, PKG_ItemIcon(item.Name, item.Type)).first;
+            icon = found->second;
+        } else {
+            icon = PKG_ItemIcon(item.Name, item.Type);
+        }
         // Only the last row repaints: the list is drawn once.
-        lstPKG->AddItem(item.Name, PKG_ItemKind(item.Type), PKG_ItemIcon(item.Name, item.Type), -1,
-                        i + 1 == m_PkgList.Count());
+        lstPKG->AddItem(item.Name, PKG_ItemKind(item.Type), icon, -1, i + 1 == m_PkgList.Count());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include "controls/file_list.h"
 #include "controls/style_button.h"
@@ -85,6 +86,12 @@ void Browser::Bind()
     QObject::connect(f.picPage[0], &SurfaceWidget::Resize, &f, [this] { picPage_Resize(0); });
 
     QObject::connect(lstFiles, &SurfaceWidget::KeyPress, &f, [this](int16_t& key) { lstFiles_KeyPress(key); });
+    // The view keys work in the DAT list too (its editor hands on the keys it does not
+    // use; a key it handled and cleared comes here as 0).
+    QObject::connect(f.lstDAT, &SurfaceWidget::KeyPress, &f, [this](int16_t& key) {
+        if (key >= '1' && key <= '3')
+            lstFiles_KeyPress(key);
+    });
     QObject::connect(lstFiles, &FileListBox::Change, &f, [this] { lstFiles_Change(); });
     QObject::connect(lstFiles, &SurfaceWidget::MouseDown, &f,
                      [this](int16_t& b, int16_t& s, float& x, float& y) { lstFiles_MouseDown(b, s, x, y); });
@@ -257,8 +264,13 @@ void Browser::lstFiles_DblClick()
 
 void Browser::txtPath_GotFocus()
 {
-    txtPath->SetSelStart(0);
-    txtPath->SetSelLength(static_cast<int>(QString::fromStdString(txtPath->Text()).size()));
+    const auto selectAll = [this] {
+        txtPath->SetSelStart(0);
+        txtPath->SetSelLength(static_cast<int>(QString::fromStdString(txtPath->Text()).size()));
+    };
+    selectAll();
+    // A click that gave the focus puts the caret after this: select once it is through.
+    QTimer::singleShot(0, txtPath, selectAll);
 }
 
 void Browser::txtPath_KeyPress(int16_t& keyAscii)

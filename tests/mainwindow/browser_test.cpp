@@ -177,9 +177,7 @@ TEST_F(BrowserTest, NumberKeysSwitchViewsFromAnyPageAndView)
     EXPECT_FALSE(f().lstPKG->isHidden());
     Key(*f().lstPKG, Qt::Key_3, "3");
     EXPECT_EQ(f().CurrentView(), 2);
-    // The DAT list hands on the keys it does not use.
-    int16_t one = '1';
-    f().browser.lstFiles_KeyPress(one);
+    Key(*f().lstDAT, Qt::Key_1, "1");
     EXPECT_EQ(f().CurrentView(), 0);
     EXPECT_FALSE(f().lstFiles->isHidden());
     EXPECT_TRUE(f().lstDAT->isHidden());
@@ -513,6 +511,11 @@ TEST_F(BrowserTest, RootGoesToTheVolumeRootAndUpToTheParent)
     // The path box takes a typed folder on Enter.
     TextBox& path = C<TextBox>("txtPath");
     path.SetText(game());
+    path.SetSelStart(3);
+    f().browser.txtPath_GotFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(path.SelStart(), 0);
+    EXPECT_EQ(path.SelLength(), static_cast<int>(game().size()));
     int16_t enter = 13;
     f().browser.txtPath_KeyPress(enter);
     EXPECT_EQ(enter, 0);
@@ -558,6 +561,33 @@ TEST_F(BrowserTest, ArchiveAndFileViewsRendered)
     Key(*f().lstPKG, Qt::Key_1, "1");
     QApplication::processEvents();
     Snapshot(f(), "browser_files");
+}
+
+} // namespace
+
+namespace {
+
+void Mouse(QWidget& target, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(target.mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+}
+
+TEST_F(BrowserTest, MouseDoubleClickOnAnArchiveRowEntersIt)
+{
+    Open();
+    FileListBox& files = *f().lstFiles;
+    const QPoint at(40, 1 + Row(files, "data.pkg") * kFileListRowHeight + 8);
+    Mouse(files, QEvent::MouseButtonPress, at);
+    Mouse(files, QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(f().archive.m_sPkgPath, pkgPath());
+    EXPECT_EQ(f().CurrentView(), 0);
+    Mouse(files, QEvent::MouseButtonDblClick, at);
+    Mouse(files, QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(f().CurrentView(), 1);
+    EXPECT_EQ(PathBox(), pkgPath());
+    EXPECT_EQ(f().lstPKG->ListCount(), 7);
 }
 
 } // namespace
