@@ -108,8 +108,7 @@ std::string ReadText(const std::string& path)
 // --- Construction -------------------------------------------------------------------
 
 frmMain::frmMain(StartInfo info)
-    : start_(std::move(info)),
-      viewer(*this),
+    : viewer(*this),
       gicr(*this),
       gaicr(*this),
       haicr(*this),
@@ -119,7 +118,8 @@ frmMain::frmMain(StartInfo info)
       pack(*this),
       settings(*this),
       browser(*this),
-      archive(*this)
+      archive(*this),
+      start_(std::move(info))
 {
     SetBorderStyle(vbBSNone);
     SetCaption(kMainCaption);
