@@ -275,6 +275,24 @@ TEST_F(DatEditorTest, CloseWithEditsAsksAndEachAnswerDoesWhatItSays)
     }
 }
 
+TEST_F(DatEditorTest, UpAtTheRootAsksAndLeavesTheViewEvenWhenCancelled)
+{
+    StartWith();
+    Select("name");
+    Type("!");
+    messages.answer = MsgResult::Cancel;
+    Key(list(), Qt::Key_Backspace, "\b");
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(f().CurrentView(), 0);
+    EXPECT_TRUE(dat().m_bDATOpened);
+    EXPECT_TRUE(dat().m_bDATChanged);
+    // Back in the DAT view the edit is still there.
+    f().SelectView(2);
+    Select("name");
+    EXPECT_EQ(text().Text(), "Привет!");
+    messages.answer = MsgResult::No;
+}
+
 TEST_F(DatEditorTest, NotADatFileIsRefusedWithTheButtonsDisabled)
 {
     StartWith();
