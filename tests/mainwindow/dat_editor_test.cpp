@@ -45,11 +45,12 @@ struct Stream {
     }
 };
 
-// Root: Folder (inner, second), name, multi (two lines), lone (a lone surrogate), emoji (a pair).
+// Root: Folder (inner, second), name, multi (two lines), lone (a lone surrogate), emoji (a pair),
+// unix (a bare line feed).
 ByteBuf Sample()
 {
     return Stream()
-        .Block(DAT_Ided, 5)
+        .Block(DAT_Ided, 6)
         .Folder(5, u"Folder", 2)
         .Value(7, u"inner", u"in1")
         .Value(8, u"second", u"in2")
@@ -57,6 +58,7 @@ ByteBuf Sample()
         .Value(10, u"multi", u"line1\r\nline2")
         .Value(11, u"lone", u"a\xD800z")
         .Value(12, u"emoji", u"\U0001F600")
+        .Value(13, u"unix", u"a\nb")
         .b;
 }
 
@@ -150,7 +152,7 @@ TEST_F(DatEditorTest, OpenShowsTheRootInViewTwo)
     EXPECT_EQ(dialogs.opened[0].filterIndex, 1);
     EXPECT_EQ(f().CurrentView(), 2);
     EXPECT_TRUE(list().isVisible());
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Folder", "name", "multi", "lone", "emoji"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "Folder", "name", "multi", "lone", "emoji", "unix"}));
     EXPECT_EQ(list().ListIndex(), 0);
     EXPECT_EQ(g_Options.OpenDir, root.path());
     for (const char* name : {"cmdDAT_Open", "cmdDAT_Save", "cmdDAT_SaveAs", "cmdDAT_Close", "chkDAT_ZL"})
@@ -186,6 +188,8 @@ TEST_F(DatEditorTest, RowsFillTheTextBoxExactlyOrReadOnly)
         // A lone surrogate has no exact UTF-8 form: shown, not editable.
         {"lone", "a\xEF\xBF\xBDz", true, true},
         {"emoji", "\xF0\x9F\x98\x80", true, false},
+        // The box gives every line end back as CR LF.
+        {"unix", "a\r\nb", true, true},
         {"Folder", "", false, false},
         {"..", "", false, false},
     };
@@ -240,7 +244,7 @@ TEST_F(DatEditorTest, CompressedBoxAsksNothingAndSavesPacked)
     EXPECT_EQ(C<XP_CheckBox>("chkDAT_ZL").Value(), 0);
     Open(datPath());
     EXPECT_EQ(C<XP_CheckBox>("chkDAT_ZL").Value(), 1);
-    EXPECT_EQ(Rows().size(), 6u);
+    EXPECT_EQ(Rows().size(), 7u);
 }
 
 TEST_F(DatEditorTest, CloseWithEditsAsksAndEachAnswerDoesWhatItSays)
@@ -291,6 +295,31 @@ TEST_F(DatEditorTest, UpAtTheRootAsksAndLeavesTheViewEvenWhenCancelled)
     Select("name");
     EXPECT_EQ(text().Text(), "Привет!");
     messages.answer = MsgResult::No;
+}
+
+TEST_F(DatEditorTest, TheDeepestTreeIsWalkedDownAndBackUp)
+{
+    // kDatMaxDepth nested folders "f", ids 100 up, a value at the bottom.
+    Stream s;
+    s.Block(DAT_Ided, 1);
+    for (int i = 0; i < kDatMaxDepth; ++i)
+        s.Folder(100 + i, u"f", 1);
+    s.Value(1, u"end", u"bottom");
+    StartWith(s.b);
+    for (int i = 0; i < kDatMaxDepth; ++i) {
+        Select("f");
+        Enter();
+    }
+    EXPECT_EQ(dat().Depth(), kDatMaxDepth);
+    EXPECT_EQ(dat().m_lDATStack.back(), 100 + kDatMaxDepth - 1);
+    Select("end");
+    EXPECT_EQ(text().Text(), "bottom");
+    for (int i = kDatMaxDepth; i > 0; --i) {
+        Key(list(), Qt::Key_Backspace, "\b");
+        ASSERT_EQ(list().List(list().ListIndex()), "f") << i;
+    }
+    EXPECT_EQ(dat().Depth(), 0);
+    EXPECT_EQ(C<TextBox>("txtPath").Text(), "");
 }
 
 TEST_F(DatEditorTest, NotADatFileIsRefusedWithTheButtonsDisabled)
@@ -433,9 +462,28 @@ TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)
     EXPECT_FALSE(dat().Busy());
     EXPECT_EQ(dialogs.opened.size(), 2u);
     EXPECT_EQ(f().CurrentView(), 2);
-    EXPECT_EQ(Rows().size(), 6u);
+    EXPECT_EQ(Rows().size(), 7u);
     EXPECT_TRUE(Enabled("cmdDAT_Open"));
     EXPECT_TRUE(Enabled("cmdDAT_Save"));
+
+    // And while it saves: no edit lands between the encoding and the changed flag.
+    Select("name");
+    Type("?");
+    bool saveBusy = false, saveText = true, closeEnabled = true;
+    QTimer::singleShot(0, &f(), [&] {
+        saveBusy = dat().Busy();
+        saveText = Enabled("txtText");
+        closeEnabled = Enabled("cmdDAT_Close");
+        emit C<StyleButton>("cmdDAT_Close").Click();
+    });
+    ClickOn(C<StyleButton>("cmdDAT_Save"));
+    EXPECT_TRUE(saveBusy);
+    EXPECT_FALSE(saveText);
+    EXPECT_FALSE(closeEnabled);
+    EXPECT_TRUE(dat().m_bDATOpened);
+    EXPECT_FALSE(dat().m_bDATChanged);
+    EXPECT_TRUE(Enabled("txtText"));
+    EXPECT_EQ(ValueOf(u"name"), u"Привет?");
 }
 
 // The page with a file open and a value selected, for review (into $TARNWICK_PNG_DIR).
