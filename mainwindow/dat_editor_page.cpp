@@ -400,8 +400,9 @@ bool DatEditorPage::DAT_AskSave()
 
 bool DatEditorPage::QueryUnload()
 {
-    // A save under way finishes before the shut-down runs.
+    // While the file is written, whether the edits are safe is not known yet: the
+    // program stays open (a load under way has no edits and lets it close).
     if (busy_)
-        return true;
+        return !m_bDATChanged;
     return DAT_AskSave();
 }

@@ -475,8 +475,12 @@ TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)
         saveText = Enabled("txtText");
         closeEnabled = Enabled("cmdDAT_Close");
         emit C<StyleButton>("cmdDAT_Close").Click();
+        // Closing the program now would lose the edits if the save failed.
+        window->close();
     });
     ClickOn(C<StyleButton>("cmdDAT_Save"));
+    QApplication::processEvents();
+    EXPECT_FALSE(f().Unloaded());
     EXPECT_TRUE(saveBusy);
     EXPECT_FALSE(saveText);
     EXPECT_FALSE(closeEnabled);
@@ -484,6 +488,9 @@ TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)
     EXPECT_FALSE(dat().m_bDATChanged);
     EXPECT_TRUE(Enabled("txtText"));
     EXPECT_EQ(ValueOf(u"name"), u"Привет?");
+    const size_t asked = messages.shown.size();
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(messages.shown.size(), asked) << "saved: no question";
 }
 
 // The page with a file open and a value selected, for review (into $TARNWICK_PNG_DIR).
