@@ -101,7 +101,6 @@ void GICreatorPage::Layout()
         for (int k = 0; k < 2; ++k)
             Button(name, k).SetPicture(LoadResPicture(k == 0 ? "EDIT_SPINUP" : "EDIT_SPINDOWN"));
     GICR_Layout();
-    GICR_UpdateOptions();
 }
 
 void GICreatorPage::Resized()
@@ -361,6 +360,7 @@ void GICreatorPage::cmdGICR_CreateGI_Click()
         return;
     const std::string path = f.dlgSave->FileName();
     if (m_bGICRImage) {
+        // A close while the writer yields waits for it: the picture asked for is still written.
         ByteBuf out;
         const bool made =
             GICR_Encode(out, m_lGICRType, m_lGICRTransType, chkGICR_CropNull->Value() == 1);

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTimer>
 
 #include "controls/check_box.h"
 #include "controls/option_button.h"
@@ -395,6 +397,15 @@ TEST_F(GICreatorTest, AFailedWriteIsTitledWithTheFileNameAndKeepsTheSource)
 TEST_F(GICreatorTest, TheEnablingFollowsClassAndType)
 {
     Start();
+    // At start only the opens work; option 0 of each array is selected.
+    ExpectEmpty();
+    EXPECT_EQ(Enables("optGICR_GIType", 7), "0000000");
+    EXPECT_EQ(Enables("optGICR_Color", 2), "00");
+    EXPECT_FALSE(Enabled("chkGICR_CropNull"));
+    EXPECT_FALSE(Enabled("cmdGICR_StartY", 0));
+    for (const char* name : {"optGICR_GIType", "optGICR_Color", "optGICR_Layer"})
+        EXPECT_TRUE(Opt(name, 0).Value()) << name;
+    EXPECT_EQ(C<XP_CheckBox>("chkGICR_CropNull").Value(), 1);
     // class, type, type options, colour shown (-1 none), layer views, crop.
     const struct {
         const ImageBuf* picture;
@@ -533,6 +544,22 @@ TEST_F(GICreatorTest, WhileEncodingTheOpensTheCleanAndTheHandOffAreRefused)
     EXPECT_EQ(g().m_sGICRFile, "first");
     EXPECT_TRUE(Enabled("cmdGICR_OpenPNG"));
     EXPECT_TRUE(Enabled("cmdGICR_CreateGI"));
+}
+
+TEST_F(GICreatorTest, ACloseWhileEncodingWritesThePictureAndTheWindowGoesAfter)
+{
+    Start();
+    ASSERT_TRUE(FromView(kPartial));
+    const ByteBuf want = Encoded(g().m_GICRLayers[0], 0, 0, 2, 2, true);
+    {
+        YieldHook hook(f());
+        hook.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        Create(root / "closing.gi");
+    }
+    EXPECT_EQ(FileBytes(root / "closing.gi"), want);
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
 }
 
 TEST_F(GICreatorTest, TheViewerHandsOverTheShownFrame)
