@@ -577,6 +577,13 @@ TEST_F(GICreatorTest, TheViewerHandsOverTheShownFrame)
     Create(root / "boat.gi");
     EXPECT_EQ(dialogs.saved.back().fileName, "boat");
     EXPECT_TRUE(std::filesystem::exists(root / "boat.gi"));
+    // The browser's "g" reaches the same button.
+    g().GICR_Clean();
+    f().SelectPage(kPageViewer);
+    int16_t key = 'g';
+    f().browser.lstFiles_KeyPress(key);
+    EXPECT_EQ(f().CurrentPage(), kPageGICreator);
+    EXPECT_TRUE(g().m_bGICRImage);
 }
 
 TEST_F(GICreatorTest, APictureLargerInOneDirectionGrowsTheBoxThatWayOnly)
