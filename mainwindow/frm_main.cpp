@@ -108,8 +108,7 @@ std::string ReadText(const std::string& path)
 // --- Construction -------------------------------------------------------------------
 
 frmMain::frmMain(StartInfo info)
-    : start_(std::move(info)),
-      viewer(*this),
+    : viewer(*this),
       gicr(*this),
       gaicr(*this),
       haicr(*this),
@@ -119,7 +118,8 @@ frmMain::frmMain(StartInfo info)
       pack(*this),
       settings(*this),
       browser(*this),
-      archive(*this)
+      archive(*this),
+      start_(std::move(info))
 {
     SetBorderStyle(vbBSNone);
     SetCaption(kMainCaption);
@@ -872,6 +872,14 @@ void frmMain::OnMouseMove(int16_t button, int16_t shift, float x, float y)
             unsetCursor();
     }
     Form::OnMouseMove(button, shift, x, y);
+}
+
+// The sizing pointer is the window's own: its controls would take it over.
+void frmMain::leaveEvent(QEvent* event)
+{
+    if (!sizingEdges_)
+        unsetCursor();
+    Form::leaveEvent(event);
 }
 
 void frmMain::OnMouseUp(int16_t button, int16_t shift, float x, float y)

@@ -185,7 +185,7 @@ public:
     SaveDialog* dlgSave = nullptr;
     FolderDialog* dlgFolder = nullptr;
     ColorDialog* dlgColor = nullptr;
-    // Message-box answers of the skin draws since start (tests count the repaints).
+    // The skin paints since start and the look of the last (tests count the repaints).
     int32_t SkinDrawCount() const { return skinDraws_; }
     bool LastSkinActive() const { return lastSkinActive_; }
 
@@ -242,6 +242,7 @@ protected:
     void OnMouseUp(int16_t button, int16_t shift, float x, float y) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     [[noreturn]] static void MissingControl(const std::string& name, int index);

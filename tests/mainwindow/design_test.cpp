@@ -93,10 +93,12 @@ TEST_F(DesignTest, TextsAndStartStates)
     for (const Text& t : kTexts) {
         QWidget* w = f().Find(t.name, t.index);
         ASSERT_NE(w, nullptr) << t.name;
-        if (t.caption)
+        if (t.caption) {
             EXPECT_EQ(CaptionOf(w), t.caption) << t.name;
-        if (t.tooltip)
+        }
+        if (t.tooltip) {
             EXPECT_EQ(w->toolTip().toStdString(), t.tooltip) << t.name;
+        }
     }
     // Page 0 and view 0 are down; the other lists and pages are hidden.
     EXPECT_EQ(f().CurrentPage(), 0);

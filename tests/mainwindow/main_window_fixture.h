@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QApplication>
 
 #include "mainwindow/frm_main.h"
+#include "platform/ui/input.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
 #include "services/options.h"
+#include "services/work.h"
 #include "services/ui/tray_icon.h"
 #include "support/dialog_recorder.h"
 #include "support/message_recorder.h"
@@ -58,6 +61,7 @@ protected:
         Close();
         SetTrayBackend(nullptr);
         g_Options = OptionsData{};
+        g_bAbort = false;
     }
 
     std::string programDir() const { return root / "program"; }
@@ -81,6 +85,8 @@ protected:
         info.commandLine = commandLine;
         info.workingDir = workingDir.empty() ? root.path() : workingDir;
         info.sound = false;
+        // A shut-down before leaves the abort request set.
+        g_bAbort = false;
         window = std::make_unique<frmMain>(info);
         window->SetMemInfoPath(memInfoPath());
         window->SetActiveOverride(true);
@@ -109,6 +115,17 @@ protected:
         T* control = window->Find<T>(name, index);
         EXPECT_NE(control, nullptr) << Design_Key(name, index);
         return *control;
+    }
+
+    // A left click with the manual pointer at a point of the control (its centre by
+    // default), as the user makes it: press, release, then the events it raised.
+    static void ClickOn(QWidget& control, std::optional<QPoint> at = std::nullopt)
+    {
+        const QPoint local = at.value_or(QPoint(control.width() / 2, control.height() / 2));
+        Pointer_Move(control.mapToGlobal(local));
+        Pointer_Press(vbLeftButton);
+        Pointer_Release(vbLeftButton);
+        QApplication::processEvents();
     }
 
     // Moves the manual clock, running the timers that fall due.
