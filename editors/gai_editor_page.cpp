@@ -12,6 +12,7 @@
 #include "editors/editor_kit.h"
 #include "formats/gai.h"
 #include "formats/gi_decode.h"
+#include "formats/gi_move.h"
 #include "mainwindow/frm_main.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"
@@ -115,14 +116,18 @@ void GaiEditorPage::Bind()
                      [this](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) {
                          lstGAICR_List_OLEDragDrop(data);
                      });
+    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseDown, &f,
+                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseDown(b, s, x, y); });
+    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseMove, &f,
+                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseMove(b, s, x, y); });
+    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseUp, &f,
+                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseUp(b, s, x, y); });
     if (auto* copy = f.Find<StyleButton>("cmdCopyGAICR"))
         QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyGAICR_Click(); });
     if (auto* copyAll = f.Find<StyleButton>("cmdCopyGAICRAll"))
         QObject::connect(copyAll, &StyleButton::Click, &f, [this] { cmdCopyGAICRAll_Click(); });
 
-    // No preview to read until the viewer is wired in.
-    handoffSource = {[] { return false; }, [] { return 0; }, [] { return 0; }, [](int32_t) { return HDIB(0); },
-                     [] { return uint64_t{0}; }, [](int32_t) { return std::string(); }};
+    handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
 }
 
@@ -153,6 +158,18 @@ void GaiEditorPage::GAICR_Layout()
     m_lGAIHeight = 300;
     GAICR_UpdateControls();
     GAICR_ShowFrameCount();
+}
+
+void GaiEditorPage::Resized()
+{
+    if (!bound_)
+        return;
+    if (FrameCount() > 0) {
+        GAICR_Redraw();
+    } else {
+        picGAICR_Picture->SetBounds(0, 0, picGAICR_PictureBorder->width(), picGAICR_PictureBorder->height());
+        picGAICR_Picture->Cls();
+    }
 }
 
 void GaiEditorPage::Abort() { frames.StopPlay(); }
@@ -294,8 +311,8 @@ bool GaiEditorPage::GAICR_AddGI(const std::string& path)
     if (KeptType(frame.FrameType)) {
         // Not drawn: the file's own stream is written back, counted from the frame's start.
         frame.GIStream = std::move(file);
-        GAI_MoveStream(frame.GIStream, static_cast<int32_t>(-int64_t{frame.StartX}),
-                       static_cast<int32_t>(-int64_t{frame.StartY}));
+        if (!GI_MoveBoxes(frame.GIStream, -int64_t{frame.StartX}, -int64_t{frame.StartY}))
+            return false;
     }
     return Append(std::move(frame), GetFileName(path));
 }
@@ -595,6 +612,24 @@ void GaiEditorPage::cmdGAICR_GIType_Click()
     }
 }
 
+// --- Drag-scrolling ---------------------------------------------------------------------------------------
+
+void GaiEditorPage::picGAICR_Picture_MouseDown(int16_t button, int16_t, float x, float y)
+{
+    Drag_MouseDown(*picGAICR_Picture, m_GAIDrag, button, x, y);
+}
+
+void GaiEditorPage::picGAICR_Picture_MouseMove(int16_t button, int16_t, float x, float y)
+{
+    Drag_MouseMove(*picGAICR_Picture, *picGAICR_PictureBorder, m_GAIDrag, button, x, y);
+}
+
+void GaiEditorPage::picGAICR_Picture_MouseUp(int16_t button, int16_t, float, float)
+{
+    // Unlike the viewer's, the release keeps the keyboard focus where it is.
+    Drag_MouseUp(*picGAICR_Picture, m_GAIDrag, button);
+}
+
 // --- Showing the current frame ---------------------------------------------------------------------------
 
 void GaiEditorPage::GAICR_ShowFrameFields()
@@ -649,10 +684,13 @@ void GaiEditorPage::GAICR_DrawFrame(int32_t i)
     const ImageBuf& fr = m_GAIFrames[static_cast<size_t>(i)];
     const int bw = picGAICR_PictureBorder->width(), bh = picGAICR_PictureBorder->height();
     const int w = std::max(bw, fr.Width), h = std::max(bh, fr.Height);
-    pic.SetBounds(pic.x(), pic.y(), w, h);
+    // A picture that a drag moved keeps its place as far as it still covers the border.
+    const int x0 = w > bw ? std::clamp(pic.x(), bw - w, 0) : 0;
+    const int y0 = h > bh ? std::clamp(pic.y(), bh - h, 0) : 0;
+    pic.SetBounds(x0, y0, w, h);
     pic.Cls();
     if (w > bw || h > bh) {
-        pic.SetMouseIcon(LoadResPicture("HAND_OPEN"));
+        pic.SetMouseIcon(Drag_Hands().open);
         pic.SetMousePointer(99);
     } else {
         pic.SetMousePointer(0);

@@ -15,6 +15,7 @@
 #include "editors/frame_list.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
+#include "mainwindow/drag_scroll.h"
 #include "mainwindow/page.h"
 
 class IntervalTimer;
@@ -36,6 +37,8 @@ public:
     void Bind() override;
     void Layout() override { GAICR_Layout(); }
     void Redraw() override { GAICR_Redraw(); }
+    // The border follows the window: the picture follows the border.
+    void Resized() override;
     void UpdateEnabling() override { GAICR_UpdateControls(); }
     bool Busy() const override { return m_bGAIBusy; }
     void Abort() override;
@@ -82,10 +85,14 @@ public:
     void optGAICR_GIType_Change(int32_t index);
     void cmdGAICR_GIType_Click();
     void lstGAICR_List_OLEDragDrop(const DataObject& data);
+    // Drag-scrolling of a picture larger than its border.
+    void picGAICR_Picture_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void picGAICR_Picture_MouseMove(int16_t button, int16_t shift, float x, float y);
+    void picGAICR_Picture_MouseUp(int16_t button, int16_t shift, float x, float y);
     // The viewer's buttons: the shown frame, every frame.
     void cmdCopyGAICR_Click();
     void cmdCopyGAICRAll_Click();
-    // Where the hand-offs read the preview (the viewer's, once it is wired).
+    // Where the hand-offs read the preview: the viewer's (tests give their own).
     HandoffSource handoffSource;
 
     // --- The project --------------------------------------------------------------------------------
@@ -95,7 +102,8 @@ public:
     int32_t m_lGAIWidth = 300, m_lGAIHeight = 300;
     std::string m_sGAIFile;
     bool m_bGAIBusy = false;
-    int32_t m_lGAIDragX = 0, m_lGAIDragY = 0;
+    // Where the left button grabbed the picture (0, 0 between drags).
+    DragPoint m_GAIDrag;
 
     FrameList frames;
 

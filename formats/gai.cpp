@@ -182,8 +182,6 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
     return n;
 }
 
-void GAI_MoveStream(ByteBuf& gi, int32_t dx, int32_t dy) { MoveGI(gi, dx, dy); }
-
 ImageBuf GAI_Crop(const ImageBuf& picture) { return ImageBuf_Crop(picture); }
 
 bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,

@@ -16,9 +16,6 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
 // Returns the frame count, or 0 without touching any argument when the tag does not match.
 int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int32_t& StartX, int32_t& StartY,
                        int32_t& Width, int32_t& Height, int32_t& HaveBg);
-// Adds (dx, dy) to the box of a GI stream and to its layers' rectangles: the kept
-// stream of a frame of type 5 or 6 counts from the frame's start.
-void GAI_MoveStream(ByteBuf& gi, int32_t dx, int32_t dy);
 // The picture cut to the box of its non-empty pixels, as ImageBuf_Crop cuts it.
 ImageBuf GAI_Crop(const ImageBuf& picture);
 // Builds the whole file of the first FrameCount frames in Out.

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <QTimer>
+
 #include "controls/check_box.h"
 #include "controls/open_dialog.h"
 #include "controls/option_button.h"
@@ -556,6 +558,109 @@ TEST_F(GaiEditorTest, ScreenshotWithFrames)
     EXPECT_EQ(pic.MousePointer(), 0);
     EXPECT_EQ(C<Label>("lblGAICR_Size").Caption(), "|  120 x 90");
     EXPECT_EQ(C<Label>("lblGAICR_Frames").Caption(), "Кадры: 1 / 3");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaiEditorTest, TheViewerHandsOverTheShownFrameOrEveryFrame)
+{
+    std::vector<ImageBuf> src;
+    for (int i = 0; i < 10; ++i)
+        src.push_back(Pic(6, 5, std::vector<uint32_t>(30, 0xFF000000u | static_cast<uint32_t>(i * 999))));
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 6, 5, src, 10, false, false, true));
+    SaveBytes(root / "walk.gai", file);
+    Start();
+    f().viewer.View_OpenFile(root / "walk.gai");
+    ASSERT_EQ(f().viewer.m_File.Count, 10);
+    C<StyleButton>("cmdCopyGAICRAll").Click();
+    EXPECT_EQ(f().CurrentPage(), kPageGAIEditor);
+    ASSERT_EQ(g().FrameCount(), 10);
+    auto& list = C<XP_ListBox>("lstGAICR_List");
+    EXPECT_EQ(list.List(0), "walk_000");
+    EXPECT_EQ(list.List(9), "walk_009");
+    EXPECT_EQ(C<Label>("lblGAICR_Info").Caption(), "|");
+    EXPECT_FALSE(g().m_bGAIBusy);
+    EXPECT_EQ(g().m_GAIFrames[3].Buf, DibBytes(f().viewer.m_File.Handles[3]));
+    f().SelectPage(kPageViewer);
+    f().viewer.m_lCurFrame = 4;
+    C<StyleButton>("cmdCopyGAICR").Click();
+    EXPECT_EQ(f().CurrentPage(), kPageGAIEditor);
+    ASSERT_EQ(g().FrameCount(), 11);
+    EXPECT_EQ(list.List(10), "walk_004");
+
+    // Another file opened while the loop yields ends it.
+    SaveBytes(root / "one.gai", file);
+    g().GAICR_Clear();
+    {
+        YieldInjector yields(f());
+        yields.at = 3;
+        yields.action = [&] { f().viewer.View_OpenFile(root / "one.gai"); };
+        g().cmdCopyGAICRAll_Click();
+    }
+    EXPECT_LT(g().FrameCount(), 10);
+    EXPECT_FALSE(g().m_bGAIBusy);
+}
+
+TEST_F(GaiEditorTest, ALargeFrameIsDrawnFromTheCornerAndDragScrolls)
+{
+    Start();
+    f().SelectPage(kPageGAIEditor);
+    auto& border = C<PictureBox>("picGAICR_PictureBorder");
+    const int w = border.width() + 200, h = border.height() + 100;
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(Pic(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, kRed)), "big"));
+    auto& pic = C<PictureBox>("picGAICR_Picture");
+    EXPECT_EQ(pic.width(), w);
+    EXPECT_EQ(pic.MousePointer(), 99);
+    g().picGAICR_Picture_MouseDown(1, 0, 300, 300);
+    g().picGAICR_Picture_MouseMove(1, 0, 250, 260);
+    EXPECT_EQ(pic.x(), -50);
+    EXPECT_EQ(pic.y(), -40);
+    g().picGAICR_Picture_MouseUp(1, 0, 250, 260);
+    EXPECT_EQ(g().m_GAIDrag.x, 0);
+    // A small frame shown after it is centred in a picture back at the corner.
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "small"));
+    C<XP_ListBox>("lstGAICR_List").SetListIndex(1);
+    EXPECT_EQ(pic.x(), 0);
+    EXPECT_EQ(pic.y(), 0);
+    EXPECT_EQ(pic.MousePointer(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaiEditorTest, ACloseDuringADropStopsTheLoopAndTheWindowGoesAfterIt)
+{
+    Start();
+    DataObject drop{true, {Png("a.png", kOpaque), Png("b.png", kHoles), Png("c.png", kPartial)}};
+    {
+        YieldInjector yields(f());
+        yields.at = 0;
+        yields.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        g().lstGAICR_List_OLEDragDrop(drop);
+    }
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
+TEST_F(GaiEditorTest, ThePictureFollowsTheWindowsSize)
+{
+    Start();
+    f().SelectPage(kPageGAIEditor);
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "a"));
+    f().resize(1200, 800);
+    QApplication::processEvents();
+    auto& border = C<PictureBox>("picGAICR_PictureBorder");
+    auto& pic = C<PictureBox>("picGAICR_Picture");
+    EXPECT_EQ(pic.width(), border.width());
+    EXPECT_EQ(pic.height(), border.height());
+    EXPECT_EQ(static_cast<uint32_t>(pic.Point((pic.width() - 4) / 2 + 1, (pic.height() - 3) / 2 + 1)), 0x0000FFu);
 }
 
 } // namespace
