@@ -24,6 +24,24 @@ BusyGuard::~BusyGuard()
         enabling_();
 }
 
+int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing)
+{
+    int32_t refused = 0;
+    const size_t n = paths.size();
+    for (size_t k = 0; k < n && !closing; ++k) {
+        // A copy: the loop yields, and nothing it holds may change meanwhile.
+        const std::string path = paths[k];
+        if ((!loop.onlyFiles || FileExists(path)) && !loop.add(path))
+            ++refused;
+        if (loop.setInfo)
+            loop.setInfo("|  " + loop.progress + std::to_string(k + 1) + " / " + std::to_string(n));
+        Work_Yield();
+    }
+    if (loop.setInfo)
+        loop.setInfo("|");
+    return refused;
+}
+
 int32_t NumberField_Parse(const std::string& text)
 {
     constexpr int64_t kLimit = 2147483647;
@@ -73,11 +91,11 @@ void NumberField_Bind(TextBox& box)
     QObject::connect(&box, &TextBox::KeyPress, &box, [](int16_t& key) { Key_OnlyDigits(key); });
 }
 
-bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf)
+bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title)
 {
     if (ok && !buf.empty() && File_SaveBuf(path, buf))
         return true;
-    Msg_Error("File access denied.");
+    MsgBox("File access denied.", MsgIcon::Critical, MsgButtons::OK, title);
     return false;
 }
 

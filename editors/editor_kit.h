@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/vxgf.h"
 #include "services/buffers.h"
@@ -25,6 +26,22 @@ private:
     bool before_;
     std::function<void()> enabling_;
 };
+
+// The loop that adds files one by one (the add dialog's and the drops'): after each
+// file the info label shows "|  " & progress & k & " / " & n and the loop yields; it
+// stops when closing is set and puts "|" back at the end. The caller holds the busy
+// flag around it.
+struct AddFilesLoop {
+    // Appends one file; false when it is no picture the editor takes.
+    std::function<bool(const std::string&)> add;
+    std::function<void(const std::string&)> setInfo;
+    // "Добавление фреймов: " or "Добавление кадров: ".
+    std::string progress;
+    // Drops: a name that is no regular file (a folder) is passed over, not counted.
+    bool onlyFiles = false;
+};
+// Returns how many files add refused.
+int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing);
 
 // --- Number fields ------------------------------------------------------------------
 
@@ -56,8 +73,9 @@ void NumberField_Bind(TextBox& box);
 
 // Writes a writer's result to path. A writer that failed (ok false) or gave no
 // bytes writes nothing; then, as when the write fails, "File access denied." is
-// shown and the result is false.
-bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf);
+// shown (critical, titled "Error" unless told: the GI creator titles it with the
+// file's name) and the result is false.
+bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title = "Error");
 // A PNG file as a new DIB; 0 for anything that is not a regular file holding a
 // readable PNG (a pipe or a folder is never waited on).
 HDIB Editor_ReadPNG(const std::string& path);

@@ -2,6 +2,11 @@
 // the list (row i names frame i), the frame slider, the play button and its 50 ms
 // timer, move up and down, and remove, over the page's own frame array, which the
 // page reaches through the hooks.
+//
+// A removal takes the frame out of the array before the list selects the next row,
+// so the list's click never draws a frame that is going. The pages' own variants go
+// in their hooks and enabling pass: the HAI editor redraws in afterRemove, the
+// animation builder turns enablingOnScroll off and disables the list while busy.
 #pragma once
 
 #include <cstdint>

@@ -475,17 +475,21 @@ void GaiEditorPage::cmdGAICR_Add_Click()
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         frames.StopPlay();
-        const size_t n = files.size();
-        for (size_t k = 0; k < n && !f.m_bClosing; ++k) {
-            if (!GAICR_AddPNG(files[k]))
-                GAICR_AddGI(files[k]);
-            SetInfo("|  " + g_sLang_AddingFrames + std::to_string(k + 1) + " / " + std::to_string(n));
-            Work_Yield();
-        }
-        SetInfo("|");
+        // A chosen file that is neither picture is passed over without a word.
+        Editor_AddFiles(files, AddLoop(false), f.m_bClosing);
     }
     if (!files.empty())
         g_Options.OpenDir = GetPath(files.front());
+}
+
+AddFilesLoop GaiEditorPage::AddLoop(bool drop)
+{
+    AddFilesLoop loop;
+    loop.add = [this](const std::string& path) { return GAICR_AddPNG(path) || GAICR_AddGI(path); };
+    loop.setInfo = [this](const std::string& text) { SetInfo(text); };
+    loop.progress = g_sLang_AddingFrames;
+    loop.onlyFiles = drop;
+    return loop;
 }
 
 void GaiEditorPage::lstGAICR_List_OLEDragDrop(const DataObject& data)
@@ -497,14 +501,7 @@ void GaiEditorPage::lstGAICR_List_OLEDragDrop(const DataObject& data)
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         frames.StopPlay();
-        const size_t n = files.size();
-        for (size_t k = 0; k < n && !f.m_bClosing; ++k) {
-            if (FileExists(files[k]) && !GAICR_AddPNG(files[k]) && !GAICR_AddGI(files[k]))
-                notAdded = true;
-            SetInfo("|  " + g_sLang_AddingFrames + std::to_string(k + 1) + " / " + std::to_string(n));
-            Work_Yield();
-        }
-        SetInfo("|");
+        notAdded = Editor_AddFiles(files, AddLoop(true), f.m_bClosing) > 0;
     }
     if (notAdded && !f.m_bClosing)
         MsgBox(g_sLang_FilesNotAdded, MsgIcon::Information, MsgButtons::OK, "Информация");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/editor_kit.h"
 #include "editors/frame_list.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
@@ -45,7 +46,9 @@ public:
 
     // --- Entry points ---------------------------------------------------------------------
     void GAICR_Layout();
-    // Empties the project; refused (false) while the page is busy.
+    // Empties the project; refused (false) while the page is busy. The animation
+    // builder's send clears first, then holds m_bGAIBusy around its
+    // GAICR_AddFrameFromBuf loop.
     bool GAICR_Clear();
     // Append one frame; false, nothing changed, when refused.
     bool GAICR_AddFrameFromDIB(HDIB dib, const std::string& name);
@@ -127,6 +130,7 @@ private:
     void ClearProject();
     bool Append(ImageBuf frame, const std::string& name);
     void SetInfo(const std::string& text);
+    AddFilesLoop AddLoop(bool drop);
     StyleButton& Button(const char* name, int index = -1) const;
     int32_t& XYValue(int32_t field);
     bool bound_ = false;

@@ -144,6 +144,7 @@ TEST_F(GaiEditorTest, ThreePngsMakeAProjectThatSavesAsTheWriterEncodesIt)
     Txt("txtGAICR_Width").SetText("10");
     Txt("txtGAICR_Height").SetText("10");
     C<XP_CheckBox>("chkGAICR_Packed").SetValue(1);
+    C<XP_CheckBox>("chkGAICR_HaveBg").SetValue(1);
     Save(root / "out.gai");
     EXPECT_EQ(frmLog_Get().Text(), "Количество ошибок: 0");
     EXPECT_FALSE(frmLog_Get().isVisible());
@@ -153,7 +154,7 @@ TEST_F(GaiEditorTest, ThreePngsMakeAProjectThatSavesAsTheWriterEncodesIt)
 
     const Read r = ReadGai(root / "out.gai");
     ASSERT_EQ(r.n, 3);
-    EXPECT_EQ((std::vector<int32_t>{r.sx, r.sy, r.w, r.h, r.bg}), (std::vector<int32_t>{100, 50, 10, 10, 0}));
+    EXPECT_EQ((std::vector<int32_t>{r.sx, r.sy, r.w, r.h, r.bg}), (std::vector<int32_t>{100, 50, 10, 10, 1}));
     const ByteBuf file = FileBytes(root / "out.gai");
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(r.frames[i].Delay, 80);
@@ -233,6 +234,7 @@ TEST_F(GaiEditorTest, AnOpenedFileKeepsPlacesTypesDelaysAndItsUndrawnStreamThrou
 
     const Read r = ReadGai(root / "moved.gai");
     ASSERT_EQ(r.n, 4);
+    EXPECT_EQ((std::vector<int32_t>{r.sx, r.sy, r.w, r.h}), (std::vector<int32_t>{100, 50, 8, 4}));
     const int order[4] = {0, 2, 1, 3};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(r.frames[i].FrameType, opened[order[i]].FrameType) << i;
@@ -337,6 +339,14 @@ TEST_F(GaiEditorTest, AFileWithoutFramesKeepsTheProject)
     Open(root / "missing.gai");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_FALSE(g().m_bGAIBusy);
+    // A save that cannot be written says so and leaves nothing.
+    messages.shown.clear();
+    Save(root / "no/such/folder/x.gai");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_FALSE(std::filesystem::exists(root / "no"));
     EXPECT_FALSE(g().m_bGAIBusy);
 }
 

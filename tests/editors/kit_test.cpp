@@ -108,8 +108,10 @@ TEST(SaveResultTest, AFailedOrEmptyWriteLeavesTheFileAndSaysSo)
     EXPECT_TRUE(Editor_SaveResult(path, true, ByteBuf{4}));
     File_LoadBuf(path, back);
     EXPECT_EQ(back, ByteBuf{4});
-    EXPECT_FALSE(Editor_SaveResult(dir / "no/such/folder.gai", true, ByteBuf{4}));
-    EXPECT_EQ(messages.shown.size(), 3u);
+    EXPECT_FALSE(Editor_SaveResult(dir / "no/such/folder.gi", true, ByteBuf{4}, "folder.gi"));
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[2].title, "folder.gi");
+    EXPECT_EQ(messages.shown[2].icon, MsgIcon::Critical);
 }
 
 TEST(ReadPngTest, APipeOrFolderGivesNoPictureAtOnce)
