@@ -122,6 +122,55 @@ const ImageBuf kSquare = Pic(128, 128, [](int32_t x, int32_t y) {
     return 0xFF000000u | static_cast<uint32_t>(x * 2) << 16 | static_cast<uint32_t>(y * 2) << 8 | 0x40u;
 });
 
+TEST_F(HaiEditorTest, StartsEmptyWithItsTextsAndOnlyTheListCommandsEnabled)
+{
+    Start();
+    const struct {
+        const char* name;
+        int index;
+        const char* tooltip;
+    } kTips[] = {
+        {"cmdHAICR_OpenHAI", -1, "Открыть HAI"},
+        {"cmdHAICR_SaveHAI", -1, "Сохранить HAI"},
+        {"cmdHAICR_Add", 0, "Добавить из файла"},
+        {"cmdHAICR_Add", 1, "Добавить из файла"},
+        {"cmdHAICR_Copy", -1, "Копировать выбранный кадр во временный список"},
+        {"cmdHAICR_CopyAll2", -1, "Копировать все в список кадров"},
+        {"cmdHAICR_Remove2", -1, "Удалить из списка"},
+        {"cmdHAICR_MoveFrame", 1, "Переместить вниз"},
+    };
+    for (const auto& t : kTips)
+        EXPECT_EQ(f().Find(t.name, t.index)->toolTip().toStdString(), t.tooltip) << t.name;
+    EXPECT_EQ(C<Label>("lblHAICR_Label1").Caption(), "Готовая анимация");
+    EXPECT_EQ(C<Label>("lblHAICR_Label2").Caption(), "Из списка обмена");
+    EXPECT_EQ(C<Label>("lblHAICR_Frames").Caption(), "Кадры: 0");
+    EXPECT_EQ(C<Label>("lblHAICR_Size").Caption(), "|  128 x 128");
+    EXPECT_EQ(C<Label>("lblHAICR_Info").Caption(), "|");
+    for (const char* off : {"cmdHAICR_SaveHAI", "cmdHAICR_Play", "sldHAICR_Slider"})
+        EXPECT_FALSE(Enabled(off)) << off;
+    for (const char* on : {"cmdHAICR_OpenHAI", "cmdHAICR_Clean", "cmdHAICR_Copy", "cmdHAICR_Remove2"})
+        EXPECT_TRUE(Enabled(on)) << on;
+    // Commands on empty lists do nothing.
+    h().cmdHAICR_Copy_Click();
+    h().cmdHAICR_CopyAll2_Click();
+    h().cmdHAICR_Remove_Click();
+    h().cmdHAICR_Remove2_Click();
+    h().cmdHAICR_MoveFrame_Click(0);
+    EXPECT_EQ(h().FrameCount() + h().FrameCount2(), 0);
+    EXPECT_FALSE(h().HAICR_AddFrameFromBuf(ImageBuf{}, "empty", 0));
+    EXPECT_FALSE(h().HAICR_AddFrameFromDIB(0, "none", 1));
+    // Buffers short of the frame's size are refused, never read past.
+    ImageBuf shortIndexed = Indexed(10, 10, 1024, 9);
+    shortIndexed.Buf.resize(50);
+    ImageBuf shortPixels = kWide;
+    shortPixels.Buf.resize(100);
+    ImageBuf noPalette = Indexed(128, 128, 1024, 9);
+    noPalette.Palette.clear();
+    for (const ImageBuf* bad : {&shortIndexed, &shortPixels, &noPalette})
+        EXPECT_FALSE(h().HAICR_AddFrameFromBuf(*bad, "bad", 0));
+    EXPECT_EQ(h().FrameCount(), 0);
+}
+
 TEST_F(HaiEditorTest, PngsBecomeIndexed128FramesAndSaveAsTheReaderGivesThemBack)
 {
     Start();
