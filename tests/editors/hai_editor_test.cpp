@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include <QTimer>
+
 #include "controls/open_dialog.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
@@ -357,6 +359,27 @@ TEST_F(HaiEditorTest, DropsAndHandOffsAtAYieldOfAnOpenAreRefused)
     h().lstHAICR_OLEDragDrop(DataObject{}, 1);
     EXPECT_EQ(h().FrameCount2(), 1);
     EXPECT_EQ(C<Label>("lblHAICR_Info").Caption(), "|");
+}
+
+TEST_F(HaiEditorTest, ACloseDuringAnOpenCutsTheRowsAndTheFramesTogether)
+{
+    std::vector<ImageBuf> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(Indexed(16, 16, 1024, static_cast<uint8_t>(i * 8)));
+    const std::string path = Hai("many.hai", many);
+    Start();
+    {
+        YieldInjector yields(f());
+        yields.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Open(path);
+    }
+    EXPECT_LT(h().FrameCount(), 30);
+    EXPECT_EQ(List().ListCount(), h().FrameCount());
+    EXPECT_FALSE(h().m_bHAIBusy);
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
 }
 
 TEST_F(HaiEditorTest, RemovingSelectsTheRowBeforeAndTheLastRowEmptiesThePage)
