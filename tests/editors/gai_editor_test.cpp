@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "controls/check_box.h"
+#include "controls/frame.h"
 #include "controls/open_dialog.h"
 #include "controls/option_button.h"
 #include "controls/style_button.h"
@@ -600,6 +601,11 @@ TEST_F(GaiEditorTest, TheViewerHandsOverTheShownFrameOrEveryFrame)
     EXPECT_EQ(f().CurrentPage(), kPageGAIEditor);
     ASSERT_EQ(g().FrameCount(), 11);
     EXPECT_EQ(list.List(10), "walk_004");
+    // The browser's "v" reaches the same button.
+    f().SelectPage(kPageViewer);
+    int16_t key = 'v';
+    f().browser.lstFiles_KeyPress(key);
+    EXPECT_EQ(g().FrameCount(), 12);
 
     // Another file opened while the loop yields ends it.
     SaveBytes(root / "one.gai", file);
@@ -659,6 +665,27 @@ TEST_F(GaiEditorTest, ACloseDuringADropStopsTheLoopAndTheWindowGoesAfterIt)
     EXPECT_TRUE(f().Unloaded());
 }
 
+TEST_F(GaiEditorTest, ACloseDuringAnOpenInstallsNothing)
+{
+    std::vector<ImageBuf> src(20, Pic(4, 4, std::vector<uint32_t>(16, kRed)));
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 4, 4, src, 20, false, false, true));
+    SaveBytes(root / "twenty.gai", file);
+    Start();
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "keep"));
+    {
+        YieldInjector yields(f());
+        yields.at = 5;
+        yields.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        Open(root / "twenty.gai");
+    }
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
 TEST_F(GaiEditorTest, ThePictureFollowsTheWindowsSize)
 {
     Start();
@@ -671,6 +698,75 @@ TEST_F(GaiEditorTest, ThePictureFollowsTheWindowsSize)
     EXPECT_EQ(pic.width(), border.width());
     EXPECT_EQ(pic.height(), border.height());
     EXPECT_EQ(static_cast<uint32_t>(pic.Point((pic.width() - 4) / 2 + 1, (pic.height() - 3) / 2 + 1)), 0x0000FFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaiEditorTest, TextsAndStartState)
+{
+    Start();
+    const struct {
+        const char* name;
+        int index;
+        const char* tip;
+    } kTips[] = {
+        {"cmdGAICR_OpenGAI", -1, "Открыть GAI"},
+        {"cmdGAICR_SaveGAI", -1, "Сохранить GAI"},
+        {"cmdGAICR_Compile", -1, "Компилировать"},
+        {"cmdGAICR_Add", -1, "Добавить файл"},
+        {"cmdGAICR_Remove", -1, "Удалить кадр"},
+        {"cmdGAICR_MoveFrame", 0, "Переместить вверх"},
+        {"cmdGAICR_MoveFrame", 1, "Переместить вниз"},
+        {"cmdGAICR_Clean", -1, "Очистить список"},
+        {"cmdGAICR_Play", -1, "Воспроизвести / Остановить"},
+        {"cmdGAICR_GI_StartX", 2, "Присвоить значение координаты X всем кадрам"},
+        {"cmdGAICR_GI_StartY", 2, "Присвоить значение координаты Y всем кадрам"},
+        {"cmdGAICR_GI_Delay", 2, "Присвоить значение паузы всем кадрам"},
+        {"cmdGAICR_GIType", -1, "Присвоить этот тип фрейма всем кадрам, которым возможно"},
+    };
+    for (const auto& t : kTips)
+        EXPECT_EQ(f().Find(t.name, t.index)->toolTip().toStdString(), t.tip) << t.name;
+    const struct {
+        const char* name;
+        const char* caption;
+        int value;
+    } kChecks[] = {
+        {"chkGAICR_HaveBg", "GAI файл требует фоновый GI-фрейм", 0},
+        {"chkGAICR_Packed", "Сжимать GI-фреймы", 0},
+        {"chkGAICR_CropNull", "Подрезать прозрачные пикселы по краям GI-фреймов", 1},
+    };
+    for (const auto& c : kChecks) {
+        EXPECT_EQ(C<XP_CheckBox>(c.name).Caption(), c.caption);
+        EXPECT_EQ(C<XP_CheckBox>(c.name).Value(), c.value) << c.name;
+    }
+    EXPECT_EQ(C<XP_Frame>("fraGAICR_XY").Caption(), "Атрибуты GAI");
+    EXPECT_EQ(C<XP_Frame>("fraGAICR_GIXY").Caption(), "Координаты фрейма");
+    EXPECT_EQ(C<XP_Frame>("fraGAICR_GIType").Caption(), "Тип GI-фрейма");
+    EXPECT_EQ(C<XP_OptionButton>("optGAICR_GIType", 4).Caption(), "4 (32 бит, Индекс)");
+    EXPECT_EQ(f().Tmr("tmrGAICR_Anim").Interval(), 50);
+    EXPECT_FALSE(f().Tmr("tmrGAICR_Anim").Enabled());
+    EXPECT_EQ(C<Label>("lblGAICR_Frames").Caption(), "Кадры: 0");
+    EXPECT_EQ(g().m_lGAIWidth, 300);
+    EXPECT_EQ(Txt("txtGAICR_GI_Delay").Text(), "50");
+    // Empty and not busy: only open, add, clean, remove and the moves are there to press.
+    for (const char* on : {"cmdGAICR_OpenGAI", "cmdGAICR_Add", "cmdGAICR_Clean", "cmdGAICR_Remove"})
+        EXPECT_TRUE(Enabled(on)) << on;
+    for (const char* off : {"cmdGAICR_SaveGAI", "cmdGAICR_Compile", "cmdGAICR_Play", "sldGAICR_Slider",
+                            "cmdGAICR_GIType", "txtGAICR_GI_StartX"})
+        EXPECT_FALSE(Enabled(off)) << off;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(Enabled("optGAICR_GIType", i));
+    // Busy: every command and the picture are off; the list, the animation's fields and the options stay.
+    g().m_bGAIBusy = true;
+    g().GAICR_UpdateControls();
+    for (const char* off : {"cmdGAICR_OpenGAI", "cmdGAICR_Add", "cmdGAICR_Clean", "cmdGAICR_Remove", "picGAICR_Picture"})
+        EXPECT_FALSE(Enabled(off)) << off;
+    EXPECT_FALSE(Enabled("cmdGAICR_MoveFrame", 0));
+    for (const char* on : {"lstGAICR_List", "txtGAICR_StartX", "cmdGAICR_Width", "chkGAICR_Packed"})
+        EXPECT_TRUE(f().Find(on) ? f().Find(on)->isEnabled() : Enabled(on, 0)) << on;
+    g().m_bGAIBusy = false;
 }
 
 } // namespace

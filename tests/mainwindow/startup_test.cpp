@@ -69,6 +69,8 @@ TEST_F(StartupTest, CommandLineArgumentsOfEveryForm)
     }
     {
         SCOPED_TRACE("a name that is not there starts as without one");
+        // The runs above left their folder in Options.ini: a first start again.
+        std::filesystem::remove(optionsPath());
         Start(games + "/missing.gi");
         EXPECT_EQ(f().lstFiles->Path(), "");
         EXPECT_EQ(f().viewer.m_sCurFile, "");
