@@ -302,7 +302,16 @@ TEST_F(AnimBuilderTest, NoSourceFrameArrivesWhileTheProcessedSetIsShownOrBuilt)
     a().cmdAnimCR_Gen_Click();
     a().lstAnimCR_List_OLEDragDrop(drop);
     a().cmdCopyAnimCR_Click();
-    a().cmdCopyAnimCRAll_Click();
+    std::vector<std::string> seen;
+    {
+        YieldHook hook(f());
+        hook.action = [&](int32_t) {
+            seen.push_back(Info());
+            EXPECT_FALSE(Enabled("cmdAnimCR_Clean"));
+        };
+        a().cmdCopyAnimCRAll_Click();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"|  Добавление кадров: 1 / 2", "|  Добавление кадров: 2 / 2"}));
     EXPECT_EQ(a().FrameCount(), 7);
     EXPECT_EQ(C<XP_ListBox>("lstAnimCR_List").List(6), "v_1");
     EXPECT_EQ(Info(), "|");
