@@ -412,3 +412,31 @@ TEST_F(AnimBuilderTest, ScreenshotWithFrames)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnimBuilderTest, BuildingStopsPlaybackReturningDoesNot)
+{
+    Start();
+    AddThree();
+    auto& slider = C<XP_Slider>("sldAnimCR_Slider");
+    a().cmdAnimCR_Play_Click();
+    EXPECT_FALSE(Enabled("sldAnimCR_Slider"));
+    Advance(50);
+    EXPECT_EQ(slider.Value(), 1);
+    EXPECT_EQ(C<Label>("lblAnimCR_Frames").Caption(), "Кадры: 2 / 3");
+    a().cmdAnimCR_Gen_Click();
+    EXPECT_FALSE(a().frames.Playing());
+    EXPECT_TRUE(Enabled("sldAnimCR_Slider"));
+    // Playback over the processed set goes on through the return.
+    a().cmdAnimCR_Play_Click();
+    a().cmdAnimCR_Gen_Click();
+    EXPECT_TRUE(a().frames.Playing());
+    EXPECT_FALSE(a().m_bAnimGenerated);
+    Advance(50);
+    EXPECT_EQ(slider.Value(), 2);
+    a().cmdAnimCR_Clean_Click();
+    EXPECT_FALSE(a().frames.Playing());
+}
+
+} // namespace
