@@ -9,6 +9,7 @@
 
 #include "controls/file_list_model.h"
 #include "controls/scroll_bar_core.h"
+#include "services/ui/res_icons.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/user_control.h"
 
@@ -158,9 +159,6 @@ private:
     bool clickPending_ = false;
 };
 
-// The icon table's length and the indexes the file list takes from it.
-constexpr int32_t kIconCount = 23;
-
 // Gives the list its drive, folder and parent pictures (icons 0 to 6) and the
-// pictures of its file patterns, from the program's icon table.
+// pictures of its file patterns, from the program's icon table (kIconCount entries).
 void FileList_SetIcons(FileListBox& list, const std::array<HDIB, kIconCount>& icons);

@@ -1,9 +1,14 @@
-#include <QApplication>
-#include <QWidget>
+#include <filesystem>
+#include <string>
 
+#include <QApplication>
+
+#include "mainwindow/frm_main.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message_box.h"
+#include "services/files.h"
+#include "services/places.h"
 
 int main(int argc, char** argv)
 {
@@ -13,11 +18,20 @@ int main(int argc, char** argv)
     SetMessageSink(&messages);
     QtDialogBackend dialogs;
     SetDialogBackend(&dialogs);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("QV Tarnwick 1.3.2 Final"));
-    window.resize(800, 600);
-    window.show();
-    const int rc = app.exec();
+
+    StartInfo start;
+    start.programDir = GetPath(ProgramPath());
+    // The whole argument text is one path (a name with blanks may come unquoted).
+    for (int i = 1; i < argc; ++i)
+        start.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    std::error_code ec;
+    start.workingDir = std::filesystem::current_path(ec).string();
+    int rc = 0;
+    {
+        frmMain window(start);
+        window.Form_Load();
+        rc = app.exec();
+    }
     SetMessageSink(nullptr);
     SetDialogBackend(nullptr);
     return rc;

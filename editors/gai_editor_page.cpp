@@ -1,0 +1,5 @@
+#include "editors/gai_editor_page.h"
+
+#include "mainwindow/frm_main.h"
+
+void GaiEditorPage::Bind() {}

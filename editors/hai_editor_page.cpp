@@ -1,0 +1,5 @@
+#include "editors/hai_editor_page.h"
+
+#include "mainwindow/frm_main.h"
+
+void HaiEditorPage::Bind() {}

@@ -1,0 +1,5 @@
+#include "mainwindow/dat_editor_page.h"
+
+#include "mainwindow/frm_main.h"
+
+void DatEditorPage::Bind() {}

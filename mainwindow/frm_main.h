@@ -1,0 +1,276 @@
+// The main window frmMain: the shell (caption bar, frame, browser column, page
+// buttons, status line, timers) and one object per page.
+//
+// How the pages are built
+// - Every page and browser part is a class derived from Page (mainwindow/page.h) in
+//   its own file pair: ViewerPage, DatEditorPage, UnpackerPage, PackerPage,
+//   SettingsPage, Browser, ArchiveBrowser here, GICreatorPage, GaiEditorPage,
+//   HaiEditorPage, AnimBuilderPage in editors/. frmMain holds one of each as a
+//   public member (viewer, gicr, gaicr, haicr, animcr, dat, unpack, pack, settings,
+//   browser, archive) and calls the Page hooks on all of them.
+// - Controls: a part adds its design rows in Design() (its own <part>_design.cpp,
+//   one DesignRow per control: name, kind, container, index of a control array,
+//   rectangle in the container, anchors, caption, tool tip, initial Enabled/Visible/
+//   Value, font, skin). frmMain makes every control of the table, containers first,
+//   then calls Bind() on each part, where it looks its controls up by name
+//   (f.Ctl<StyleButton>("cmdPlay"), f.Ctl<PictureBox>("picPage", 3)) into its own
+//   pointer fields and connects their events to its handlers, named as the events:
+//     QObject::connect(cmdPlay, &StyleButton::Click, &f, [this] { cmdPlay_Click(); });
+//   A name that is not in the table stops the program at once (a typo shows on the
+//   first start). Find() answers nullptr instead, for controls of another page
+//   that may not exist yet.
+// - Containers: "" is the window; the shell's page areas are picPage(0..8) (8 px
+//   inside, on the window's back colour); the viewer's strips are picToolBar and
+//   picInfo inside picPage(0). A control follows its container by its anchors; what
+//   anchors cannot do goes in the part's Resized().
+// - Reaching others: a part reaches the window as f (frmMain&) and the other parts
+//   through it (f.viewer.View_OpenFile(...), f.gaicr.GAICR_AddFrameFromDIB(...)).
+//   Fields several parts use live in the part that owns them (the preview m_File in
+//   viewer, the open archive m_hPkg in archive); the shell's own are here.
+// - Shared helpers (mainwindow/shell_helpers.h): WorkLog_Add (the 23-row work log),
+//   RunState (busy, abort, pause wait that yields), IsDrivePath, Shell_Beep. The
+//   window is the WorkDisplay of services/work.h (prgWork, lblInfo, lblDAT_Work,
+//   lblGAICR_Info; its yield is DoEvents). m_bClosing is set once a close is asked
+//   while an operation yields: every loop that yields polls it and stops; the
+//   shut-down runs when the operation has returned.
+// - Enabling and busy: each page keeps its enabling in UpdateEnabling() and answers
+//   Busy() while its long operation runs; GlobalDraw() redraws the page shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCursor>
+#include <QIcon>
+#include <QPointer>
+
+#include "mainwindow/archive_browser.h"
+#include "mainwindow/browser.h"
+#include "mainwindow/dat_editor_page.h"
+#include "mainwindow/design.h"
+#include "mainwindow/packer_page.h"
+#include "mainwindow/settings_page.h"
+#include "mainwindow/unpacker_page.h"
+#include "mainwindow/viewer_page.h"
+#include "editors/anim_builder_page.h"
+#include "editors/gai_editor_page.h"
+#include "editors/gi_creator_page.h"
+#include "editors/hai_editor_page.h"
+#include "platform/ui/form.h"
+#include "services/ui/skin.h"
+#include "services/work.h"
+
+class ColorDialog;
+class FileListBox;
+class Flat_ProgressBar;
+class FolderDialog;
+class IntervalTimer;
+class Label;
+class OpenDialog;
+class PictureBox;
+class SaveDialog;
+class StyleButton;
+class XP_ProgressBar;
+
+// What the program was started with.
+struct StartInfo {
+    // Where Options.ini is looked for first (the program's folder).
+    std::string programDir;
+    // The command-line argument ("" for none).
+    std::string commandLine;
+    // The process's working folder (a relative argument is taken from it).
+    std::string workingDir;
+    // Sound output; tests leave it off.
+    bool sound = true;
+};
+
+// PageIndex of the page buttons.
+enum PageIndexValue : int32_t {
+    kPageViewer = 0,
+    kPageGICreator = 1,
+    kPageGAIEditor = 2,
+    kPageHAIEditor = 3,
+    kPageAnimBuilder = 4,
+    kPageDATEditor = 5,
+    kPageUnPacker = 6,
+    kPagePacker = 7,
+    kPageSettings = 8,
+    kPageCount = 9,
+};
+
+constexpr const char* kMainCaption = "QV Tarnwick 1.3.2 Final";
+
+class frmMain : public Form, public SkinHost, public WorkDisplay {
+    Q_OBJECT
+public:
+    explicit frmMain(StartInfo info);
+    ~frmMain() override;
+
+    // --- The design --------------------------------------------------------------
+    const DesignTable& Design() const { return design_; }
+    // The control of the table by name (and index of a control array); nullptr when
+    // there is none or it is not a T.
+    QWidget* Find(const std::string& name, int index = -1) const;
+    template <class T>
+    T* Find(const std::string& name, int index = -1) const
+    {
+        return qobject_cast<T*>(Find(name, index));
+    }
+    // As Find, stopping the program when the control is missing.
+    template <class T>
+    T& Ctl(const std::string& name, int index = -1) const
+    {
+        T* control = Find<T>(name, index);
+        if (!control)
+            MissingControl(name, index);
+        return *control;
+    }
+    IntervalTimer* FindTimer(const std::string& name) const;
+    IntervalTimer& Tmr(const std::string& name) const;
+    // Every part, pages by PageIndex first, then the browser's.
+    const std::vector<Page*>& Parts() const { return parts_; }
+    Page* PageAt(int32_t pageIndex) const;
+
+    // --- Start-up and shut-down -----------------------------------------------------
+    // Form_Load: brings every service up and shows the window, then opens the
+    // command-line file.
+    void Form_Load();
+    // Form_Unload: the shut-down; runs once.
+    void Form_Unload();
+    bool Unloaded() const { return unloaded_; }
+    const std::string& OptionsPath() const { return optionsPath_; }
+    const StartInfo& Start() const { return start_; }
+
+    // --- Shell -------------------------------------------------------------------
+    void SetBtnSkin(StyleButton& button);
+    void InitLayout();
+    void Form_Resize();
+    void FocusCurrentList();
+    // One wheel step: +1 away from the user, -1 towards.
+    void SubClassProc(int32_t step);
+    // Redraws the page shown (viewer or an editor).
+    void GlobalDraw();
+    void cmdMinT_Click();
+    void cmdMin_Click();
+    void cmdClose_Click();
+    void picCaption_Resize();
+    void tmrFocusChecker_Timer();
+    void tmrMemory_Timer();
+    // The memory figures come from this file (tests give their own).
+    void SetMemInfoPath(const std::string& path) { memInfoPath_ = path; }
+    // The browser view selected (0 files, 1 archive, 2 DAT tree), the page shown.
+    int32_t CurrentView() const;
+    int32_t CurrentPage() const;
+    void SelectPage(int32_t page);
+    void SelectView(int32_t view);
+
+    // --- Shared state ---------------------------------------------------------------
+    bool m_bActive = false;
+    // A close came while an operation yields: loops stop, the shut-down follows.
+    bool m_bClosing = false;
+    QCursor m_curHandOpen, m_curHandClosed;
+    QIcon m_picTrayIcon;
+    // The dialogs all pages share.
+    OpenDialog* dlgOpen = nullptr;
+    SaveDialog* dlgSave = nullptr;
+    FolderDialog* dlgFolder = nullptr;
+    ColorDialog* dlgColor = nullptr;
+    // Message-box answers of the skin draws since start (tests count the repaints).
+    int32_t SkinDrawCount() const { return skinDraws_; }
+    bool LastSkinActive() const { return lastSkinActive_; }
+
+    // --- Shell controls -------------------------------------------------------------
+    PictureBox* picCaption = nullptr;
+    StyleButton* cmdMinT = nullptr;
+    StyleButton* cmdMin = nullptr;
+    StyleButton* cmdClose = nullptr;
+    Flat_ProgressBar* prgMem = nullptr;
+    std::array<PictureBox*, kPageCount> picPage{};
+    std::array<StyleButton*, kPageCount> cmdPage{};
+    std::array<StyleButton*, 3> cmdFileView{};
+    FileListBox* lstFiles = nullptr;
+    FileListBox* lstPKG = nullptr;
+    FileListBox* lstDAT = nullptr;
+    Label* lblFiles = nullptr;
+    XP_ProgressBar* prgWork = nullptr;
+    IntervalTimer* tmrFocusChecker = nullptr;
+    IntervalTimer* tmrMemory = nullptr;
+
+    // --- The pages --------------------------------------------------------------------
+    ViewerPage viewer;
+    GICreatorPage gicr;
+    GaiEditorPage gaicr;
+    HaiEditorPage haicr;
+    AnimBuilderPage animcr;
+    DatEditorPage dat;
+    UnpackerPage unpack;
+    PackerPage pack;
+    SettingsPage settings;
+    Browser browser;
+    ArchiveBrowser archive;
+
+    // --- WorkDisplay --------------------------------------------------------------------
+    void SetMax(int32_t max) override;
+    void SetValue(int32_t value) override;
+    void SetLabel(WorkLabel label, const std::string& text) override;
+    void Yield() override;
+
+    // --- SkinHost -------------------------------------------------------------------------
+    SurfaceWidget& SkinSurface() override { return *this; }
+    SurfaceWidget& SkinCaptionBar() override;
+    int32_t SkinMemoryGaugeLeft() override;
+    std::string SkinCaption() override { return Caption(); }
+    bool SkinMaximized() override { return WindowState() == vbMaximized; }
+    void SkinSetRegion(const QRegion& region) override { SetWindowRegion(region); }
+    // Paints the skin in a look (counted).
+    void DrawSkin(bool active);
+
+protected:
+    void OnResize() override;
+    void OnMouseDown(int16_t button, int16_t shift, float x, float y) override;
+    void OnMouseMove(int16_t button, int16_t shift, float x, float y) override;
+    void OnMouseUp(int16_t button, int16_t shift, float x, float y) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[noreturn]] static void MissingControl(const std::string& name, int index);
+    void ShellDesign(DesignTable& table);
+    void MakeControls();
+    QWidget* MakeControl(const DesignRow& row, QWidget* parent);
+    void ApplyAnchors(QWidget* container);
+    void BindShell();
+    void OpenCommandLine();
+    void CloseRequested();
+    // The 4-px frame: which edges a point of the window is on (0 none).
+    int FrameEdges(int x, int y) const;
+
+    StartInfo start_;
+    std::string optionsPath_;
+    std::string memInfoPath_ = "/proc/meminfo";
+    DesignTable design_;
+    std::map<std::string, QWidget*> controls_;
+    std::map<std::string, IntervalTimer*> timers_;
+    struct Anchored {
+        QWidget* widget;
+        const DesignRow* row;
+        int designW, designH;  // the container's design size
+    };
+    std::map<QWidget*, std::vector<Anchored>> anchored_;
+    std::map<QWidget*, QSize> designSizes_;
+    std::vector<Page*> parts_;
+    WorkDisplay* previousDisplay_ = nullptr;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool soundStarted_ = false;
+    int32_t skinDraws_ = 0;
+    bool lastSkinActive_ = true;
+    // Resizing from the frame: the edges held and where the drag started.
+    int sizingEdges_ = 0;
+    QPoint sizingStart_;
+    QRect sizingGeometry_;
+};

@@ -1,0 +1,5 @@
+#include "mainwindow/packer_page.h"
+
+#include "mainwindow/frm_main.h"
+
+void PackerPage::Bind() {}

@@ -1,0 +1,71 @@
+#include "mainwindow/shell_helpers.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include "controls/xp_list_box.h"
+#include "platform/ui/yield.h"
+
+void WorkLog_Add(XP_ListBox& log, const std::string& line)
+{
+    log.AddItem(line);
+    if (log.ListCount() > kWorkLogRows)
+        log.SetTopIndex(log.ListCount() - kWorkLogRows);
+}
+
+void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        log.AddItem(lines[i], -1, {}, false);
+    WorkLog_Add(log, lines.back());
+}
+
+void RunState::Begin()
+{
+    busy = true;
+    abort = false;
+    paused = false;
+}
+
+void RunState::End()
+{
+    busy = false;
+    paused = false;
+}
+
+bool RunState::WaitWhilePaused(const bool& closing)
+{
+    while (paused && !abort && !closing) {
+        DoEvents();
+        // Not a busy loop while nothing happens.
+        if (paused && !abort && !closing)
+            QThread::msleep(2);
+    }
+    return !abort && !closing;
+}
+
+bool IsDrivePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+namespace {
+int32_t g_beeps = 0;
+std::function<void()>& BeepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void Shell_Beep()
+{
+    ++g_beeps;
+    if (BeepHook())
+        BeepHook()();
+    else
+        QApplication::beep();
+}
+
+int32_t Shell_BeepCount() { return g_beeps; }
+
+void Shell_SetBeepHook(std::function<void()> hook) { BeepHook() = std::move(hook); }

@@ -1,0 +1,46 @@
+// Helpers the pages share: the work log, the run state of a long operation, the
+// folder test of the pack and unpack boxes and the beep at the end of a run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class XP_ListBox;
+
+// Rows a work log shows: after the 24th line the last 23 stay in view.
+constexpr int32_t kWorkLogRows = 23;
+constexpr int32_t kWorkLogRowHeight = 16;
+
+// Appends a line to a work log and keeps its last 23 lines in view.
+void WorkLog_Add(XP_ListBox& log, const std::string& line);
+// Appends several lines at once, drawing the log once.
+void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines);
+
+// The state of a page's long operation that yields to the message loop after every
+// item: the busy flag, the abort request of its button, and its pause.
+struct RunState {
+    bool busy = false;
+    bool abort = false;
+    bool paused = false;
+
+    // Starts a run: busy, no abort, no pause.
+    void Begin();
+    // Ends it: not busy, no pause (the abort request stays for the caller to read).
+    void End();
+    // Waits, yielding, while paused and neither aborted nor closing. True when the run
+    // should go on.
+    bool WaitWhilePaused(const bool& closing);
+    // The run should stop: aborted or the window is closing.
+    bool Stopped(const bool& closing) const { return abort || closing; }
+};
+
+// A folder the pack and unpack boxes accept: an absolute path.
+bool IsDrivePath(const std::string& path);
+
+// The end-of-run beep. Tests count it; without a hook it is the desktop's beep.
+void Shell_Beep();
+int32_t Shell_BeepCount();
+// Replaces the sound of the beep (nullptr: the desktop's); the count runs either way.
+void Shell_SetBeepHook(std::function<void()> hook);

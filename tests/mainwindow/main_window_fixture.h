@@ -1,0 +1,125 @@
+// The main-window fixture: the real frmMain in a temporary home (HOME, the XDG
+// folders and the program folder all inside it, nothing written into the build
+// folder), with the dialog and message recorders, the manual clock and pointer of
+// the widget tests, a notification area that records, and lookup of controls by name.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+
+#include "mainwindow/frm_main.h"
+#include "platform/ui/timers.h"
+#include "platform/ui/yield.h"
+#include "services/options.h"
+#include "services/ui/tray_icon.h"
+#include "support/dialog_recorder.h"
+#include "support/message_recorder.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/ui_test_env.h"
+
+class RecordingTray : public TrayBackend {
+public:
+    bool available = true;
+    bool shown = false;
+    std::string tip;
+    std::function<void()> activated;
+    bool Available() override { return available; }
+    bool Show(const QIcon&, const std::string& t, std::function<void()> a) override
+    {
+        shown = true;
+        tip = t;
+        activated = std::move(a);
+        return true;
+    }
+    void Hide() override { shown = false; }
+};
+
+class MainWindowTest : public UiTest {
+protected:
+    MainWindowTest()
+        : home_("HOME", root.path()),
+          config_("XDG_CONFIG_HOME", root / "config"),
+          data_("XDG_DATA_HOME", root / "data")
+    {
+        std::filesystem::create_directories(programDir());
+        std::filesystem::create_directories(root / "config");
+        std::filesystem::create_directories(root / "data");
+        SetTrayBackend(&tray);
+        WriteMemInfo(8ull << 30, 4ull << 30);
+    }
+
+    ~MainWindowTest() override
+    {
+        Close();
+        SetTrayBackend(nullptr);
+        g_Options = OptionsData{};
+    }
+
+    std::string programDir() const { return root / "program"; }
+    std::string memInfoPath() const { return root / "meminfo"; }
+    std::string optionsPath() const { return programDir() + "/Options.ini"; }
+
+    // The /proc/meminfo the memory gauge reads.
+    void WriteMemInfo(uint64_t totalBytes, uint64_t availBytes)
+    {
+        std::ofstream out(memInfoPath(), std::ios::trunc);
+        out << "MemTotal:       " << totalBytes / 1024 << " kB\n"
+            << "MemFree:        " << availBytes / 1024 << " kB\n"
+            << "MemAvailable:   " << availBytes / 1024 << " kB\n";
+    }
+
+    // Makes the window and runs its start-up, as the program does.
+    frmMain& Start(const std::string& commandLine = "", const std::string& workingDir = "")
+    {
+        StartInfo info;
+        info.programDir = programDir();
+        info.commandLine = commandLine;
+        info.workingDir = workingDir.empty() ? root.path() : workingDir;
+        info.sound = false;
+        window = std::make_unique<frmMain>(info);
+        window->SetMemInfoPath(memInfoPath());
+        window->SetActiveOverride(true);
+        window->Form_Load();
+        return *window;
+    }
+
+    // Closes the window as the close button does; false when it stayed open.
+    bool Close()
+    {
+        if (!window)
+            return true;
+        window->close();
+        QApplication::processEvents();
+        if (!window->Unloaded())
+            return false;
+        window.reset();
+        return true;
+    }
+
+    frmMain& f() { return *window; }
+
+    template <class T>
+    T& C(const std::string& name, int index = -1)
+    {
+        T* control = window->Find<T>(name, index);
+        EXPECT_NE(control, nullptr) << Design_Key(name, index);
+        return *control;
+    }
+
+    // Moves the manual clock, running the timers that fall due.
+    static void Advance(uint32_t ms) { Clock_Advance(ms); }
+
+    TempDir root;
+    RecordingTray tray;
+    MessageRecorder messages;
+    DialogRecorder dialogs;
+    std::unique_ptr<frmMain> window;
+
+private:
+    ScopedEnv home_, config_, data_;
+};
