@@ -20,13 +20,13 @@ void UnpackerPage::Design(DesignTable& t)
     // The page's own area, picPage(6), by its key.
     const char* page = "picPage(6)";
     std::vector<DesignRow> rows = {
-        {.name = "lblUnPack_FileName", .kind = K::Label, .x = kLabelX, .y = 11, .w = kLabelW, .h = 16,
+        {.name = "lblUnPack_FileName", .kind = K::Label, .x = kLabelX, .y = 13, .w = kLabelW, .h = 16,
          .caption = "PKG архив:"},
         {.name = "txtUnPack_FileName", .kind = K::TextBox, .x = kBoxX, .y = 8, .w = kBoxW, .h = 21,
          .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
         {.name = "cmdUnPack_OpenFile", .kind = K::StyleButton, .x = kPageW - 8 - kPickW, .y = 8, .w = kPickW, .h = 21,
          .anchors = kAnchorTop | kAnchorRight, .caption = "..."},
-        {.name = "lblUnPack_Folder", .kind = K::Label, .x = kLabelX, .y = 39, .w = kLabelW, .h = 16,
+        {.name = "lblUnPack_Folder", .kind = K::Label, .x = kLabelX, .y = 41, .w = kLabelW, .h = 16,
          .caption = "Папка распаковки:"},
         {.name = "txtUnPack_Folder", .kind = K::TextBox, .x = kBoxX, .y = 36, .w = kBoxW, .h = 21,
          .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
