@@ -144,7 +144,7 @@ void UnpackerPage::UnPack_Log(const std::string& line) { WorkLog_Add(*lstUnPack_
 
 void UnpackerPage::FlushIfDue()
 {
-    if (timeGetTime() - lastFlush_ >= kRepaintMs)
+    if (timeGetTime() - lastFlush_ >= repaintMs)
         Flush();
 }
 

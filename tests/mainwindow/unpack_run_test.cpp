@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -247,6 +248,31 @@ TEST_F(UnpackRun, ASymlinkedFolderLevelIsAnInvalidPath)
     EXPECT_EQ(host.log, (std::vector<std::string>{"FLDR: data", "Ошибка: неверный путь " + dir / "out"}));
     EXPECT_TRUE(fs::is_empty(dir / "outside"));
     EXPECT_EQ(host.beeps, 0);
+}
+
+TEST_F(UnpackRun, FoldersBelowTheReadersLimitAreSkippedAndCounted)
+{
+    std::vector<PkgNode> root;
+    std::vector<PkgNode>* level = &root;
+    for (int i = 0; i < 70; ++i) {
+        level->push_back({"d", PKG_Folder, {}, {}});
+        level->push_back({"f", PKG_Stored, Content(3, 1), {}});
+        level = &level->front().kids;
+    }
+    ASSERT_TRUE(WritePkgArchive(dir / "deep.pkg", root));
+    UnpackJob job;
+    job.fileName = dir / "deep.pkg";
+    job.folder = dir / "out";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 1);
+    std::string deepest = dir / "out";
+    for (int i = 0; i < kPkgMaxDepth; ++i)
+        deepest += "/d";
+    EXPECT_EQ(FileBytes(deepest + "/f"), Content(3, 1));
+    EXPECT_FALSE(fs::exists(deepest + "/d"));
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                            [](const std::string& line) { return line.starts_with(kUnpackSkippedFolder); }),
+              1);
+    EXPECT_EQ(host.log.back(), "Завершено.");
 }
 
 TEST_F(UnpackRun, AbortDuringAYieldStopsBeforeTheNextEntryAndKeepsTheFiles)
