@@ -69,7 +69,8 @@ struct DesignRow {
     bool enabled = true;
     bool visible = true;
     // Check box and slider value, option button 1 = selected, StyleButton control
-    // type (0 push, 1 toggle, 2 option), timer interval, slider Max in max.
+    // type (0 push, 1 toggle, 2 option), timer interval; slider Max and the list
+    // box's row height in max.
     int value = 0;
     int max = 0;
     // Option group (StyleButton and XP_OptionButton).

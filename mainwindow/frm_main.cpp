@@ -43,6 +43,9 @@ namespace {
 // The pulse of the memory gauge at 97 % or more (0x00BBGGRR).
 constexpr uint32_t kMemPulse[8] = {0xE79B4D, 0xAD746C, 0x734D8B, 0x3A27A9, 0x0000C8, 0x3A27A8, 0x734D8A, 0xAD746B};
 
+// Captions of disabled buttons.
+constexpr uint32_t kDisabledText = 0x99A8AC;
+
 // The window's own back colour: the light face the pages sit on.
 constexpr uint32_t kWindowBack = 0xF3EFEE;
 
@@ -76,7 +79,10 @@ constexpr const char* kToolButtons[] = {
     "cmdDAT_Close",
 };
 
-constexpr int kFrame = 4;  // the resizing frame, in pixels
+constexpr int kFrame = 4;
+
+constexpr const char* kBrowserPattern =
+    "*.bmp;*.png;*.psd;*.jpg;*.jpeg;*.jpe;*.gi;*.gai;*.hai;*.pkg;*.mp3;*.wav;*.dat;*.aft;*.dds";  // the resizing frame, in pixels
 
 template <class T>
 void ApplyFont(T* control, const DesignRow& row)
@@ -251,6 +257,7 @@ QWidget* frmMain::MakeControl(const DesignRow& row, QWidget* parent)
         auto* c = new StyleButton(parent);
         c->SetFont(row.font ? *row.font : kFontTahoma8);
         c->SetControlType(row.value);
+        c->SetForeColorDisabled(kDisabledText);
         c->SetGroup(static_cast<int16_t>(row.group));
         c->SetCaption(row.caption);
         if (row.down)
@@ -261,6 +268,8 @@ QWidget* frmMain::MakeControl(const DesignRow& row, QWidget* parent)
     case CtlKind::CheckBox: {
         auto* c = new XP_CheckBox(parent);
         ApplyFont(c, row);
+        if (auto* surface = qobject_cast<SurfaceWidget*>(parent))
+            c->SetBackColor(surface->BackColor());
         c->SetCaption(row.caption);
         c->SetValue(row.value);
         made = c;
@@ -269,6 +278,8 @@ QWidget* frmMain::MakeControl(const DesignRow& row, QWidget* parent)
     case CtlKind::OptionButton: {
         auto* c = new XP_OptionButton(parent);
         ApplyFont(c, row);
+        if (auto* surface = qobject_cast<SurfaceWidget*>(parent))
+            c->SetBackColor(surface->BackColor());
         c->SetGroup(static_cast<int16_t>(row.group));
         c->SetCaption(row.caption);
         if (row.value)
@@ -285,6 +296,9 @@ QWidget* frmMain::MakeControl(const DesignRow& row, QWidget* parent)
     }
     case CtlKind::Slider: {
         auto* c = new XP_Slider(parent);
+        // The slider sits on its container's face.
+        if (auto* surface = qobject_cast<SurfaceWidget*>(parent))
+            c->SetBackColor(surface->BackColor());
         if (row.max > 0)
             c->SetMax(row.max);
         c->SetValue(row.value);
@@ -294,6 +308,8 @@ QWidget* frmMain::MakeControl(const DesignRow& row, QWidget* parent)
     case CtlKind::ListBox: {
         auto* c = new XP_ListBox(parent);
         c->SetFont(row.font ? *row.font : kFontTahoma8);
+        if (row.max > 0)
+            c->SetItemHeight(row.max);
         made = c;
         break;
     }
@@ -353,11 +369,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize && watched != this) {
         auto* container = static_cast<QWidget*>(watched);
         ApplyAnchors(container);
-        if (container == picPage[0] || std::find(picPage.begin(), picPage.end(), container) != picPage.end()) {
-            for (Page* part : parts_)
-                if (part->PageIndex() >= 0 && picPage[static_cast<size_t>(part->PageIndex())] == container)
-                    part->Resized();
-        }
+        for (Page* part : parts_)
+            if (part->PageIndex() >= 0 && picPage[static_cast<size_t>(part->PageIndex())] == container)
+                part->Resized();
         if (container == picCaption)
             picCaption_Resize();
     }
@@ -423,6 +437,11 @@ void frmMain::BindShell()
     prgMem->SetBorderShadowColor(0x404040);
     prgMem->SetProgColor(kMemPulse[0]);
     prgMem->SetShowPercent(true);
+    for (FileListBox* list : {lstFiles, lstPKG, lstDAT})
+        list->SetStyle(1);  // icons shown
+    lstFiles->SetPattern(kBrowserPattern);
+    lstPKG->SetFillType(1);
+    lstDAT->SetFillType(1);
     dlgOpen->SetFlags(0x1000);
     dlgSave->SetFlags(2);
 
@@ -599,6 +618,12 @@ void frmMain::InitLayout()
     cmdMinT->SetButtonPicture(active ? frmRes.imgMinT1 : frmRes.imgMinT2, 0, 0, 0, 0, 4);
     cmdMin->SetButtonPicture(active ? frmRes.imgMin1 : frmRes.imgMin2, 0, 0, 0, 0, 4);
     cmdClose->SetButtonPicture(active ? frmRes.imgClose1 : frmRes.imgClose2, 0, 0, 0, 0, 4);
+    if (auto* play = Find<StyleButton>("cmdPlay"))
+        play->SetPicture(frmRes.imgPlay);
+    if (auto* up = Find<StyleButton>("cmdSub"))
+        up->SetPicture(LoadResPicture("FOLDERUP"));
+    if (auto* root = Find<StyleButton>("cmdRoot"))
+        root->SetPicture(LoadResPicture("DRIVE_T3"));
     viewer.View_UpdateToolbar();
     for (Page* part : parts_)
         part->Layout();
@@ -682,7 +707,7 @@ void frmMain::SubClassProc(int32_t step)
 
 void frmMain::GlobalDraw()
 {
-    if (Page* page = PageAt(CurrentPage()); page && CurrentPage() <= kPageAnimBuilder)
+    if (Page* page = PageAt(browser.m_lCurPage); page && browser.m_lCurPage <= kPageAnimBuilder)
         page->Redraw();
 }
 

@@ -19,10 +19,16 @@
 //   A name that is not in the table stops the program at once (a typo shows on the
 //   first start). Find() answers nullptr instead, for controls of another page
 //   that may not exist yet.
-// - Containers: "" is the window; the shell's page areas are picPage(0..8) (8 px
-//   inside, on the window's back colour); the viewer's strips are picToolBar and
-//   picInfo inside picPage(0). A control follows its container by its anchors; what
-//   anchors cannot do goes in the part's Resized().
+// - Containers: "" is the window; a page's controls go in its picPage(i) (720 x 670
+//   in the design, all nine on one rectangle that follows the window); strips such
+//   as picToolBar, picInfo or picDAT_ToolBar are picture boxes of their page. Rows
+//   of a container come after the container's row. A control follows its container
+//   by its anchors (left+right stretches, right alone moves); what anchors cannot
+//   do goes in the part's Resized(). The shell draws the strips' separator lines
+//   and gives every StyleButton of CtlSkin::Tool the tool skin in InitLayout.
+// - Tests: tests/mainwindow/main_window_fixture.h starts the real window in a
+//   temporary home (MainWindowTest::Start, C<T>("name") for a control);
+//   tests/mainwindow/game_files.h makes a folder of game files.
 // - Reaching others: a part reaches the window as f (frmMain&) and the other parts
 //   through it (f.viewer.View_OpenFile(...), f.gaicr.GAICR_AddFrameFromDIB(...)).
 //   Fields several parts use live in the part that owns them (the preview m_File in

@@ -3,3 +3,9 @@
 #include "mainwindow/frm_main.h"
 
 void PackerPage::Bind() {}
+
+void PackerPage::Abort()
+{
+    run.abort = true;
+    run.paused = false;
+}

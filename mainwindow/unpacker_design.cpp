@@ -1,49 +1,35 @@
-// The design rows of the PKG unpacker page.
+// The design rows of the PKG unpacker page (page 6).
 #include "mainwindow/shell_helpers.h"
 #include "mainwindow/unpacker_page.h"
-
-#include <vector>
-
-namespace {
-
-// The page is 720 x 670: the two path rows and the buttons, the work log of 23 rows,
-// then the strip of the file being written.
-constexpr int kLabelX = 8, kLabelW = 118, kBoxX = 130, kPickW = 28, kPageW = 720;
-constexpr int kBoxW = kPageW - 8 - kPickW - 6 - kBoxX;
-constexpr int kLogY = 100, kLogH = kWorkLogRows * kWorkLogRowHeight + 2;
-
-} // namespace
 
 void UnpackerPage::Design(DesignTable& t)
 {
     using K = CtlKind;
-    // The page's own area, picPage(6), by its key.
     const char* page = "picPage(6)";
-    std::vector<DesignRow> rows = {
-        {.name = "lblUnPack_FileName", .kind = K::Label, .x = kLabelX, .y = 13, .w = kLabelW, .h = 16,
-         .caption = "PKG архив:"},
-        {.name = "txtUnPack_FileName", .kind = K::TextBox, .x = kBoxX, .y = 8, .w = kBoxW, .h = 21,
-         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
-        {.name = "cmdUnPack_OpenFile", .kind = K::StyleButton, .x = kPageW - 8 - kPickW, .y = 8, .w = kPickW, .h = 21,
-         .anchors = kAnchorTop | kAnchorRight, .caption = "..."},
-        {.name = "lblUnPack_Folder", .kind = K::Label, .x = kLabelX, .y = 41, .w = kLabelW, .h = 16,
-         .caption = "Папка распаковки:"},
-        {.name = "txtUnPack_Folder", .kind = K::TextBox, .x = kBoxX, .y = 36, .w = kBoxW, .h = 21,
-         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
-        {.name = "cmdUnPack_OpenFolder", .kind = K::StyleButton, .x = kPageW - 8 - kPickW, .y = 36, .w = kPickW,
-         .h = 21, .anchors = kAnchorTop | kAnchorRight, .caption = "..."},
-        {.name = "cmdUnPack", .kind = K::StyleButton, .x = kBoxX, .y = 66, .w = 110, .h = 25, .caption = "Распаковать"},
-        {.name = "cmdUnPack_Pause", .kind = K::StyleButton, .x = kBoxX + 116, .y = 66, .w = 110, .h = 25,
-         .caption = "Пауза"},
-        {.name = "lstUnPack_Work", .kind = K::ListBox, .x = 8, .y = kLogY, .w = kPageW - 16, .h = kLogH,
-         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
-        {.name = "picUnPack_Info", .kind = K::PictureBox, .x = 0, .y = kLogY + kLogH + 8, .w = kPageW, .h = 26,
-         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
-    };
-    for (DesignRow& r : rows) {
-        r.parent = page;
-        t.push_back(r);
-    }
-    t.push_back({.name = "lblUnPack_Work", .kind = K::Label, .parent = "picUnPack_Info", .x = 8, .y = 6,
-                 .w = kPageW - 16, .h = 16, .anchors = kAnchorLeft | kAnchorTop | kAnchorRight});
+    constexpr int kW = 720, kH = 670;
+    constexpr uint8_t kStretch = kAnchorLeft | kAnchorTop | kAnchorRight;
+    constexpr uint8_t kRight = kAnchorTop | kAnchorRight;
+    t.push_back({.name = "lblUnPack_FileName", .kind = K::Label, .parent = page, .x = 8, .y = 14, .w = 124, .h = 16,
+                 .caption = "PKG архив:"});
+    t.push_back({.name = "txtUnPack_FileName", .kind = K::TextBox, .parent = page, .x = 136, .y = 10,
+                 .w = kW - 136 - 8 - 30, .h = 21, .anchors = kStretch});
+    t.push_back({.name = "cmdUnPack_OpenFile", .kind = K::StyleButton, .parent = page, .x = kW - 8 - 26, .y = 10,
+                 .w = 26, .h = 21, .anchors = kRight, .caption = "..."});
+    t.push_back({.name = "lblUnPack_Folder", .kind = K::Label, .parent = page, .x = 8, .y = 42, .w = 124, .h = 16,
+                 .caption = "Папка распаковки:"});
+    t.push_back({.name = "txtUnPack_Folder", .kind = K::TextBox, .parent = page, .x = 136, .y = 38,
+                 .w = kW - 136 - 8 - 30, .h = 21, .anchors = kStretch});
+    t.push_back({.name = "cmdUnPack_OpenFolder", .kind = K::StyleButton, .parent = page, .x = kW - 8 - 26, .y = 38,
+                 .w = 26, .h = 21, .anchors = kRight, .caption = "..."});
+    t.push_back({.name = "cmdUnPack", .kind = K::StyleButton, .parent = page, .x = 136, .y = 68, .w = 110, .h = 25,
+                 .caption = "Распаковать"});
+    t.push_back({.name = "cmdUnPack_Pause", .kind = K::StyleButton, .parent = page, .x = 252, .y = 68, .w = 110,
+                 .h = 25, .caption = "Пауза"});
+    t.push_back({.name = "lstUnPack_Work", .kind = K::ListBox, .parent = page, .x = 8, .y = 102, .w = kW - 16,
+                 .h = kWorkLogRows * kWorkLogRowHeight + 2, .anchors = kStretch,
+                 .max = kWorkLogRowHeight});
+    t.push_back({.name = "picUnPack_Info", .kind = K::PictureBox, .parent = page, .y = kH - 24, .w = kW, .h = 24,
+                 .anchors = kAnchorLeft | kAnchorRight | kAnchorBottom});
+    t.push_back({.name = "lblUnPack_Work", .kind = K::Label, .parent = "picUnPack_Info", .x = 6, .y = 5, .w = kW - 12,
+                 .h = 16, .anchors = kStretch});
 }

@@ -41,11 +41,11 @@ public:
     void Yield() override { p_.f.Yield(); }
     bool WaitWhilePaused() override
     {
-        if (p_.m_UnPack.paused)
+        if (p_.run.paused)
             p_.Flush();  // where the run stands is in view while it waits
-        return p_.m_UnPack.WaitWhilePaused(p_.f.m_bClosing);
+        return p_.run.WaitWhilePaused(p_.f.m_bClosing);
     }
-    bool Stopped() override { return p_.m_UnPack.Stopped(p_.f.m_bClosing); }
+    bool Stopped() override { return p_.run.Stopped(p_.f.m_bClosing); }
     void ShowError(const std::string& text) override
     {
         p_.Flush();
@@ -75,7 +75,6 @@ void UnpackerPage::Bind()
     lstUnPack_Work = &f.Ctl<XP_ListBox>("lstUnPack_Work");
     picUnPack_Info = &f.Ctl<PictureBox>("picUnPack_Info");
     lblUnPack_Work = &f.Ctl<Label>("lblUnPack_Work");
-    lstUnPack_Work->SetItemHeight(kWorkLogRowHeight);
 
     QObject::connect(cmdUnPack, &StyleButton::Click, &f, [this] { cmdUnPack_Click(); });
     QObject::connect(cmdUnPack_OpenFile, &StyleButton::Click, &f, [this] { cmdUnPack_OpenFile_Click(); });
@@ -90,18 +89,19 @@ void UnpackerPage::Bind()
 
 void UnpackerPage::UpdateEnabling()
 {
-    txtUnPack_FileName->setEnabled(!m_UnPack.busy);
-    txtUnPack_Folder->setEnabled(!m_UnPack.busy);
-    cmdUnPack->SetCaption(m_UnPack.busy ? "Прервать" : "Распаковать");
+    txtUnPack_FileName->setEnabled(!run.busy);
+    txtUnPack_Folder->setEnabled(!run.busy);
+    cmdUnPack->SetCaption(run.busy ? "Прервать" : "Распаковать");
     UpdatePauseCaption();
 }
 
-void UnpackerPage::UpdatePauseCaption() { cmdUnPack_Pause->SetCaption(m_UnPack.paused ? "Продолжить" : "Пауза"); }
+void UnpackerPage::UpdatePauseCaption() { cmdUnPack_Pause->SetCaption(run.paused ? "Продолжить" : "Пауза"); }
 
 void UnpackerPage::Abort()
 {
-    // The close stops the run (m_bClosing); a paused run must not keep waiting for it.
-    m_UnPack.paused = false;
+    // A close: the run stops at its next entry, and a paused one stops waiting.
+    run.abort = true;
+    run.paused = false;
     if (cmdUnPack_Pause)
         UpdatePauseCaption();
 }
@@ -110,8 +110,8 @@ void UnpackerPage::Abort()
 
 void UnpackerPage::cmdUnPack_Click()
 {
-    if (m_UnPack.busy) {
-        m_UnPack.abort = true;
+    if (run.busy) {
+        run.abort = true;
         return;
     }
     UnpackJob job;
@@ -122,7 +122,7 @@ void UnpackerPage::cmdUnPack_Click()
 
 void UnpackerPage::UnPack_Run(const UnpackJob& job)
 {
-    m_UnPack.Begin();
+    run.Begin();
     UpdateEnabling();
     lstUnPack_Work->Clear();
     pending_.clear();
@@ -134,8 +134,8 @@ void UnpackerPage::UnPack_Run(const UnpackJob& job)
     lblUnPack_Work->SetCaption("");
     work_.clear();
     workChanged_ = false;
-    m_UnPack.End();
-    m_UnPack.abort = false;
+    run.End();
+    run.abort = false;
     m_lUnPackError = 0;
     UpdateEnabling();
 }
@@ -163,7 +163,7 @@ void UnpackerPage::Flush()
 
 void UnpackerPage::cmdUnPack_Pause_Click()
 {
-    m_UnPack.paused = !m_UnPack.paused;
+    run.paused = !run.paused;
     UpdatePauseCaption();
 }
 
@@ -171,7 +171,7 @@ void UnpackerPage::cmdUnPack_Pause_Click()
 
 void UnpackerPage::cmdUnPack_OpenFile_Click()
 {
-    if (m_UnPack.busy)
+    if (run.busy)
         return;
     OpenDialog& dlg = *f.dlgOpen;
     dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");
@@ -185,7 +185,7 @@ void UnpackerPage::cmdUnPack_OpenFile_Click()
 
 void UnpackerPage::cmdUnPack_OpenFolder_Click()
 {
-    if (m_UnPack.busy)
+    if (run.busy)
         return;
     FolderDialog& dlg = *f.dlgFolder;
     dlg.SetDialogPrompt(kFolderPrompt);
@@ -209,7 +209,7 @@ void UnpackerPage::cmdUnPacker_Click()
 
 void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
 {
-    if (m_UnPack.busy) {
+    if (run.busy) {
         Msg_Error(g_sLang_UnPackerBusy);
         return;
     }

@@ -33,7 +33,8 @@ public:
     void Design(DesignTable& table) override;
     void Bind() override;
     void UpdateEnabling() override;
-    bool Busy() const override { return m_UnPack.busy; }
+    bool Busy() const override { return run.busy; }
+    // A close: the run stops at its next entry, a pause is released.
     void Abort() override;
 
     // --- Handlers ---------------------------------------------------------------------
@@ -52,8 +53,9 @@ public:
     void UnPack_Run(const UnpackJob& job);
     void UnPack_Log(const std::string& line);
 
-    // busy (m_bUnPackBusy), abort (m_bUnPackAbort), paused (m_bUnPackPause).
-    RunState m_UnPack;
+    // The run: busy (m_bUnPackBusy), the abort of the start button (m_bUnPackAbort),
+    // the pause button's flag (m_bUnPackPause).
+    RunState run;
     // The error of the current run (0 between runs).
     int32_t m_lUnPackError = 0;
 

@@ -6,32 +6,22 @@
 #include "controls/xp_list_box.h"
 #include "platform/ui/input.h"
 #include "platform/ui/timers.h"
-#include "support/render_png.h"
-#include "support/ui_test_env.h"
+#include "control_test_env.h"
 
 namespace {
 
-using Events = std::vector<std::string>;
-
-class ListBox : public UiTest {
+class ListBox : public ControlTest {
 protected:
     void SetUp() override
     {
-        window.setGeometry(50, 50, 420, 300);
-        window.show();
-        QCoreApplication::processEvents();
-        Clock_Advance(1000);
-    }
-    void TearDown() override
-    {
-        while (Pointer_Buttons() != 0)
-            Pointer_Release(Pointer_Buttons() & -Pointer_Buttons());
+        host.setGeometry(50, 50, 420, 300);
+        ShowHost();
     }
 
     // A list of 10 whole rows of 16 pixels, holding n items "0" … "n-1".
     XP_ListBox& Make(int n, int x = 10)
     {
-        list = new XP_ListBox(&window);
+        list = new XP_ListBox(&host);
         list->SetItemHeight(16);
         list->SetBounds(x, 10, 150, 162);
         list->show();
@@ -67,9 +57,7 @@ protected:
         QCoreApplication::sendEvent(list, &e);
     }
 
-    QWidget window;
     XP_ListBox* list = nullptr;
-    Events events;
     bool recordClicks = true;
 };
 
@@ -303,7 +291,7 @@ TEST_F(ListBox, PropertiesRoundTrip)
     l.SetImageWidth(20);
     PropertyBag bag;
     l.WriteProperties(bag);
-    XP_ListBox copy(&window);
+    XP_ListBox copy(&host);
     copy.ReadProperties(bag);
     EXPECT_EQ(copy.BorderColor(), 0x123456u);
     EXPECT_EQ(copy.Style(), 2);
@@ -331,14 +319,14 @@ TEST_F(ListBox, RowsDrawn)
     EXPECT_EQ(static_cast<uint32_t>(l.Point(60, 33)), 0xFFFFFFu);
     EXPECT_EQ(static_cast<uint32_t>(l.Point(60, 100)), 0xFFFFFFu);
 
-    XP_ListBox* longer = new XP_ListBox(&window);
+    XP_ListBox* longer = new XP_ListBox(&host);
     longer->SetBounds(200, 10, 150, 162);
     longer->show();
     for (int i = 0; i < 30; ++i)
         longer->AddItem("Строка " + std::to_string(i));
     longer->SetListIndex(3);
     QCoreApplication::processEvents();
-    Snapshot(window, "xp_list_box");
+    Snapshot(host, "xp_list_box");
 }
 
 }  // namespace

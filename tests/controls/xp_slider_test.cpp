@@ -7,33 +7,22 @@
 #include "controls/xp_slider.h"
 #include "platform/ui/input.h"
 #include "platform/ui/timers.h"
-#include "support/render_png.h"
-#include "support/ui_test_env.h"
+#include "control_test_env.h"
 
 namespace {
 
-using Events = std::vector<std::string>;
-
-class Slider : public UiTest {
+class Slider : public ControlTest {
 protected:
     void SetUp() override
     {
-        window.setGeometry(50, 50, 400, 300);
-        window.show();
-        QCoreApplication::processEvents();
-        Clock_Advance(1000);
-    }
-    void TearDown() override
-    {
-        while (Pointer_Buttons() != 0)
-            Pointer_Release(Pointer_Buttons() & -Pointer_Buttons());
-        Pointer_Move(QPoint(0, 0));
+        host.setGeometry(50, 50, 400, 300);
+        ShowHost();
     }
 
     // A slider of w x h pixels at (10, 10), shown, recording its events.
     XP_Slider& Make(int w, int h, int max = 10)
     {
-        slider = new XP_Slider(&window);
+        slider = new XP_Slider(&host);
         slider->SetBounds(10, 10, w, h);
         slider->SetMax(max);
         slider->show();
@@ -59,9 +48,7 @@ protected:
     QPoint OnSlider(int x, int y) { return slider->mapToGlobal(QPoint(x, y)); }
     QPoint OnThumb(int x, int y) { return slider->Thumb()->mapToGlobal(QPoint(x, y)); }
 
-    QWidget window;
     XP_Slider* slider = nullptr;
-    Events events;
 };
 
 TEST_F(Slider, ThumbPositionFollowsTheValue)
@@ -301,7 +288,7 @@ TEST_F(Slider, PropertiesRoundTrip)
     s.SetTickStyle(1);
     PropertyBag bag;
     s.WriteProperties(bag);
-    XP_Slider copy(&window);
+    XP_Slider copy(&host);
     copy.ReadProperties(bag);
     EXPECT_EQ(copy.Min(), -5);
     EXPECT_EQ(copy.Max(), 500);
@@ -313,7 +300,7 @@ TEST_F(Slider, PropertiesRoundTrip)
     EXPECT_EQ(copy.TickStyle(), 1);
     EXPECT_EQ(copy.BackColor(), 0x00EDE9EBu);  // a new control's colour differs from the stored default
     PropertyBag defaults;
-    XP_Slider(&window).WriteProperties(defaults);
+    XP_Slider(&host).WriteProperties(defaults);
     EXPECT_EQ(defaults.Size(), 1u);  // only the new control's own BackColor differs from the stored default
 }
 
@@ -327,24 +314,24 @@ TEST_F(Slider, DisabledShowsTheFlatThumbAndSnapshots)
     s.SetEnabled(true);
     EXPECT_EQ(s.Thumb()->Image(), normal);
 
-    XP_Slider* both = new XP_Slider(&window);
+    XP_Slider* both = new XP_Slider(&host);
     both->SetBounds(10, 60, 200, 34);
     both->SetTickStyle(2);
     both->SetValue(7);
     both->show();
-    XP_Slider* vertical = new XP_Slider(&window);
+    XP_Slider* vertical = new XP_Slider(&host);
     vertical->SetBounds(230, 10, 200, 30);
     vertical->SetOrientation(1);
     vertical->SetTickStyle(1);
     vertical->SetValue(4);
     vertical->show();
-    XP_Slider* off = new XP_Slider(&window);
+    XP_Slider* off = new XP_Slider(&host);
     off->SetBounds(10, 110, 200, 30);
     off->SetValue(5);
     off->SetEnabled(false);
     off->show();
     QCoreApplication::processEvents();
-    Snapshot(window, "xp_slider");
+    Snapshot(host, "xp_slider");
 }
 
 }  // namespace

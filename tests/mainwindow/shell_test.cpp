@@ -56,3 +56,121 @@ TEST_F(ShellTest, CaptionButtonsArePlacedFromTheRightEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellTest, TooSmallSnapsBackWidthFirstThenHeight)
+{
+    Start();
+    std::vector<QSize> sizes;
+    QObject::connect(&f(), &SurfaceWidget::Resize, &f(), [&] { sizes.push_back(f().size()); });
+    f().resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(f().size(), QSize(kDesignWidth, kDesignHeight));
+    ASSERT_GE(sizes.size(), 2u);
+    // The width is put right first, with the height still too small.
+    EXPECT_EQ(sizes[1], QSize(kDesignWidth, 600));
+    f().resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(f().size(), QSize(1100, kDesignHeight));
+}
+
+TEST_F(ShellTest, SeparatorLinesSpanTheStripsAfterEveryResize)
+{
+    Start();
+    for (int width : {kDesignWidth, 1333}) {
+        f().resize(width, 800);
+        QApplication::processEvents();
+        auto& bar = C<PictureBox>("picToolBar");
+        EXPECT_EQ(bar.width(), f().picPage[0]->width());
+        for (int x : {0, bar.width() / 2, bar.width() - 1}) {
+            EXPECT_EQ(bar.Point(x, 29), 0xAAA6A7) << width << " " << x;
+            EXPECT_EQ(bar.Point(x, 30), 0xFFFFFF) << width << " " << x;
+            EXPECT_EQ(bar.Point(x, 60), 0xE4DFDC) << width << " " << x;
+        }
+        for (const char* strip : {"picInfo", "picPackInfo", "picUnPack_Info", "picDAT_Info"}) {
+            auto& s = C<PictureBox>(strip);
+            EXPECT_EQ(s.width(), f().picPage[0]->width()) << strip;
+            EXPECT_EQ(s.Point(s.width() - 1, 0), 0xE4DFDC) << strip;
+        }
+        EXPECT_EQ(C<PictureBox>("picDAT_ToolBar").Point(f().picPage[0]->width() - 1, 29), 0xE4DFDC);
+        // Every page takes page 0's rectangle, also once the window grew.
+        for (PictureBox* page : f().picPage)
+            EXPECT_EQ(page->geometry(), f().picPage[0]->geometry());
+    }
+}
+
+TEST_F(ShellTest, AResizePutsThePictureBackIntoItsBorder)
+{
+    Start();
+    auto& border = C<PictureBox>("picPictureBorder");
+    auto& picture = C<PictureBox>("picPicture");
+    picture.SetBounds(-50, -30, 2000, 1500);
+    f().resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(picture.geometry(), QRect(0, 0, border.width(), border.height()));
+}
+
+TEST_F(ShellTest, LosingTheForegroundRepaintsOnceInTheInactiveLook)
+{
+    Start();
+    const int before = f().SkinDrawCount();
+    Advance(50);
+    EXPECT_EQ(f().SkinDrawCount(), before);
+    f().SetActiveOverride(false);
+    Advance(10);
+    EXPECT_EQ(f().SkinDrawCount(), before + 1);
+    EXPECT_FALSE(f().LastSkinActive());
+    EXPECT_FALSE(f().m_bActive);
+    Advance(200);
+    EXPECT_EQ(f().SkinDrawCount(), before + 1);
+    // The caption buttons show their inactive strips (frame 0, unscaled).
+    struct Case {
+        StyleButton* button;
+        const Picture& strip;
+    };
+    for (const Case& c : {Case{f().cmdMinT, frmRes.imgMinT2}, Case{f().cmdMin, frmRes.imgMin2},
+                          Case{f().cmdClose, frmRes.imgClose2}}) {
+        ASSERT_TRUE(c.strip);
+        const QImage& shown = c.button->Image();
+        for (QPoint p : {QPoint(c.button->width() / 2, 8), QPoint(3, 3)})
+            EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, c.strip->image.pixel(p) & 0xFFFFFF) << c.button->objectName().toStdString();
+    }
+    f().SetActiveOverride(true);
+    Advance(10);
+    EXPECT_EQ(f().SkinDrawCount(), before + 2);
+    EXPECT_TRUE(f().LastSkinActive());
+    EXPECT_EQ(f().cmdClose->Image().pixel(16, 8) & 0xFFFFFF, frmRes.imgClose1->image.pixel(16, 8) & 0xFFFFFF);
+}
+
+TEST_F(ShellTest, MemoryGaugeShowsMebibytesAndPulsesFrom97Percent)
+{
+    WriteMemInfo(8ull << 30, 3ull << 30);
+    Start();
+    EXPECT_EQ(f().prgMem->Max(), 8192);
+    EXPECT_EQ(f().prgMem->Value(), 5120);
+    EXPECT_EQ(f().prgMem->toolTip().toStdString(),
+              "Свободно памяти: 3145728 Кб (3072 Мб) / 8388608 Кб (8192 Мб)");
+    EXPECT_EQ(f().prgMem->ProgColor(), 0xE79B4Du);
+
+    // 98 % in use: one step of the pulse a tick, round and round.
+    WriteMemInfo(1000ull << 20, 20ull << 20);
+    const uint32_t pulse[] = {0xAD746C, 0x734D8B, 0x3A27A9, 0x0000C8, 0x3A27A8, 0x734D8A, 0xAD746B, 0xE79B4D, 0xAD746C};
+    for (uint32_t colour : pulse) {
+        Advance(100);
+        EXPECT_EQ(f().prgMem->ProgColor(), colour);
+    }
+    EXPECT_EQ(f().prgMem->PercentText(), "98%");
+    // Back below: the normal colour at the next tick.
+    WriteMemInfo(1000ull << 20, 500ull << 20);
+    Advance(100);
+    EXPECT_EQ(f().prgMem->ProgColor(), 0xE79B4Du);
+
+    // Totals of 0 (a broken file): no division by zero, nothing pulses.
+    WriteMemInfo(0, 0);
+    Advance(100);
+    EXPECT_EQ(f().prgMem->ProgColor(), 0xE79B4Du);
+    EXPECT_EQ(f().prgMem->Value(), 0);
+}
+
+} // namespace

@@ -143,7 +143,7 @@ TEST_F(UnpackerPageTest, SecondClickDuringAYieldAborts)
     EXPECT_EQ(Log(), (std::vector<std::string>{"FLDR: data", "FILE:  data/list.txt", "Прервано пользователем."}));
     EXPECT_EQ(FileBytes(root / "out/data/list.txt"), Content(3000, 1));
     EXPECT_FALSE(fs::exists(root / "out/data/image.gi"));
-    EXPECT_FALSE(page().m_UnPack.abort) << "cleared at the end of the run";
+    EXPECT_FALSE(page().run.abort) << "cleared at the end of the run";
 
     // The next run starts afresh.
     ClickUnPack();
@@ -178,7 +178,7 @@ TEST_F(UnpackerPageTest, PauseWaitsAndResumesAndAbortWhilePausedEndsTheRun)
     ClickUnPack();
     EXPECT_EQ(Log().back(), "Прервано пользователем.");
     EXPECT_EQ(Log().size(), 3u);
-    EXPECT_FALSE(page().m_UnPack.paused) << "the pause is released at the end of a run";
+    EXPECT_FALSE(page().run.paused) << "the pause is released at the end of a run";
     EXPECT_EQ(page().cmdUnPack_Pause->Caption(), "Пауза");
 
     // Between runs the button only toggles its flag and caption.
