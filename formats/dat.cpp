@@ -1,9 +1,16 @@
 #include "formats/dat.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formats/zlblock.h"
+#include "platform/fileio/huge_pages.h"
 #include "services/files.h"
 #include "services/text.h"
 #include "services/work.h"
@@ -21,6 +28,7 @@ constexpr size_t kMinChild[2] = {1 + 2 + 2, 4 + 4 + 1 + 2 + 2};
 struct Reader {
     const ByteBuf& bytes;
     size_t pos = 0;
+    int64_t pathBytes = 0;  // what the folder paths may still take
 
     size_t Left() const { return bytes.size() - pos; }
     bool Byte(uint8_t& v)
@@ -34,29 +42,51 @@ struct Reader {
     {
         if (Left() < 4)
             return false;
-        v = Buf_ReadLong(bytes, static_cast<int32_t>(pos));
+        std::memcpy(&v, bytes.data() + pos, 4);
         pos += 4;
         return true;
     }
 };
 
+constexpr size_t kNoZero = SIZE_MAX;
+
+// Offset from p of the first zero code unit among the whole units of [p, p + bytes), or kNoZero.
+// Sixteen bytes at a time: most of a file's bytes are texts, and this scan is most of the reading.
+size_t FindZeroUnit(const uint8_t* p, size_t bytes)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));
+        if (mask)
+            return i + static_cast<size_t>(std::countr_zero(mask));
+    }
+#endif
+    for (; i + 1 < bytes; i += 2)
+        if (p[i] == 0 && p[i + 1] == 0)
+            return i;
+    return kNoZero;
+}
+
 // Code units up to a zero unit; false when the data end first.
 bool DAT_ReadString(Reader& r, std::u16string& text)
 {
-    for (size_t p = r.pos; p + 1 < r.bytes.size(); p += 2) {
-        if (r.bytes[p] == 0 && r.bytes[p + 1] == 0) {
-            text.resize((p - r.pos) / 2);
-            std::memcpy(text.data(), r.bytes.data() + r.pos, p - r.pos);
-            r.pos = p + 2;
-            return true;
-        }
-    }
-    return false;
+    const size_t n = FindZeroUnit(r.bytes.data() + r.pos, r.Left());
+    if (n == kNoZero)
+        return false;
+    text.resize(n / 2);
+    std::memcpy(text.data(), r.bytes.data() + r.pos, n);
+    r.pos += n + 2;
+    return true;
 }
 
-// Reads the child block of node n and, nested, everything below it; prefix is n's path and "\"
-// (empty for the root). False when the block is cut short, nests too deep or holds a bad kind or type.
-bool DAT_ReadNode(Reader& r, DAT_Tree& tree, size_t n, const std::u16string& prefix, int depth)
+// Reads the child block of node n and, nested, everything below it; folder is n's path and "\"
+// (null for the root), shared by the children. False when the block is cut short, nests too deep,
+// holds a bad kind or type, or its folder paths pass what the reader allows.
+bool DAT_ReadNode(Reader& r, DAT_Tree& tree, size_t n, const std::shared_ptr<const std::u16string>& folder,
+                  int depth)
 {
     uint8_t kind;
     int32_t count;
@@ -68,13 +98,23 @@ bool DAT_ReadNode(Reader& r, DAT_Tree& tree, size_t n, const std::u16string& pre
     for (int32_t i = 0; i < count; ++i) {
         const size_t child = tree.Nodes.size();
         DAT_Node& node = tree.Nodes.emplace_back();
+        node.FolderPath = folder;
         if (kind == DAT_Ided) {
             if (!r.Long(node.Id) || !r.Long(node.Id2) || !r.Byte(node.Type) || !DAT_ReadString(r, node.Name))
                 return false;
-            node.Path = prefix + node.Name;
             if (node.Type == DAT_Folder) {
+                const size_t length = (folder ? folder->size() : 0) + node.Name.size() + 1;
+                r.pathBytes -= static_cast<int64_t>(2 * length);
+                if (r.pathBytes < 0)
+                    return false;
+                auto path = std::make_shared<std::u16string>();
+                path->reserve(length);
+                if (folder)
+                    *path += *folder;
+                *path += node.Name;
+                *path += u'\\';
                 // The nested call appends nodes: node may move, so the child is named by its index.
-                if (!DAT_ReadNode(r, tree, child, node.Path + u'\\', depth + 1))
+                if (!DAT_ReadNode(r, tree, child, std::move(path), depth + 1))
                     return false;
             } else if (node.Type != DAT_Value || !DAT_ReadString(r, node.Value)) {
                 return false;
@@ -82,11 +122,18 @@ bool DAT_ReadNode(Reader& r, DAT_Tree& tree, size_t n, const std::u16string& pre
         } else {
             if (!r.Byte(node.Type) || !DAT_ReadString(r, node.Name) || !DAT_ReadString(r, node.Value))
                 return false;
-            node.Path = prefix + node.Name;
         }
     }
     DatWork_SetValue(static_cast<int32_t>(r.pos), kReading);
     return true;
+}
+
+// Whether folder & name equals path, without case; a null folder is the empty text.
+bool PathIs(const std::u16string* folder, const std::u16string& name, std::u16string_view path)
+{
+    const std::u16string_view f = folder ? std::u16string_view(*folder) : std::u16string_view();
+    return path.size() == f.size() + name.size() && EqualNoCase(path.substr(0, f.size()), f) &&
+           EqualNoCase(path.substr(f.size()), name);
 }
 
 void DAT_WriteString(ByteBuf& bytes, int32_t& pos, const std::u16string& text)
@@ -161,22 +208,33 @@ DAT_Tree DAT_Decode(const ByteBuf& bytes)
     if (bytes.empty())
         return tree;
     const bool packed = Buf_ReadLong(bytes, 0) == kZL01;
-    ByteBuf unpacked;
-    if (packed) {
-        DatWork_Set(ArraySize(bytes), "Распаковка данных ...");
-        if (!ZLib_UnPackBlock(unpacked, bytes, -1, 0)) {
-            DatWork_Clear();
-            return tree;
+    // A tree too large for the memory is no tree: the caller reports an invalid file.
+    try {
+        ByteBuf unpacked;
+        if (packed) {
+            DatWork_Set(ArraySize(bytes), "Распаковка данных ...");
+            if (!ZLib_UnPackBlock(unpacked, bytes, -1, 0)) {
+                DatWork_Clear();
+                return tree;
+            }
         }
-    }
-    const ByteBuf& stream = packed ? unpacked : bytes;
-    DatWork_Set(ArraySize(stream), "");
-    Reader reader{stream};
-    tree.Nodes.emplace_back();
-    if (DAT_ReadNode(reader, tree, 0, u"", 0)) {
-        tree.Count = static_cast<int32_t>(tree.Nodes.size());
-        tree.Packed = packed;
-    } else {
+        const ByteBuf& stream = packed ? unpacked : bytes;
+        DatWork_Set(ArraySize(stream), "");
+        Reader reader{stream};
+        reader.pathBytes = kDatPathRatio * static_cast<int64_t>(stream.size()) + kDatPathSlack;
+        // Room for a node per 48 bytes, as many as real files have, in one allocation that is
+        // only touched as far as it fills: growing by doubling would copy and fault it twice.
+        constexpr size_t kMaxReserved = size_t{1} << 22;
+        tree.Nodes.reserve(std::min(stream.size() / 48 + 1, kMaxReserved));
+        AdviseHugePages(tree.Nodes.data(), tree.Nodes.capacity() * sizeof(DAT_Node));
+        tree.Nodes.emplace_back();
+        if (DAT_ReadNode(reader, tree, 0, nullptr, 0)) {
+            tree.Count = static_cast<int32_t>(tree.Nodes.size());
+            tree.Packed = packed;
+        } else {
+            tree = DAT_Tree{};
+        }
+    } catch (const std::bad_alloc&) {
         tree = DAT_Tree{};
     }
     DatWork_Clear();
@@ -215,27 +273,45 @@ bool DAT_Save(const std::string& path, const DAT_Tree& tree)
     return !bytes.empty() && File_SaveBuf(path, bytes);
 }
 
+std::u16string DAT_Node::Path() const
+{
+    if (!FolderPath)
+        return Name;
+    std::u16string path;
+    path.reserve(FolderPath->size() + Name.size());
+    path += *FolderPath;
+    path += Name;
+    return path;
+}
+
 DAT_Tree DAT_GetChildren(const DAT_Tree& tree, const std::u16string& path, int32_t id)
 {
     DAT_Tree list;
     const size_t nodes = std::min(tree.Nodes.size(), static_cast<size_t>(std::max(tree.Count, 0)));
     size_t found = 0;
-    while (found < nodes && !(tree.Nodes[found].Id == id && EqualNoCase(tree.Nodes[found].Path, path)))
+    while (found < nodes &&
+           !(tree.Nodes[found].Id == id && PathIs(tree.Nodes[found].FolderPath.get(), tree.Nodes[found].Name, path)))
         ++found;
     if (found == nodes)
         return list;
     std::u16string prefix = path;
     if (!prefix.empty() && !prefix.ends_with(u'\\'))
         prefix += u'\\';
+    // A node lies in the folder when its path is prefix & its name, so when its folder's path is
+    // prefix; siblings share one folder text, compared once.
+    const std::u16string* same = nullptr;
+    bool matched = false;
     for (size_t i = found + 1; i < nodes; ++i) {
         const DAT_Node& node = tree.Nodes[i];
-        const std::u16string_view nodePath = node.Path;
-        if (nodePath.size() == prefix.size() + node.Name.size() &&
-            EqualNoCase(nodePath.substr(0, prefix.size()), prefix) &&
-            EqualNoCase(nodePath.substr(prefix.size()), node.Name)) {
-            list.Nodes.push_back(node);
-            list.Nodes.back().Index = static_cast<int32_t>(i);
+        const std::u16string* folder = node.FolderPath.get();
+        if (!matched || folder != same) {
+            if (!EqualNoCase(folder ? std::u16string_view(*folder) : std::u16string_view(), prefix))
+                continue;
+            same = folder;
+            matched = true;
         }
+        list.Nodes.push_back(node);
+        list.Nodes.back().Index = static_cast<int32_t>(i);
     }
     list.Count = tree.Nodes[found].ChildCount;
     return list;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,14 @@ struct DAT_Node {
     uint8_t Type = 0;  // DAT_NodeType
     std::u16string Name;
     std::u16string Value;
-    std::u16string Path;  // names from the root down joined by "\"; empty for the root
-    int32_t Index = 0;    // position in the tree, set in a listing from DAT_GetChildren
+    // The parent folder's path and "\", one text shared by all its children; null for the root
+    // and its children. A path per node would cost an allocation each, and a packed file of one
+    // long folder name and many children would need gigabytes of paths.
+    std::shared_ptr<const std::u16string> FolderPath;
+    int32_t Index = 0;  // position in the tree, set in a listing from DAT_GetChildren
+
+    // Names from the root down joined by "\"; empty for the root.
+    std::u16string Path() const;
 };
 
 struct DAT_Tree {
@@ -33,10 +40,14 @@ struct DAT_Tree {
 
 // Folders nested deeper than this make a file invalid.
 constexpr int kDatMaxDepth = 256;
+// A tree whose folder paths would take more than this many bytes per byte of its stream,
+// plus kDatPathSlack, is refused: no real file comes near it, a hostile one could need gigabytes.
+constexpr int64_t kDatPathRatio = 16;
+constexpr int64_t kDatPathSlack = int64_t{1} << 20;
 
 // The tree of a file; empty (Count 0) when it cannot be read or is not a valid tree.
 DAT_Tree DAT_Open(const std::string& path);
-// The tree of a file's bytes; empty when they are not a whole valid tree.
+// The tree of a file's bytes; empty when they are not a whole valid tree, or it cannot be held in memory.
 DAT_Tree DAT_Decode(const ByteBuf& bytes);
 // Encodes the tree and replaces the file with it at once; false, the old file kept, on any failure.
 bool DAT_Save(const std::string& path, const DAT_Tree& tree);

@@ -9,9 +9,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "formats/zlblock.h"
+#include "platform/fileio/huge_pages.h"
 #include "platform/graphics/vxgf.h"
 #include "services/messages.h"
 #include "services/text.h"
@@ -172,21 +174,121 @@ PKG_ItemList ReadDir(int fd, int32_t offset)
 }
 
 // walked holds every block read so far: a folder leading back to one (a cycle, or two
-// folders sharing a block) is dropped, so the walk ends and reads each block once.
-void ReadTreeRec(int fd, PKG_ItemList& list, int32_t offset, const std::string& prefix, int depth,
-                 std::set<int32_t>& walked)
+// folders sharing a block) is dropped, so the walk ends and reads each block once. pathBytes
+// is what the paths may still take; false, the walk abandoned, once they would pass it.
+bool ReadTreeRec(int fd, PKG_ItemList& list, int32_t offset, const std::string& prefix, int depth,
+                 std::set<int32_t>& walked, int64_t& pathBytes)
 {
     PKG_ItemList block = ReadDir(fd, offset);
     std::erase_if(block.Items, [&](const PKG_Item& item) {
         return item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked.insert(item.Offset).second);
     });
     for (const PKG_Item& item : block.Items) {
-        list.Items.push_back(item);
-        list.Items.back().FullPath = prefix + item.Name;
+        pathBytes -= static_cast<int64_t>(prefix.size() + item.Name.size());
+        if (pathBytes < 0)
+            return false;
+        std::string path;
+        path.reserve(prefix.size() + item.Name.size());
+        path += prefix;
+        path += item.Name;
+        list.Items.push_back({item.Name, std::move(path), item.Size, item.PackedSize, item.Offset, item.Type});
     }
     for (const PKG_Item& item : block.Items)
-        if (item.Type == PKG_Folder)
-            ReadTreeRec(fd, list, item.Offset, prefix + item.Name + "\\", depth + 1, walked);
+        if (item.Type == PKG_Folder && !ReadTreeRec(fd, list, item.Offset, prefix + item.Name + "\\", depth + 1,
+                                                    walked, pathBytes))
+            return false;
+    return true;
+}
+
+// The record's bytes from the file, a window of them at a time: few reads, and each chunk
+// still in the cache when it is unpacked.
+class RunReader {
+public:
+    RunReader(int fd, int64_t end) : fd_(fd), end_(end) {}
+    // The n bytes at pos, which lie before the run's end; nullptr when they cannot be read.
+    const uint8_t* At(int64_t pos, size_t n)
+    {
+        if (pos < start_ || pos + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(filled_)) {
+            const size_t want = static_cast<size_t>(std::max<int64_t>(n, std::min<int64_t>(kWindow, end_ - pos)));
+            if (window_.size() < want)
+                window_.resize(want);
+            filled_ = 0;
+            if (!ReadAt(fd_, pos, window_.data(), want))
+                return nullptr;
+            start_ = pos;
+            filled_ = want;
+        }
+        return window_.data() + (pos - start_);
+    }
+
+private:
+    static constexpr int64_t kWindow = int64_t{1} << 20;
+    int fd_;
+    int64_t end_;
+    ByteBuf window_;
+    int64_t start_ = 0;
+    size_t filled_ = 0;
+};
+
+// Unpacks the chunks of the record at offset into data, which may come holding a caller's old
+// bytes: chunks unpack straight over those, never cleared first, and past them the buffer grows
+// by what each chunk really gives. False when a chunk fails or the content comes out other than
+// size bytes.
+bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
+{
+    const int64_t fileSize = FileSize(fd);
+    uint8_t head[4];
+    if (offset < 0 || size < 0 || offset + int64_t{4} > fileSize || !ReadAt(fd, offset, head, 4))
+        return false;
+    int32_t runBytes;
+    std::memcpy(&runBytes, head, 4);
+    int64_t pos = offset + int64_t{4};
+    const int64_t end = pos + runBytes;
+    if (runBytes < 4 || end > fileSize)
+        return false;
+    // Never more room than the run can unpack to, whatever size claims; at first only what real
+    // runs unpack to, more as the chunks really give it. Reserved, not written: the memory is
+    // touched only as far as chunks unpack.
+    const size_t limit = static_cast<size_t>(std::min<int64_t>(size, kZLMaxRatio * runBytes));
+    auto reserve = [&](size_t bytes) {
+        data.reserve(std::min(limit, bytes));
+        AdviseHugePages(data.data(), data.capacity());
+    };
+    if (data.size() > limit)
+        data.resize(limit);
+    reserve(std::max<size_t>(size_t{1} << 20, 16 * static_cast<size_t>(runBytes)));
+    RunReader run(fd, end);
+    uint8_t piece[kZLChunk];
+    size_t fill = 0;  // never past data.size()
+    while (fill < static_cast<size_t>(size) && end - pos >= 4) {
+        const uint8_t* p = run.At(pos, 4);
+        if (!p)
+            return false;
+        int32_t n;
+        std::memcpy(&n, p, 4);
+        pos += 4;
+        if (n < 8 || n > end - pos || !(p = run.At(pos, static_cast<size_t>(n))))
+            return false;
+        const size_t room = std::min<size_t>(kZLChunk, limit - fill);
+        int32_t made;
+        if (fill + room <= data.size()) {
+            made = VXGF_ZLib_UnCompress2(data.data() + fill, room, p, static_cast<size_t>(n));
+        } else {
+            made = VXGF_ZLib_UnCompress2(piece, room, p, static_cast<size_t>(n));
+            if (made > 0) {
+                data.resize(fill);
+                if (fill + static_cast<size_t>(made) > data.capacity())
+                    reserve(2 * data.capacity());
+                data.insert(data.end(), piece, piece + made);
+            }
+        }
+        if (made <= 0)
+            return false;
+        fill += static_cast<size_t>(made);
+        pos += n;
+    }
+    data.resize(fill);
+    return fill == static_cast<size_t>(size);
 }
 
 } // namespace
@@ -253,17 +355,31 @@ int32_t PKG_RootOffset(int32_t handle)
 PKG_ItemList PKG_ReadTree(int32_t handle)
 {
     PKG_ItemList list;
-    if (const Archive* a = Get(handle)) {
+    const Archive* a = Get(handle);
+    if (!a)
+        return list;
+    // An archive of a few MB could otherwise hold gigabytes of paths: a long chain of long folder
+    // names over many entries. Past the bound, or past the memory, the archive gives no tree.
+    int64_t pathBytes = kPkgPathRatio * FileSize(a->fd) + kPkgPathSlack;
+    try {
         std::set<int32_t> walked{a->root};
-        ReadTreeRec(a->fd, list, a->root, "", 0, walked);
+        if (!ReadTreeRec(a->fd, list, a->root, "", 0, walked, pathBytes))
+            list.Items.clear();
+    } catch (const std::bad_alloc&) {
+        list.Items.clear();
     }
+    list.Items.shrink_to_fit();
     return list;
 }
 
 PKG_ItemList PKG_ReadDir(int32_t handle, int32_t offset)
 {
     const Archive* a = Get(handle);
-    return a ? ReadDir(a->fd, offset) : PKG_ItemList{};
+    try {
+        return a ? ReadDir(a->fd, offset) : PKG_ItemList{};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 bool PKG_WriteDir(int32_t handle, int32_t offset, const PKG_ItemList& list)
@@ -314,50 +430,36 @@ bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t siz
     const Archive* a = Get(handle);
     if (!a || offset < 0 || size < 0 || offset + 4 + int64_t{size} > FileSize(a->fd))
         return false;
-    ByteBuf data(static_cast<size_t>(size));
-    if (!ReadAt(a->fd, offset + 4, data.data(), data.size()))
+    try {
+        ByteBuf data(static_cast<size_t>(size));
+        if (!ReadAt(a->fd, offset + 4, data.data(), data.size()))
+            return false;
+        buffer.swap(data);
+        return true;
+    } catch (const std::bad_alloc&) {
         return false;
-    buffer.swap(data);
-    return true;
+    }
 }
 
 bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)
 {
     const Archive* a = Get(handle);
-    const int64_t fileSize = a ? FileSize(a->fd) : 0;
-    ByteBuf head(4);
-    if (!a || offset < 0 || size < 0 || offset + int64_t{4} > fileSize || !ReadAt(a->fd, offset, head.data(), 4))
-        return false;
-    const int32_t runBytes = Buf_ReadLong(head, 0);
-    int64_t pos = offset + int64_t{4};
-    const int64_t end = pos + runBytes;
-    if (runBytes < 4 || end > fileSize || !ReadAt(a->fd, pos, head.data(), 4))
-        return false;
-    int32_t n = Buf_ReadLong(head, 0);
-    // No more room than the run can unpack to, whatever size claims; a shorter buffer then fails below.
-    buffer.assign(static_cast<size_t>(std::min<int64_t>(size, kZLMaxRatio * runBytes)), 0);
-    ByteBuf block;  // one chunk's block, then the next chunk's length
-    size_t fill = 0;
-    while (fill < static_cast<size_t>(size)) {
-        pos += 4;
-        if (n < 8 || n > end - pos)
-            break;
-        const size_t next = end - pos - n >= 4 ? 4 : 0;
-        if (block.size() < static_cast<size_t>(n) + next)
-            block.resize(static_cast<size_t>(n) + next);
-        if (!ReadAt(a->fd, pos, block.data(), static_cast<size_t>(n) + next))
-            break;
-        const size_t room = std::min<size_t>(kZLChunk, buffer.size() - fill);
-        const int32_t made = VXGF_ZLib_UnCompress2(buffer.data() + fill, room, block.data(), static_cast<size_t>(n));
-        if (made <= 0)
-            break;
-        fill += static_cast<size_t>(made);
-        pos += n;
-        if (!next)
-            break;
-        n = Buf_ReadLong(block, n);
+    // The caller's buffer is unpacked into: memory a caller reuses from item to item is
+    // already there, where new memory costs a fault per page.
+    ByteBuf data;
+    data.swap(buffer);
+    bool ok = false;
+    try {
+        ok = a && ReadPacked(a->fd, data, offset, size);
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
-    return fill == static_cast<size_t>(size);
+    // A failed entry leaves nothing: it must never be saved as a file of zeros.
+    if (ok)
+        buffer.swap(data);
+    else
+        ByteBuf().swap(buffer);
+    return ok;
 }
 
 std::string PKG_ReadName(const uint8_t* field)

@@ -31,6 +31,10 @@ constexpr int32_t kPkgEntryBytes = 158;
 constexpr int32_t kPkgBlockHeader = 12;
 // Folders nested deeper than this under the root are not walked.
 constexpr int kPkgMaxDepth = 64;
+// A tree whose paths would take more than this many bytes per byte of the archive, plus
+// kPkgPathSlack, is refused: real archives stay far below it.
+constexpr int64_t kPkgPathRatio = 16;
+constexpr int64_t kPkgPathSlack = int64_t{1} << 20;
 
 // A handle is a small non-zero integer naming an open archive; 0 is none. Reads and
 // writes take explicit offsets, so users of one handle never disturb each other.
@@ -48,6 +52,7 @@ int32_t PKG_RootOffset(int32_t handle);
 
 // Every entry with its FullPath, depth first, the entries of one folder together.
 // A folder whose block was already walked, or lies deeper than kPkgMaxDepth, is dropped.
+// Empty when the paths would pass their bound or the memory.
 PKG_ItemList PKG_ReadTree(int32_t handle);
 // The entries of the block at offset whose type is 1, 2 or 3 and whose record or
 // block lies inside the file; a block cut short keeps its whole entries.
@@ -62,8 +67,8 @@ bool PKG_WriteBytes(int32_t handle, int32_t offset, const ByteBuf& bytes);
 // buffer is left as it was. False when the record lies outside the file or does not unpack.
 bool PKG_ReadData(int32_t handle, ByteBuf& buffer, const PKG_Item& item);
 bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size);
-// Unpacks the chunks of the record at offset. False when a chunk fails or the content
-// comes out short of size; the buffer then holds what was unpacked, zeros after it.
+// Unpacks the chunks of the record at offset. False, and the buffer emptied, when a chunk
+// fails or the content comes out other than size bytes.
 bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size);
 
 // A 63-byte name field: its bytes up to the first NUL, as UTF-8.

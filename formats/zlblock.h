@@ -16,7 +16,7 @@ constexpr int64_t kZLMaxRatio = 1032;
 // size. length is how many bytes from pos the block may take, -1 the whole
 // buffer. False, and dst empty, when the block does not lie in src, its size is
 // below 0 or above what its stream can hold, or the stream does not unpack to
-// exactly that size.
+// exactly that size. Junk that claims a large size fails before that much is made.
 bool ZLib_UnPackBlock(ByteBuf& dst, const ByteBuf& src, int32_t length, int32_t pos);
 
 // Packs the whole src into one "ZL01" block in dst. False when it cannot be packed.

@@ -1,6 +1,10 @@
-// Decoding and encoding a generated DAT file of about 50 MB in nested folders.
+// Decoding and encoding a generated DAT file of about 50 MB in nested folders. The reader of
+// before the one-allocation paths is kept here as the reference the decode is measured against.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "formats/dat.h"
@@ -13,27 +17,28 @@ const DAT_Tree& Tree()
     static const DAT_Tree tree = [] {
         DAT_Tree t;
         const std::u16string text(180, u'ж');
-        auto add = [&](uint8_t type, const std::u16string& name, const std::u16string& prefix) -> DAT_Node& {
+        using Folder = std::shared_ptr<const std::u16string>;
+        auto add = [&](uint8_t type, const std::u16string& name, const Folder& folder) -> DAT_Node& {
             DAT_Node& n = t.Nodes.emplace_back();
             n.Id = static_cast<int32_t>(t.Nodes.size());
             n.Type = type;
             n.Name = name;
-            n.Path = prefix + name;
+            n.FolderPath = folder;
             return n;
         };
         DAT_Node& root = t.Nodes.emplace_back();
         root.ChildKind = DAT_Ided;
         root.ChildCount = 50;
         for (int a = 0; a < 50; ++a) {
-            DAT_Node& top = add(DAT_Folder, u"Group" + std::u16string(1, u'A' + a % 26), u"");
+            DAT_Node& top = add(DAT_Folder, u"Group" + std::u16string(1, u'A' + a % 26), nullptr);
             top.ChildKind = DAT_Ided;
             top.ChildCount = 40;
-            const std::u16string topPath = t.Nodes.back().Path + u"\\";
+            const Folder topPath = std::make_shared<std::u16string>(top.Path() + u"\\");
             for (int b = 0; b < 40; ++b) {
                 DAT_Node& sub = add(DAT_Folder, u"Section" + std::u16string(1, u'0' + b % 10), topPath);
                 sub.ChildKind = b % 2 ? DAT_Plain : DAT_Ided;
                 sub.ChildCount = 60;
-                const std::u16string subPath = t.Nodes.back().Path + u"\\";
+                const Folder subPath = std::make_shared<std::u16string>(sub.Path() + u"\\");
                 for (int c = 0; c < 60; ++c)
                     add(DAT_Value, u"Parameter_" + std::u16string(1, u'a' + c % 26), subPath).Value = text;
             }
@@ -50,14 +55,171 @@ const ByteBuf& Bytes()
     return bytes;
 }
 
-void BM_DatDecode(benchmark::State& state)
+// The reference: a byte-pair scan for each text and every path made as prefix + name, into
+// nodes that hold their own paths.
+namespace before {
+
+struct Node {
+    uint8_t ChildKind = 0;
+    int32_t ChildCount = 0;
+    int32_t Id2 = 0;
+    int32_t Id = 0;
+    uint8_t Type = 0;
+    std::u16string Name;
+    std::u16string Value;
+    std::u16string Path;
+    int32_t Index = 0;
+};
+
+struct Tree {
+    int32_t Count = 0;
+    bool Packed = false;
+    std::vector<Node> Nodes;
+};
+
+constexpr size_t kMinChild[2] = {1 + 2 + 2, 4 + 4 + 1 + 2 + 2};
+
+struct Reader {
+    const ByteBuf& bytes;
+    size_t pos = 0;
+    size_t Left() const { return bytes.size() - pos; }
+    bool Byte(uint8_t& v) { return Left() >= 1 ? (v = bytes[pos++], true) : false; }
+    bool Long(int32_t& v)
+    {
+        if (Left() < 4)
+            return false;
+        std::memcpy(&v, bytes.data() + pos, 4);
+        pos += 4;
+        return true;
+    }
+};
+
+bool ReadString(Reader& r, std::u16string& text)
+{
+    for (size_t p = r.pos; p + 1 < r.bytes.size(); p += 2) {
+        if (r.bytes[p] == 0 && r.bytes[p + 1] == 0) {
+            text.resize((p - r.pos) / 2);
+            std::memcpy(text.data(), r.bytes.data() + r.pos, p - r.pos);
+            r.pos = p + 2;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadNode(Reader& r, Tree& tree, size_t n, const std::u16string& prefix, int depth)
+{
+    uint8_t kind;
+    int32_t count;
+    if (depth > kDatMaxDepth || !r.Byte(kind) || !r.Long(count) || kind > DAT_Ided || count < 0 ||
+        static_cast<size_t>(count) > r.Left() / kMinChild[kind])
+        return false;
+    tree.Nodes[n].ChildKind = kind;
+    tree.Nodes[n].ChildCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t child = tree.Nodes.size();
+        Node& node = tree.Nodes.emplace_back();
+        if (kind == DAT_Ided) {
+            if (!r.Long(node.Id) || !r.Long(node.Id2) || !r.Byte(node.Type) || !ReadString(r, node.Name))
+                return false;
+            node.Path = prefix + node.Name;
+            if (node.Type == DAT_Folder) {
+                if (!ReadNode(r, tree, child, node.Path + u'\\', depth + 1))
+                    return false;
+            } else if (node.Type != DAT_Value || !ReadString(r, node.Value)) {
+                return false;
+            }
+        } else {
+            if (!r.Byte(node.Type) || !ReadString(r, node.Name) || !ReadString(r, node.Value))
+                return false;
+            node.Path = prefix + node.Name;
+        }
+    }
+    return true;
+}
+
+Tree Decode(const ByteBuf& bytes)
+{
+    Tree tree;
+    Reader reader{bytes};
+    tree.Nodes.emplace_back();
+    if (ReadNode(reader, tree, 0, u"", 0))
+        tree.Count = static_cast<int32_t>(tree.Nodes.size());
+    else
+        tree = Tree{};
+    return tree;
+}
+
+} // namespace before
+
+// Decoding alone: each tree is freed outside the timing.
+template <auto decode>
+void DecodeOnly(benchmark::State& state)
 {
     Bytes();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DAT_Decode(Bytes()).Count);
+    for (auto _ : state) {
+        auto tree = std::make_unique<decltype(decode(Bytes()))>(decode(Bytes()));
+        benchmark::DoNotOptimize(tree->Count);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes().size()));
     state.counters["nodes"] = Tree().Count;
     state.counters["MB"] = static_cast<double>(Bytes().size()) / 1e6;
+}
+
+// Decoding and freeing the tree, as a file is opened and closed.
+template <auto decode>
+void DecodeAndFree(benchmark::State& state)
+{
+    Bytes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decode(Bytes()).Count);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes().size()));
+}
+
+void BM_DatDecode(benchmark::State& state) { DecodeOnly<DAT_Decode>(state); }
+void BM_DatDecodeBefore(benchmark::State& state) { DecodeOnly<before::Decode>(state); }
+void BM_DatDecodeAndFree(benchmark::State& state) { DecodeAndFree<DAT_Decode>(state); }
+void BM_DatDecodeAndFreeBefore(benchmark::State& state) { DecodeAndFree<before::Decode>(state); }
+
+// Both readers in turn, so both see the same machine: the counters are the reader's speed-ups
+// over the former one, in decoding alone and in decoding and freeing.
+void BM_DatVsBefore(benchmark::State& state)
+{
+    Bytes();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration decode{}, free{}, decodeBefore{}, freeBefore{};
+    // Each reader's decode and free timed; which goes first alternates, so neither always
+    // finds the memory the other just gave back.
+    auto time = [](auto decodeFn, Clock::duration& decoded, Clock::duration& freed) {
+        const auto t0 = Clock::now();
+        auto tree = std::make_unique<decltype(decodeFn(Bytes()))>(decodeFn(Bytes()));
+        benchmark::DoNotOptimize(tree->Count);
+        const auto t1 = Clock::now();
+        tree.reset();
+        const auto t2 = Clock::now();
+        decoded += t1 - t0;
+        freed += t2 - t1;
+    };
+    bool newFirst = true;
+    for (auto _ : state) {
+        if (newFirst)
+            time(DAT_Decode, decode, free);
+        time(before::Decode, decodeBefore, freeBefore);
+        if (!newFirst)
+            time(DAT_Decode, decode, free);
+        newFirst = !newFirst;
+    }
+    using Ms = std::chrono::duration<double, std::milli>;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["decode_ms"] = Ms(decode).count() / n;
+    state.counters["free_ms"] = Ms(free).count() / n;
+    state.counters["before_decode_ms"] = Ms(decodeBefore).count() / n;
+    state.counters["before_free_ms"] = Ms(freeBefore).count() / n;
+    state.counters["decode_speedup"] = Ms(decodeBefore) / Ms(decode);
+    state.counters["read_free_speedup"] = (Ms(decodeBefore) + Ms(freeBefore)) / (Ms(decode) + Ms(free));
 }
 
 void BM_DatEncode(benchmark::State& state)
@@ -70,5 +232,9 @@ void BM_DatEncode(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_DatVsBefore)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_DatDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatDecodeBefore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatDecodeAndFree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatDecodeAndFreeBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatEncode)->Unit(benchmark::kMillisecond);

@@ -1,19 +1,25 @@
 // Chunk packing and packed-item reading against libdeflate alone on the same 64 KiB pieces.
+// The limit of the reading is libdeflate unpacking the chunks, already in memory, into a buffer
+// already in memory; BM_ReadPackedVsLimit times both in turn and reports read speed / limit speed.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "formats/pkg.h"
 #include "formats/zlblock.h"
+#include "platform/fileio/huge_pages.h"
 
 namespace {
 
-constexpr size_t kBytes = size_t{64} << 20;
+constexpr size_t kBytes = size_t{256} << 20;  // the item read
+constexpr size_t kPackBytes = size_t{64} << 20;  // what the packing benchmarks pack
 
 // Text-like and random data in alternating runs of 256 KiB.
 const ByteBuf& Source()
@@ -35,6 +41,12 @@ const ByteBuf& Source()
         v.resize(kBytes);
         return v;
     }();
+    return data;
+}
+
+const ByteBuf& PackSource()
+{
+    static const ByteBuf data(Source().begin(), Source().begin() + kPackBytes);
     return data;
 }
 
@@ -69,6 +81,10 @@ struct Archive {
         PKG_WriteDir(h, 4, PKG_ItemList{{item}});
         PKG_WriteBytes(h, offset, record);
         PKG_Close(h);
+        // Written back before timing, so that reading it does not race the page cache's flushing.
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ::fsync(fd);
+        ::close(fd);
         handle = PKG_Open(path, true);
     }
     ~Archive()
@@ -78,35 +94,42 @@ struct Archive {
     }
 };
 
+// One archive for all the reading benchmarks.
+Archive& TheArchive()
+{
+    static Archive archive;
+    return archive;
+}
+
 void BM_PackChunks(benchmark::State& state)
 {
-    Source();
+    PackSource();
     for (auto _ : state) {
         ByteBuf run;
-        benchmark::DoNotOptimize(ZLib_PackChunks(run, Source()));
+        benchmark::DoNotOptimize(ZLib_PackChunks(run, PackSource()));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackBytes));
 }
 
 void BM_LibdeflateCompressPieces(benchmark::State& state)
 {
     libdeflate_compressor* c = libdeflate_alloc_compressor(6);
     const size_t bound = libdeflate_zlib_compress_bound(c, kZLChunk);
-    Source();
+    PackSource();
     for (auto _ : state) {
-        ByteBuf out(bound * (kBytes / kZLChunk));  // as the packer, one after the other into a new buffer
+        ByteBuf out(bound * (kPackBytes / kZLChunk));  // as the packer, one after the other into a new buffer
         size_t fill = 0;
-        for (size_t p = 0; p < kBytes; p += kZLChunk)
-            fill += libdeflate_zlib_compress(c, Source().data() + p, kZLChunk, out.data() + fill, bound);
+        for (size_t p = 0; p < kPackBytes; p += kZLChunk)
+            fill += libdeflate_zlib_compress(c, PackSource().data() + p, kZLChunk, out.data() + fill, bound);
         benchmark::DoNotOptimize(fill);
     }
     libdeflate_free_compressor(c);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPackBytes));
 }
 
 void BM_ReadPacked(benchmark::State& state)
 {
-    static Archive archive;
+    Archive& archive = TheArchive();
     for (auto _ : state) {
         ByteBuf data;
         if (!PKG_ReadPacked(archive.handle, data, archive.offset, static_cast<int32_t>(kBytes)))
@@ -138,7 +161,7 @@ void BM_LibdeflateDecompressPieces(benchmark::State& state)
 // The same, each piece first read from the archive file: the reader's own file reading without its framing.
 void BM_LibdeflatePreadPieces(benchmark::State& state)
 {
-    static Archive archive;
+    Archive& archive = TheArchive();
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     const ByteBuf& run = Run();
     const int fd = ::open(archive.path.c_str(), O_RDONLY);
@@ -161,8 +184,142 @@ void BM_LibdeflatePreadPieces(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
+// The limit: every chunk of the run in memory unpacked into a buffer that is already in memory.
+size_t UnpackIntoMemory(libdeflate_decompressor* d, ByteBuf& out)
+{
+    const ByteBuf& run = Run();
+    size_t fill = 0;
+    for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
+        const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
+        size_t made = 0;
+        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.data() + fill, kZLChunk, &made);
+        fill += made;
+    }
+    return fill;
+}
+
+void BM_LibdeflateIntoMemory(benchmark::State& state)
+{
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ByteBuf out(kBytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnpackIntoMemory(d, out));
+    libdeflate_free_decompressor(d);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+// The limit for any reader that hands out new memory: the same unpacking into fresh pages,
+// advised huge and not cleared first.
+using FreshBuf = std::unique_ptr<uint8_t, decltype(&std::free)>;
+
+FreshBuf UnpackIntoFreshMemory(libdeflate_decompressor* d)
+{
+    FreshBuf out(static_cast<uint8_t*>(std::malloc(kBytes)), &std::free);
+    AdviseHugePages(out.get(), kBytes);
+    const ByteBuf& run = Run();
+    size_t fill = 0;
+    for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
+        const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
+        size_t made = 0;
+        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.get() + fill, kZLChunk, &made);
+        fill += made;
+    }
+    benchmark::DoNotOptimize(fill);
+    return out;
+}
+
+void BM_LibdeflateIntoFreshMemory(benchmark::State& state)
+{
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnpackIntoFreshMemory(d).get());
+    libdeflate_free_decompressor(d);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+PKG_Item PackedItem(const Archive& archive)
+{
+    PKG_Item item;
+    item.Type = PKG_Packed;
+    item.Offset = archive.offset;
+    item.Size = static_cast<int32_t>(kBytes);
+    return item;
+}
+
+// Into a new buffer each time (arg 0), as the browser's preview reads, or into one buffer kept
+// from item to item (arg 1), as an unpacker can.
+void BM_ReadData(benchmark::State& state)
+{
+    Archive& archive = TheArchive();
+    const PKG_Item item = PackedItem(archive);
+    ByteBuf kept;
+    for (auto _ : state) {
+        ByteBuf data;
+        if (state.range(0))
+            data.swap(kept);
+        if (!PKG_ReadData(archive.handle, data, item))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(data.data());
+        if (state.range(0))
+            data.swap(kept);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+// PKG_ReadData and the limit in turn, so both see the same machine; the counter is their speed
+// ratio. Arg as for BM_ReadData: a new buffer or a kept one.
+void BM_ReadDataVsLimit(benchmark::State& state)
+{
+    Archive& archive = TheArchive();
+    const PKG_Item item = PackedItem(archive);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ByteBuf out(kBytes), kept;
+    if (state.range(0))
+        PKG_ReadData(archive.handle, kept, item);  // the kept buffer as it is after the first item
+    using Clock = std::chrono::steady_clock;
+    Clock::duration read{}, limit{}, fresh_limit{};
+    for (auto _ : state) {
+        ByteBuf data;
+        if (state.range(0))
+            data.swap(kept);
+        const auto t0 = Clock::now();
+        if (!PKG_ReadData(archive.handle, data, item))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(data.data());
+        const auto t1 = Clock::now();
+        data.swap(kept);  // freed, or kept, outside the timing: the caller's part
+        if (!state.range(0))
+            ByteBuf().swap(kept);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(UnpackIntoMemory(d, out));
+        const auto t3 = Clock::now();
+        read += t1 - t0;
+        limit += t3 - t2;
+        if (!state.range(0)) {
+            // A new buffer's floor: the same unpacking into fresh memory, freed outside the timing.
+            const auto t4 = Clock::now();
+            FreshBuf fresh = UnpackIntoFreshMemory(d);
+            fresh_limit += Clock::now() - t4;
+        }
+    }
+    libdeflate_free_decompressor(d);
+    state.counters["read_ms"] = std::chrono::duration<double, std::milli>(read).count() / state.iterations();
+    state.counters["limit_ms"] = std::chrono::duration<double, std::milli>(limit).count() / state.iterations();
+    state.counters["speed_vs_limit"] = std::chrono::duration<double>(limit) / std::chrono::duration<double>(read);
+    if (!state.range(0)) {
+        state.counters["fresh_limit_ms"] =
+            std::chrono::duration<double, std::milli>(fresh_limit).count() / state.iterations();
+        state.counters["speed_vs_fresh_limit"] =
+            std::chrono::duration<double>(fresh_limit) / std::chrono::duration<double>(read);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadDataVsLimit)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadData)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(BM_LibdeflateIntoMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateIntoFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackChunks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibdeflateCompressPieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPacked)->Unit(benchmark::kMillisecond);

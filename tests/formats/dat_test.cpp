@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "formats/dat.h"
 #include "formats/zlblock.h"
@@ -51,7 +52,7 @@ std::vector<std::u16string> Paths(const DAT_Tree& t)
 {
     std::vector<std::u16string> out;
     for (const DAT_Node& n : t.Nodes)
-        out.push_back(n.Path);
+        out.push_back(n.Path());
     return out;
 }
 
@@ -139,6 +140,57 @@ TEST(Dat, NestingUpTo256Levels)
         const DAT_Tree t = DAT_Decode(s.b);
         EXPECT_EQ(t.Count, levels <= 256 ? levels + 1 : 0) << levels;
         EXPECT_EQ(DAT_Encode(t), t.Count ? s.b : ByteBuf{});
+    }
+}
+
+// Bytes of every text the tree holds, a folder text shared by many nodes counted once.
+size_t HeldTextBytes(const DAT_Tree& t)
+{
+    std::set<const std::u16string*> folders;
+    size_t bytes = 0;
+    for (const DAT_Node& n : t.Nodes) {
+        bytes += 2 * (n.Name.size() + n.Value.size());
+        if (n.FolderPath && folders.insert(n.FolderPath.get()).second)
+            bytes += 2 * n.FolderPath->size();
+    }
+    return bytes;
+}
+
+TEST(Dat, ALongFolderOfManyChildrenKeepsItsPathOnce)
+{
+    // 1 KB packed; a path text per child would take 80 MB.
+    const std::u16string name(2000, u'd');
+    Stream s;
+    s.Block(1, 1).Folder(1, name, 0, 20000);
+    for (int i = 0; i < 20000; ++i)
+        s.Byte(1).Text(u"").Text(u"");
+    ByteBuf packed;
+    ZLib_PackBlock(packed, s.b);
+    ASSERT_LT(packed.size(), 2000u);
+    const DAT_Tree t = DAT_Decode(packed);
+    ASSERT_EQ(t.Count, 20002);
+    EXPECT_EQ(t.Nodes[1].Path(), name);
+    EXPECT_EQ(t.Nodes[20001].Path(), name + u"\\");
+    EXPECT_LT(HeldTextBytes(t), 2 * s.b.size());
+    EXPECT_EQ(DAT_GetChildren(t, name, 1).Nodes.size(), 20000u);
+    EXPECT_EQ(DAT_Encode(t), packed);
+}
+
+TEST(Dat, FolderPathsPastTheirBoundAreRefused)
+{
+    // Sibling folders in a long-named folder each have a path of their own: n x 4 KB of paths
+    // from 16 bytes of stream each, refused past 16 x the stream and 1 MiB.
+    const std::u16string name(2000, u'd');
+    for (int folders : {200, 2000}) {
+        Stream s;
+        s.Block(1, 1).Folder(1, name, 1, folders);
+        for (int i = 0; i < folders; ++i)
+            s.Folder(2 + i, u"", 1, 0);
+        const DAT_Tree t = DAT_Decode(s.b);
+        EXPECT_EQ(t.Count, folders == 200 ? folders + 2 : 0) << folders;
+        if (t.Count) {
+            EXPECT_EQ(t.Nodes[2].Path(), name + u"\\");
+        }
     }
 }
 

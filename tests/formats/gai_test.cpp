@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <random>
 
 #include "formats/gai.h"
 #include "formats/gi_encode.h"
@@ -476,4 +479,28 @@ TEST(GAI, DamagedFilesEndCleanly)
             Preview p{GAI_ToPreview(bad, canvas, 0)};
             EXPECT_LE(p.pd.Count, static_cast<int32_t>(p.pd.Handles.size()));
         });
+}
+
+TEST(GAI, FramesOfJunkClaimingAGigabyteReadQuicklyAsEmpty)
+{
+    // Ten frames of 1 MiB of junk, each a "ZL01" block claiming 1000 MiB.
+    std::mt19937 rng(12);
+    std::vector<ByteBuf> frames;
+    for (int i = 0; i < 10; ++i) {
+        ByteBuf block(8 + (1 << 20));
+        for (uint8_t& b : block)
+            b = static_cast<uint8_t>(rng());
+        Buf_WriteLong(block, 0, kZL01);
+        Buf_WriteLong(block, 4, 1000 << 20);
+        frames.push_back(std::move(block));
+    }
+    const Box b{0, 0, 2, 1};
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const Read r = ReadFrames(RawGai(b, false, frames));
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(r.n, 10);
+    for (const ImageBuf& f : r.frames)
+        EXPECT_EQ(f.Buf, ByteBuf(8, 0));
+    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) / 1024, 64);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,14 @@ std::vector<std::string> Paths(const PKG_ItemList& list)
     for (const PKG_Item& item : list.Items)
         out.push_back(item.FullPath);
     return out;
+}
+
+// The process's peak resident memory so far, in MiB.
+long PeakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
 }
 
 std::vector<std::string> Names(const PKG_ItemList& list)
@@ -405,4 +414,89 @@ TEST(Pkg, CutAndFlippedArchivesEndCleanly)
             b[rng() % b.size()] ^= static_cast<uint8_t>(1 << (rng() % 8));
         walk(b);
     }
+}
+
+TEST(Pkg, PathsPastTheirBoundRefuseTheTree)
+{
+    // 64 folders of 63-character names, then files of 4 KB paths each from 158 bytes of entry:
+    // 300 of them stay within 16 x the archive and 1 MiB, 3000 do not.
+    TempDir dir;
+    const std::string name(63, 'a');
+    for (int files : {300, 3000}) {
+        std::vector<Node> root;
+        std::vector<Node>* level = &root;
+        for (int i = 0; i < 64; ++i) {
+            level->push_back({name, PKG_Folder, {}, {}});
+            level = &level->front().kids;
+        }
+        for (int i = 0; i < files; ++i)
+            level->push_back({name, PKG_Stored, {}, {}});
+        WriteArchive(dir / "a.pkg", root);
+        int32_t h = PKG_Open(dir / "a.pkg", true);
+        const PKG_ItemList list = PKG_ReadTree(h);
+        PKG_Close(h);
+        EXPECT_EQ(list.Count(), files == 300 ? 64 + files : 0) << files;
+    }
+}
+
+TEST(Pkg, AFailedPackedItemLeavesAnEmptyBuffer)
+{
+    TempDir dir;
+    const ByteBuf content = Content(200000, 5);
+    ByteBuf run;
+    ZLib_PackChunks(run, content);
+    const int32_t end = 4 + kPkgBlockHeader + kPkgEntryBytes;
+    for (int32_t chunk : {0, 1, 3}) {
+        ByteBuf damaged = run;
+        int32_t p = 0;
+        for (int32_t i = 0; i < chunk; ++i)
+            p += 4 + Buf_ReadLong(damaged, p);
+        damaged[p + 30] ^= 0x55;  // inside that chunk's stream
+        const PKG_Item item = Item("p", PKG_Packed, end, ArraySize(content), ArraySize(run) + 4);
+        WriteRawRoot(dir / "a.pkg", {item}, Record(damaged));
+        int32_t h = PKG_Open(dir / "a.pkg", true);
+        ByteBuf data{1, 2, 3};
+        EXPECT_FALSE(PKG_ReadData(h, data, item)) << chunk;
+        EXPECT_TRUE(data.empty()) << chunk;
+        EXPECT_EQ(data.capacity(), 0u) << chunk;
+        PKG_Close(h);
+    }
+}
+
+TEST(Pkg, JunkClaimingAGigabyteTakesNoMemoryForIt)
+{
+    // 1 MiB of junk as a packed record of 1000 MiB: nothing may be made for the claimed size.
+    TempDir dir;
+    std::mt19937 rng(8);
+    ByteBuf junk(1 << 20);
+    for (uint8_t& b : junk)
+        b = static_cast<uint8_t>(rng());
+    Buf_WriteLong(junk, 0, 4000);  // a first chunk that lies in the run
+    const int32_t end = 4 + kPkgBlockHeader + kPkgEntryBytes;
+    const PKG_Item item = Item("p", PKG_Packed, end, 1000 << 20, ArraySize(junk) + 4);
+    WriteRawRoot(dir / "a.pkg", {item}, Record(junk));
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const long before = PeakMiB();
+    ByteBuf data;
+    EXPECT_FALSE(PKG_ReadData(h, data, item));
+    EXPECT_TRUE(data.empty());
+    EXPECT_LT(PeakMiB() - before, 64);
+    PKG_Close(h);
+}
+
+TEST(Pkg, APackedItemReplacesWhatTheBufferHeld)
+{
+    // The buffer's old bytes are unpacked over in place: none of them may show through.
+    TempDir dir;
+    const ByteBuf content = Content(150000, 6);
+    WriteArchive(dir / "a.pkg", {{"p", PKG_Packed, content, {}}});
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList list = PKG_ReadTree(h);
+    ASSERT_EQ(list.Count(), 1);
+    for (size_t old : {size_t{0}, size_t{10}, size_t{65536}, content.size(), size_t{400000}}) {
+        ByteBuf data(old, 0xEE);
+        EXPECT_TRUE(PKG_ReadData(h, data, list.Items[0])) << old;
+        EXPECT_EQ(data, content) << old;
+    }
+    PKG_Close(h);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <random>
 
@@ -16,6 +18,14 @@ ByteBuf Mixed(size_t n, uint32_t seed = 1)
     for (size_t i = 0; i < n; ++i)
         v[i] = (i / 4096) % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>("text-like "[i % 10]);
     return v;
+}
+
+// The process's peak resident memory so far, in MiB.
+long PeakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
 }
 
 } // namespace
@@ -117,4 +127,43 @@ TEST(ZLibBlock, ChunksOf65536Bytes)
     ByteBuf run{1, 2, 3};
     EXPECT_EQ(ZLib_PackChunks(run, ByteBuf{}), 0);
     EXPECT_TRUE(run.empty());
+}
+
+TEST(ZLibBlock, JunkClaimingAGigabyteFailsBeforeMakingIt)
+{
+    std::mt19937 rng(4);
+    for (uint32_t lead : {0x0000u, 0x9C78u, 0xDA78u}) {  // junk, and junk behind a zlib header
+        ByteBuf block(8 + (1 << 20));
+        for (uint8_t& b : block)
+            b = static_cast<uint8_t>(rng());
+        Buf_WriteLong(block, 0, kZL01);
+        Buf_WriteLong(block, 4, 1000 << 20);
+        if (lead) {
+            block[8] = static_cast<uint8_t>(lead);
+            block[9] = static_cast<uint8_t>(lead >> 8);
+        }
+        const long before = PeakMiB();
+        ByteBuf out{1, 2, 3};
+        EXPECT_FALSE(ZLib_UnPackBlock(out, block, -1, 0));
+        EXPECT_TRUE(out.empty());
+        EXPECT_LT(PeakMiB() - before, 64) << lead;
+    }
+}
+
+TEST(ZLibBlock, BlocksAroundTheFirstPieceUnpackWhole)
+{
+    // Sizes on both sides of what is first unpacked into the buffer kept per thread, of data that
+    // packs as most data does and of data that packs far better (unpacked after a first piece).
+    for (size_t n : {size_t{0}, size_t{1}, size_t{262143}, size_t{262144}, size_t{262145}, size_t{3} << 20}) {
+        for (bool flat : {false, true}) {
+            const ByteBuf src = flat ? ByteBuf(n, 7) : Mixed(n, static_cast<uint32_t>(n));
+            ByteBuf block, out;
+            ASSERT_TRUE(ZLib_PackBlock(block, src));
+            ASSERT_TRUE(ZLib_UnPackBlock(out, block, -1, 0)) << n << flat;
+            EXPECT_EQ(out, src) << n << flat;
+            Buf_WriteLong(block, 4, static_cast<int32_t>(n + 1));  // one byte more than the stream gives
+            EXPECT_FALSE(ZLib_UnPackBlock(out, block, -1, 0)) << n << flat;
+            EXPECT_TRUE(out.empty()) << n << flat;
+        }
+    }
 }

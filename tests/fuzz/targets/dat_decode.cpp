@@ -2,20 +2,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "formats/dat.h"
 
 namespace {
 
+std::u16string_view FolderText(const DAT_Node& n)
+{
+    return n.FolderPath ? std::u16string_view(*n.FolderPath) : std::u16string_view();
+}
+
+// Paths are compared as folder text and name: siblings share their folder's text, compared once
+// per pair, so a long folder of many children stays quick.
 bool SameNodes(const DAT_Tree& a, const DAT_Tree& b)
 {
     if (a.Count != b.Count || a.Packed != b.Packed || a.Nodes.size() != b.Nodes.size())
         return false;
+    const std::u16string* folderA = nullptr;
+    const std::u16string* folderB = nullptr;
+    bool compared = false, sameFolder = false;
     for (size_t i = 0; i < a.Nodes.size(); ++i) {
         const DAT_Node& x = a.Nodes[i];
         const DAT_Node& y = b.Nodes[i];
+        if (!compared || x.FolderPath.get() != folderA || y.FolderPath.get() != folderB) {
+            folderA = x.FolderPath.get();
+            folderB = y.FolderPath.get();
+            sameFolder = FolderText(x) == FolderText(y);
+            compared = true;
+        }
         if (x.ChildKind != y.ChildKind || x.ChildCount != y.ChildCount || x.Id != y.Id || x.Id2 != y.Id2 ||
-            x.Type != y.Type || x.Name != y.Name || x.Value != y.Value || x.Path != y.Path)
+            x.Type != y.Type || x.Name != y.Name || x.Value != y.Value || !sameFolder)
             return false;
     }
     return true;
