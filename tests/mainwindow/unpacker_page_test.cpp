@@ -110,7 +110,7 @@ TEST_F(UnpackerPageTest, UnpackCommandFillsThePageAndTheRunWritesTheTree)
         if (files.List(i) == "data.pkg")
             files.SetListIndex(i);
     ASSERT_EQ(files.FileName(), "data.pkg");
-    page().cmdUnPacker_Click();
+    emit C<StyleButton>("cmdUnPacker").Click();
     EXPECT_EQ(page().txtUnPack_FileName->Text(), root / "game/data.pkg");
     EXPECT_EQ(page().txtUnPack_Folder->Text(), root / "game/data");
     EXPECT_EQ(g_Options.UnPack_FileName, root / "game/data.pkg");
