@@ -92,12 +92,14 @@ public:
         DirFd base(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (base.get() < 0)
             return InvalidPath();
+        // The paths shown join levels with one "/" (a target of "/" itself included).
+        const std::string shown = folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder;
         if (subFolder.empty())
-            return Tree(base.get(), folder, prefix, offset, 0);
+            return Tree(base.get(), shown, prefix, offset, 0);
         DirFd level(OpenLevel(base.get(), subFolder));
         if (level.get() < 0)
             return InvalidPath();
-        Tree(level.get(), folder + "/" + subFolder, prefix, offset, 0);
+        Tree(level.get(), shown + "/" + subFolder, prefix, offset, 0);
     }
 
 private:
@@ -230,7 +232,7 @@ bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, siz
 UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
 {
     UnpackResult result;
-    const std::string target = job.subFolder.empty() ? job.folder : job.folder + "/" + job.subFolder;
+    const std::string target = job.subFolder.empty() ? job.folder : FixPath(job.folder + "/" + job.subFolder);
     int32_t archive = 0;
     if (!job.fromOpenArchive && !FileExists(job.fileName)) {
         host.ShowError("File not found.");

@@ -275,6 +275,50 @@ TEST_F(UnpackerPageTest, ClosingTheWindowEndsARun)
     EXPECT_TRUE(f().Unloaded());
 }
 
+TEST_F(UnpackerPageTest, ClosingThePausedWindowEndsTheRun)
+{
+    SetBoxes(root / "game/data.pkg", root / "out");
+    AtNextYield([&] {
+        emit page().cmdUnPack_Pause->Click();
+        AtNextYield([&] { f().close(); });
+    });
+    ClickUnPack();
+    EXPECT_EQ(Log().back(), "Прервано пользователем.");
+    EXPECT_FALSE(fs::exists(root / "out/data/image.gi"));
+    QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
+TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery50Ms)
+{
+    SetBoxes(root / "game/data.pkg", root / "out");
+    std::vector<size_t> shown;
+    std::vector<std::string> labels;
+    bool done = false;
+    std::function<void()> watch = [&] {
+        if (done)
+            return;
+        shown.push_back(Log().size());
+        labels.push_back(page().lblUnPack_Work->Caption());
+        if (shown.size() == 2)
+            Advance(UnpackerPage::kRepaintMs);
+        if (page().Busy())
+            AtNextYield(watch);
+    };
+    AtNextYield(watch);
+    ClickUnPack();
+    done = true;
+    QApplication::processEvents();  // the last watch, posted at the run's last yield
+    // Nothing is drawn until the clock passes 50 ms; the next line then draws everything so far.
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], 0u);
+    EXPECT_EQ(shown[1], 0u);
+    EXPECT_EQ(shown[2], 4u) << "FLDR data, list.txt, image.gi, FLDR maps";
+    EXPECT_EQ(labels[1], "");
+    EXPECT_EQ(labels[2], root / "out/data/image.gi");
+    EXPECT_EQ(Log(), kSampleLog);
+}
+
 TEST_F(UnpackerPageTest, Snapshot)
 {
     f().SelectPage(kPageUnPacker);
