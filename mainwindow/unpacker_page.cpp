@@ -1,11 +1,11 @@
 #include "mainwindow/unpacker_page.h"
 
+#include "controls/file_list.h"
 #include "controls/folder_dialog.h"
 #include "controls/open_dialog.h"
 #include "controls/save_dialog.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
-#include "controls/file_list.h"
 #include "mainwindow/frm_main.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/picture.h"
