@@ -5,6 +5,7 @@
 
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
+#include "formats/gi_move.h"
 #include "formats/zlblock.h"
 #include "platform/graphics/dib.h"
 #include "services/options.h"
@@ -49,19 +50,6 @@ int32_t FramesInFile(const ByteBuf& b, int32_t pos, int32_t frameCount, int64_t 
 
 // How many pictures of w x h the memory limit allows (w x h inside the picture limits).
 int64_t FramesInMemory(int64_t w, int64_t h) { return kFramesMaxBytes / (w * h * 4); }
-
-// Adds (dx, dy) to the box of a GI stream and to the rectangles of its layers.
-void MoveGI(ByteBuf& gi, int32_t dx, int32_t dy)
-{
-    auto moveBox = [&](int32_t at) {
-        for (int32_t k = 0; k < 4; ++k)
-            Buf_WriteLong(gi, at + 4 * k, Wrap(int64_t{Buf_ReadLong(gi, at + 4 * k)} + (k % 2 ? dy : dx)));
-    };
-    moveBox(8);
-    const int64_t layers = std::min<int64_t>(Buf_ReadLong(gi, 44), (static_cast<int64_t>(gi.size()) - 64) / 32);
-    for (int32_t k = 0; k < layers; ++k)
-        moveBox(64 + 32 * k + 8);
-}
 
 bool IsKeptType(int32_t frameType) { return frameType == 5 || frameType == 6; }
 
@@ -182,8 +170,10 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
         f.Height = h.Height;
         f.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
         DrawFrame(Buffer, 0, i, f, &f.GIStream);
-        // The stream's boxes count from the frame's place, so moving the frame moves them.
-        MoveGI(f.GIStream, Wrap(-int64_t{f.StartX}), Wrap(-int64_t{f.StartY}));
+        // The stream's boxes count from the frame's place, so moving the frame moves them;
+        // a stream whose boxes cannot is not kept.
+        if (!f.GIStream.empty() && !GI_MoveBoxes(f.GIStream, -int64_t{f.StartX}, -int64_t{f.StartY}))
+            f.GIStream.clear();
         f.TransType = VXGF_DetectTransType(f.Buf.data(), f.Buf.size());
         Label(Counter("|  Чтение фреймов: ", i + 1, n));
     }
@@ -228,7 +218,11 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
         ByteBuf gi;
         if (IsKeptType(f.FrameType) && !f.GIStream.empty()) {
             gi = f.GIStream;
-            MoveGI(gi, f.StartX, f.StartY);
+            // A frame that cannot be placed is not written at another place.
+            if (!GI_MoveBoxes(gi, f.StartX, f.StartY)) {
+                fits = false;
+                continue;
+            }
         } else {
             GI_Create(gi, CropNull && f.FrameType != 4 ? GAI_Crop(f) : f, f.FrameType, f.TransType, CropNull);
         }

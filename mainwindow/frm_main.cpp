@@ -59,6 +59,10 @@ constexpr SeparatorLine kSeparators[] = {
     {"picToolBar", 60, 0xE4DFDC},     {"picToolBar", 29, 0xAAA6A7},   {"picToolBar", 30, 0xFFFFFF},
     {"picInfo", 0, 0xE4DFDC},         {"picPackInfo", 0, 0xE4DFDC},   {"picUnPack_Info", 0, 0xE4DFDC},
     {"picDAT_ToolBar", 29, 0xE4DFDC}, {"picDAT_Info", 0, 0xE4DFDC},
+    // The editor pages' strips, redrawn on every resize as the others are.
+    {"picGICR_ToolBar", 29, 0xE4DFDC},  {"picGICR_Info", 0, 0xE4DFDC},   {"picGAICR_ToolBar", 29, 0xE4DFDC},
+    {"picGAICR_Info", 0, 0xE4DFDC},     {"picHAICR_ToolBar", 29, 0xE4DFDC}, {"picHAICR_Info", 0, 0xE4DFDC},
+    {"picAnimCR_ToolBar", 29, 0xE4DFDC}, {"picAnimCR_Info", 0, 0xE4DFDC},
 };
 
 // The controls whose MouseUp gives the focus back to the browser list.

@@ -149,6 +149,26 @@ void VXGR_F5_DrawRGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32
 void VXGR_F6_DrawRGBA(uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
                       const uint8_t* stream, size_t streamBytes);
 
+// --- Resampling and animation frames ----------------------------------------
+
+// Resamples the sW x sH source into the dW x dH destination (buffers must not overlap).
+// Each axis on its own: shrinking averages the source pixels each destination pixel
+// covers, in proportion to the part covered; enlarging interpolates linearly between
+// the two nearest pixel centres (centres aligned, the edge pixels repeat). Colour is
+// weighted by alpha, so clear pixels do not darken their neighbours; results are
+// rounded to nearest, halves up, and a pixel whose alpha rounds to 0 is all zero.
+// Equal sizes copy the pixels exactly. False, dst untouched, for a size below 1 or
+// a buffer that does not hold its pixels.
+bool VXGF_Rescale(uint8_t* dst, size_t dstBytes, int32_t dW, int32_t dH, const uint8_t* src, size_t srcBytes,
+                  int32_t sW, int32_t sH);
+
+// One frame of differences: where the current frame's pixel differs from the previous
+// frame's in any byte, dst takes the current pixel; the others stay as the caller left
+// them (zeroed: transparent). Returns the pixels copied; -1, dst untouched, for a size
+// below 1 or a buffer that does not hold W x H pixels.
+int64_t VXGF_AnimFrame_Build_32(uint8_t* dst, size_t dstBytes, const uint8_t* prev, size_t prevBytes,
+                                const uint8_t* cur, size_t curBytes, int32_t width, int32_t height);
+
 // --- Block compression ------------------------------------------------------
 
 // Packs src into a whole block at dst: the tag "ZL01" (Compress) or "ZL02"

@@ -266,10 +266,31 @@ Seeds GiRoundTripSeeds()
     return seeds;
 }
 
+// Inputs of the GI move target: dx and dy (64-bit) before the stream.
+Seeds GiMoveSeeds()
+{
+    const auto moved = [](int64_t dx, int64_t dy, const ByteBuf& gi) {
+        ByteBuf b;
+        for (int64_t v : {dx, dy})
+            for (int k = 0; k < 8; ++k)
+                b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * k)));
+        b.insert(b.end(), gi.begin(), gi.end());
+        return b;
+    };
+    ByteBuf indexed;
+    GI_Create(indexed, SmallPicture(), 4, 2, true);
+    return {
+        {"type2", moved(10, -20, SmallGi())},
+        {"type4", moved(-3, 5, indexed)},
+        {"far", moved(int64_t{1} << 31, -(int64_t{1} << 31), SmallGi())},
+    };
+}
+
 const std::pair<const char*, Seeds (*)()> kTargets[] = {
     {"aft_decode", AftSeeds},
     {"dat_decode", DatSeeds},
     {"gai_readframes", GaiSeeds},
+    {"gi_move", GiMoveSeeds},
     {"gi_roundtrip", GiRoundTripSeeds},
     {"hai_read", HaiSeeds},
     {"options_load", OptionsSeeds},

@@ -35,6 +35,14 @@ TEST_F(Screenshots, EveryPage)
     EXPECT_TRUE(f().lstPKG->isVisible());
     EXPECT_FALSE(f().lstFiles->isVisible());
     Snapshot(f(), "main_view_1_archive");
+    // Every tool of the viewer shown at once (in use at most one of pack, unpack and
+    // extract shows): nothing may overlap or be cut.
+    f().SelectView(0);
+    for (const char* name : {"cmdCopyGICR", "cmdCopyGAICR", "cmdCopyGAICRAll", "cmdCopyHAICR", "cmdCopyHAICRAll",
+                             "cmdCopyAnimCR", "cmdCopyAnimCRAll", "cmdUnPacker"})
+        C<StyleButton>(name).show();
+    QApplication::processEvents();
+    Snapshot(f(), "main_toolbar_all");
     f().resize(1400, 900);
     f().SelectView(0);
     QApplication::processEvents();
