@@ -874,6 +874,14 @@ void frmMain::OnMouseMove(int16_t button, int16_t shift, float x, float y)
     Form::OnMouseMove(button, shift, x, y);
 }
 
+// The sizing pointer is the window's own: its controls would take it over.
+void frmMain::leaveEvent(QEvent* event)
+{
+    if (!sizingEdges_)
+        unsetCursor();
+    Form::leaveEvent(event);
+}
+
 void frmMain::OnMouseUp(int16_t button, int16_t shift, float x, float y)
 {
     sizingEdges_ = 0;

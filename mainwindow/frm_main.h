@@ -242,6 +242,7 @@ protected:
     void OnMouseUp(int16_t button, int16_t shift, float x, float y) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     [[noreturn]] static void MissingControl(const std::string& name, int index);

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QApplication>
 
 #include "mainwindow/frm_main.h"
+#include "platform/ui/input.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
 #include "services/options.h"
@@ -109,6 +111,17 @@ protected:
         T* control = window->Find<T>(name, index);
         EXPECT_NE(control, nullptr) << Design_Key(name, index);
         return *control;
+    }
+
+    // A left click with the manual pointer at a point of the control (its centre by
+    // default), as the user makes it: press, release, then the events it raised.
+    static void ClickOn(QWidget& control, std::optional<QPoint> at = std::nullopt)
+    {
+        const QPoint local = at.value_or(QPoint(control.width() / 2, control.height() / 2));
+        Pointer_Move(control.mapToGlobal(local));
+        Pointer_Press(vbLeftButton);
+        Pointer_Release(vbLeftButton);
+        QApplication::processEvents();
     }
 
     // Moves the manual clock, running the timers that fall due.

@@ -174,3 +174,41 @@ TEST_F(ShellTest, MemoryGaugeShowsMebibytesAndPulsesFrom97Percent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellTest, ClickingAPageButtonShowsItsPage)
+{
+    Start();
+    ClickOn(*f().cmdPage[8]);
+    EXPECT_EQ(f().CurrentPage(), 8);
+    EXPECT_TRUE(f().picPage[8]->isVisible());
+    EXPECT_FALSE(f().picPage[0]->isVisible());
+    ClickOn(*f().cmdFileView[2]);
+    EXPECT_EQ(f().CurrentView(), 2);
+    EXPECT_TRUE(f().lstDAT->isVisible());
+    EXPECT_FALSE(f().lstFiles->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellTest, DraggingTheCaptionMovesTheWindow)
+{
+    Start();
+    f().move(100, 100);
+    QApplication::processEvents();
+    const QPoint grab = f().picCaption->mapToGlobal(QPoint(200, 12));
+    Pointer_Move(grab);
+    Pointer_Press(vbLeftButton);
+    Pointer_Move(grab + QPoint(60, 40));
+    Advance(20);
+    Pointer_Release(vbLeftButton);
+    Advance(20);
+    QApplication::processEvents();
+    EXPECT_EQ(f().pos(), QPoint(160, 140));
+    EXPECT_EQ(f().focusWidget(), f().lstFiles);
+}
+
+} // namespace
