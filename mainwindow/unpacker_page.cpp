@@ -82,9 +82,9 @@ void UnpackerPage::Bind()
     QObject::connect(cmdUnPack_Pause, &StyleButton::Click, &f, [this] { cmdUnPack_Pause_Click(); });
     QObject::connect(txtUnPack_FileName, &TextBox::Change, &f, [this] { txtUnPack_FileName_Change(); });
     QObject::connect(txtUnPack_Folder, &TextBox::Change, &f, [this] { txtUnPack_Folder_Change(); });
-    // The browser's toolbar button, once the viewer's toolbar has it.
-    if (auto* button = f.Find<StyleButton>("cmdUnPacker"))
-        QObject::connect(button, &StyleButton::Click, &f, [this] { cmdUnPacker_Click(); });
+    // The browser's toolbar buttons.
+    QObject::connect(&f.Ctl<StyleButton>("cmdUnPacker"), &StyleButton::Click, &f, [this] { cmdUnPacker_Click(); });
+    QObject::connect(&f.Ctl<StyleButton>("cmdExtract"), &StyleButton::Click, &f, [this] { cmdExtract_Click(); });
 }
 
 void UnpackerPage::UpdateEnabling()
@@ -205,6 +205,19 @@ void UnpackerPage::cmdUnPacker_Click()
     txtUnPack_FileName->SetText(path);
     txtUnPack_Folder->SetText(FixPath(GetPath(path) + "/" + GetFileTitle(path)));
     f.SelectPage(kPageUnPacker);
+}
+
+void UnpackerPage::cmdExtract_Click()
+{
+    const ArchiveBrowser& a = f.archive;
+    ExtractSelection selection;
+    selection.archivePath = a.m_sPkgPath;
+    selection.row = f.lstPKG->ListIndex();
+    if (selection.row >= 1 && selection.row <= a.m_PkgList.Count())
+        selection.entry = a.m_PkgList.Items[static_cast<size_t>(selection.row - 1)];
+    else
+        selection.row = -1;
+    cmdExtract_Click(selection);
 }
 
 void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)

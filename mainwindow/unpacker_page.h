@@ -46,8 +46,9 @@ public:
     void txtUnPack_Folder_Change();
     // The browser's unpack button (key "u"): fills the page from the file list's archive.
     void cmdUnPacker_Click();
-    // The browser's extract button (key "e") on the selected row of the archive view; the
-    // archive view calls it with its lstPKG.ListIndex, m_PkgList entry and m_sPkgPath.
+    // The browser's extract button (key "e"): the row selected in the archive view.
+    void cmdExtract_Click();
+    // The same on a given row: lstPKG.ListIndex, its m_PkgList entry and m_sPkgPath.
     void cmdExtract_Click(const ExtractSelection& selection);
 
     // The driver: the whole run from the busy state to the idle state.

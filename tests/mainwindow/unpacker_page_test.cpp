@@ -235,6 +235,31 @@ TEST_F(UnpackerPageTest, ExtractingAFolderMakesItInsideTheChosenOne)
     EXPECT_EQ(dialogs.folderPrompts.size(), 1u);
 }
 
+TEST_F(UnpackerPageTest, TheExtractButtonTakesTheArchiveViewsRow)
+{
+    ArchiveBrowser& a = f().archive;
+    int32_t h = PKG_Open(root / "game/data.pkg", true);
+    a.m_PkgRoot = PKG_ReadTree(h);
+    PKG_Close(h);
+    a.m_sPkgPath = root / "game/data.pkg";
+    a.PKG_ShowFolder("data");
+    ASSERT_EQ(f().lstPKG->List(1), "maps");
+    f().lstPKG->SetListIndex(1);
+    fs::create_directories(root / "Out");
+    dialogs.folderAnswer = root / "Out";
+    emit C<StyleButton>("cmdExtract").Click();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"ZL02: maps/m1.map", "FILE:  maps/empty", "Завершено."}));
+    EXPECT_EQ(FileBytes(root / "Out/maps/m1.map"), Content(9000, 3));
+
+    // A file row: the entry's own bytes, whatever the preview holds.
+    a.m_bufEntry = {1, 2, 3};
+    f().lstPKG->SetListIndex(2);
+    ASSERT_EQ(f().lstPKG->FileName(), "image.gi");
+    dialogs.saveAnswer = root / "image.gi";
+    emit C<StyleButton>("cmdExtract").Click();
+    EXPECT_EQ(FileBytes(root / "image.gi"), Content(150000, 2));
+}
+
 TEST_F(UnpackerPageTest, ExtractingAFileWritesTheSelectedEntrysBytes)
 {
     g_Options.OpenDir = root.path();
