@@ -200,8 +200,8 @@ void BM_UnpackPage(benchmark::State& state)
 
 BENCHMARK(BM_ReadDataPlusWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UnpackDriver)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-// 50: the page's throttled repaints; 0: the log and the label drawn after every entry.
-BENCHMARK(BM_UnpackPage)->Arg(50)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// 100: the page's throttled repaints; 0: the log and the label drawn after every entry.
+BENCHMARK(BM_UnpackPage)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

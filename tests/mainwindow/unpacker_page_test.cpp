@@ -314,7 +314,7 @@ TEST_F(UnpackerPageTest, ClosingThePausedWindowEndsTheRun)
     EXPECT_TRUE(f().Unloaded());
 }
 
-TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery50Ms)
+TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery100Ms)
 {
     SetBoxes(root / "game/data.pkg", root / "out");
     std::vector<size_t> shown;
@@ -334,7 +334,7 @@ TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery50Ms)
     ClickUnPack();
     done = true;
     QApplication::processEvents();  // the last watch, posted at the run's last yield
-    // Nothing is drawn until the clock passes 50 ms; the next line then draws everything so far.
+    // Nothing is drawn until the clock passes 100 ms; the next line then draws everything so far.
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[0], 0u);
     EXPECT_EQ(shown[1], 0u);
