@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <initializer_list>
 #include <span>
+#include <utility>
 
+#include "platform/fileio/huge_pages.h"
 #include "platform/graphics/dib.h"
+#include "platform/graphics/gi_canvas.h"
 #include "services/files.h"
 
 namespace {
@@ -86,25 +90,41 @@ GI_Header ReadHeader(const ByteBuf& buf, int32_t pos)
 
 Box LayerBox(const GI_Layer& l) { return {l.X, l.Y, int64_t{l.FinishX} - l.X, int64_t{l.FinishY} - l.Y}; }
 
-// An image with a width and a height is the canvas as it is; otherwise it becomes a
-// zeroed (transparent black) canvas of the box, its origin the box's when setOrigin.
-// False when there is nothing to draw on.
-bool UseCanvas(ImageBuf& image, const Box& box, bool setOrigin)
+// The box a new canvas takes and whether its origin becomes the box's; false for a frame
+// that gives no picture.
+bool CanvasBox(const GI_Header& h, Box& box, bool& setOrigin)
 {
-    if (image.Width == 0 || image.Height == 0) {
-        if (!Dib_SizeOk(box.w, box.h))
-            return false;
-        image.Width = static_cast<int32_t>(box.w);
-        image.Height = static_cast<int32_t>(box.h);
-        image.Buf.assign(static_cast<size_t>(box.w * box.h * 4), 0);
-        if (setOrigin) {
-            image.StartX = static_cast<int32_t>(box.x);
-            image.StartY = static_cast<int32_t>(box.y);
-        }
+    setOrigin = false;
+    switch (h.FrameType) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        setOrigin = true;
+        [[fallthrough]];
+    case 6:
+        box = {h.StartX, h.StartY, int64_t{h.FinishX} - h.StartX, int64_t{h.FinishY} - h.StartY};
+        return true;
+    case 4:
+        // Indexes and palette cover the whole canvas from its first pixel, whatever the layer's place.
+        box = LayerBox(h.Layers[0]);
+        return !h.Layers[1].Data.empty();
+    case 5:
+        box = LayerBox(h.Layers[0]);
+        return true;
+    default:
+        return false;
     }
-    return image.Width > 0 && image.Height > 0 &&
-           image.Buf.size() >= static_cast<uint64_t>(image.Width) * static_cast<uint64_t>(image.Height) * 4;
 }
+
+// 32-bit pixels, bottom row first; blank when all of them are clear (or, where the frame
+// writes every pixel, not yet written at all).
+struct Canvas {
+    uint8_t* px;
+    size_t bytes;
+    int32_t width, height, startX, startY;
+    bool blank;
+};
 
 // Position on the canvas, counted from its top-left pixel; far-off values stay off it.
 int32_t Place(int32_t at, int32_t origin)
@@ -112,51 +132,143 @@ int32_t Place(int32_t at, int32_t origin)
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} - origin, INT32_MIN, INT32_MAX));
 }
 
-// Frame type 0: raw pixels, top row first, placed row by row at the layer's place.
-void DrawRaw(ImageBuf& image, const GI_Header& h)
+// Frame type 0: the raw pixels' layout on the canvas; false when nothing is drawn.
+struct RawPlan {
+    bool bits32;
+    int64_t px, py, left, right, rows, width;
+};
+
+bool PlanRaw(const Canvas& c, const GI_Header& h, RawPlan& plan)
 {
     const GI_Layer& l = h.Layers[0];
     const bool bits32 = h.RMask == 0xFF0000 && h.GMask == 0xFF00 && h.BMask == 0xFF &&
                         h.AMask == static_cast<int32_t>(0xFF000000);
     const bool bits16 = h.RMask == 0xF800 && h.GMask == 0x7E0 && h.BMask == 0x1F && h.AMask == 0;
     if (l.Data.empty() || !(bits32 || bits16))
-        return;
-    const int64_t px = int64_t{l.X} - image.StartX, py = int64_t{l.Y} - image.StartY;
+        return false;
+    const int64_t px = int64_t{l.X} - c.startX, py = int64_t{l.Y} - c.startY;
     if (bits32 && (px < 0 || py < 0))
-        return;
+        return false;
     const Box box = LayerBox(l);
     const int64_t pixelBytes = bits32 ? 4 : 2;
-    const int64_t left = std::max<int64_t>(px, 0), right = std::min<int64_t>(px + box.w, image.Width);
+    const int64_t left = std::max<int64_t>(px, 0), right = std::min<int64_t>(px + box.w, c.width);
     if (box.w <= 0 || box.h <= 0 || left >= right)
-        return;
+        return false;
     const int64_t rows = std::min<int64_t>(box.h, static_cast<int64_t>(l.Data.size()) / (box.w * pixelBytes));
-    const auto convert = bits32 ? VXGF_AlphaBlend_32 : VXGF_Convert565toRGBA;
-    const int32_t n = static_cast<int32_t>(right - left);
-    for (int64_t j = std::max<int64_t>(0, -py); j < rows && py + j < image.Height; ++j) {
-        uint8_t* d = image.Buf.data() + ((image.Height - 1 - (py + j)) * image.Width + left) * 4;
-        const uint8_t* s = l.Data.data() + (j * box.w + left - px) * pixelBytes;
-        convert(d, static_cast<size_t>(n) * 4, s, static_cast<size_t>(n * pixelBytes), n, 1);
+    plan = {bits32, px, py, left, right, rows, box.w};
+    return true;
+}
+
+// Frame type 0: raw pixels, top row first, placed row by row at the layer's place.
+void DrawRaw(const Canvas& c, const GI_Header& h)
+{
+    RawPlan r;
+    if (!PlanRaw(c, h, r))
+        return;
+    const int64_t pixelBytes = r.bits32 ? 4 : 2;
+    const auto n = static_cast<size_t>(r.right - r.left);
+    const uint8_t* data = h.Layers[0].Data.data();
+    for (int64_t j = std::max<int64_t>(0, -r.py); j < r.rows && r.py + j < c.height; ++j) {
+        uint8_t* d = c.px + ((c.height - 1 - (r.py + j)) * int64_t{c.width} + r.left) * 4;
+        const uint8_t* s = data + (j * r.width + r.left - r.px) * pixelBytes;
+        if (r.bits32)
+            GiCanvas_Row32(d, s, n, c.blank);
+        else
+            GiCanvas_Row565(d, s, n);
     }
 }
 
-using LayerDraw = void (*)(uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*, size_t);
-
-struct LayerStep {
-    int layer;
-    LayerDraw draw;
-};
-
-// The layer streams, in the order given; their routines draw top row first.
-void DrawLayers(ImageBuf& image, const GI_Header& h, std::initializer_list<LayerStep> steps)
+// True when the frame writes every pixel of the canvas whatever it held.
+bool CoversCanvas(const Canvas& c, const GI_Header& h)
 {
-    ImageBuf_FlipV(image);
-    for (const LayerStep& step : steps) {
-        const GI_Layer& l = h.Layers[step.layer];
-        if (!l.Data.empty())
-            step.draw(image.Buf.data(), image.Buf.size(), Place(l.X, image.StartX), Place(l.Y, image.StartY),
-                      image.Width, image.Height, l.Data.data(), l.Data.size());
+    RawPlan r;
+    switch (h.FrameType) {
+    case 0:
+        return PlanRaw(c, h, r) && r.px == 0 && r.py == 0 && r.right - r.left == c.width && r.rows >= c.height;
+    case 4:
+        return h.Layers[0].Data.size() >= static_cast<uint64_t>(c.width) * static_cast<uint64_t>(c.height);
+    default:
+        return false;
     }
-    ImageBuf_FlipV(image);
+}
+
+// Clears what frame types 0 and 4 do not draw of a canvas they do not cover (their pixels
+// write everything they reach on a blank canvas); all of it for the other types.
+void ClearUnwritten(const Canvas& c, const GI_Header& h)
+{
+    const auto w = static_cast<size_t>(c.width), rows = static_cast<size_t>(c.height);
+    // Per row counted from the top: the pixels [from, to) drawn, the rest cleared.
+    auto clearRow = [&](size_t y, size_t from, size_t to) {
+        uint8_t* row = c.px + (rows - 1 - y) * w * 4;
+        if (from >= to) {
+            std::memset(row, 0, w * 4);
+            return;
+        }
+        std::memset(row, 0, from * 4);
+        std::memset(row + to * 4, 0, (w - to) * 4);
+    };
+    RawPlan r;
+    if (h.FrameType == 0 && PlanRaw(c, h, r)) {
+        const int64_t top = std::max<int64_t>(r.py, 0), bottom = std::min<int64_t>(r.py + r.rows, c.height);
+        for (size_t y = 0; y < rows; ++y) {
+            const bool drawn = static_cast<int64_t>(y) >= top && static_cast<int64_t>(y) < bottom;
+            clearRow(y, drawn ? static_cast<size_t>(r.left) : 0, drawn ? static_cast<size_t>(r.right) : 0);
+        }
+    } else if (h.FrameType == 4) {
+        const size_t count = std::min(w * rows, h.Layers[0].Data.size());
+        for (size_t y = 0; y < rows; ++y)
+            clearRow(y, 0, y * w < count ? std::min(w, count - y * w) : 0);
+    } else {
+        std::memset(c.px, 0, c.bytes);
+    }
+}
+
+// The layer streams, in the order given, straight into the canvas's row order.
+void DrawLayers(const Canvas& c, const GI_Header& h, std::initializer_list<std::pair<int, GiStream>> steps)
+{
+    for (const auto& [layer, kind] : steps) {
+        const GI_Layer& l = h.Layers[layer];
+        if (!l.Data.empty())
+            GiCanvas_DrawStream(kind, true, c.px, c.bytes, Place(l.X, c.startX), Place(l.Y, c.startY), c.width,
+                                c.height, l.Data.data(), l.Data.size());
+    }
+}
+
+void DrawFrame(const Canvas& c, const GI_Header& h)
+{
+    switch (h.FrameType) {
+    case 0:
+        DrawRaw(c, h);
+        break;
+    case 1:
+        DrawLayers(c, h, {{0, GiStream::Opaque565}});
+        break;
+    case 2: {
+        const GI_Layer &alpha = h.Layers[2], &colour = h.Layers[1];
+        if (!alpha.Data.empty() && !colour.Data.empty() && alpha.X == colour.X && alpha.Y == colour.Y &&
+            GiCanvas_DrawAlphaColour(true, c.blank, c.px, c.bytes, Place(alpha.X, c.startX),
+                                     Place(alpha.Y, c.startY), c.width, c.height, alpha.Data.data(),
+                                     alpha.Data.size(), colour.Data.data(), colour.Data.size()))
+            DrawLayers(c, h, {{0, GiStream::Opaque565}});
+        else
+            DrawLayers(c, h, {{2, GiStream::Alpha6}, {1, GiStream::Premultiplied565}, {0, GiStream::Opaque565}});
+        break;
+    }
+    case 3:
+        DrawLayers(c, h, {{1, GiStream::IndexedAlpha}, {0, GiStream::Indexed565}});
+        break;
+    case 4: {
+        const GI_Layer& indexes = h.Layers[0];
+        const GiPalette palette = GiCanvas_Palette(h.Layers[1].Data.data(), h.Layers[1].Data.size());
+        const size_t w = static_cast<size_t>(c.width), count = std::min(w * c.height, indexes.Data.size());
+        for (size_t y = 0; y * w < count; ++y)
+            GiCanvas_RowIndexed(c.px + (c.height - 1 - y) * w * 4, indexes.Data.data() + y * w,
+                                std::min(w, count - y * w), palette, c.blank);
+        break;
+    }
+    default:  // 5 and 6: their streams are not known and draw nothing
+        break;
+    }
 }
 
 } // namespace
@@ -168,45 +280,33 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos)
     const GI_Header h = ReadHeader(buf, pos);
     image.FormatName = "GI";
     image.FrameType = h.FrameType;
-    const Box box{h.StartX, h.StartY, int64_t{h.FinishX} - h.StartX, int64_t{h.FinishY} - h.StartY};
-    const GI_Layer& indexes = h.Layers[0];
-    const GI_Layer& palette = h.Layers[1];
-    switch (h.FrameType) {
-    case 0:
-        if (UseCanvas(image, box, true))
-            DrawRaw(image, h);
-        break;
-    case 1:
-        if (UseCanvas(image, box, true))
-            DrawLayers(image, h, {{0, VXGR_TransBuf_DrawRGBA_16}});
-        break;
-    case 2:
-        if (UseCanvas(image, box, true))
-            DrawLayers(image, h,
-                       {{2, VXGR_AlphaBuf_Draw_RGBA},
-                        {1, VXGR_TransAlphaBuf_DrawRGBA_16},
-                        {0, VXGR_TransBuf_DrawRGBA_16}});
-        break;
-    case 3:
-        if (UseCanvas(image, box, true))
-            DrawLayers(image, h, {{1, VXGR_AlphaIndexed_AlphaDrawRGBA_16}, {0, VXGR_AlphaIndexed_DrawRGBA_16}});
-        break;
-    case 4:
-        // Indexes and palette cover the whole canvas from its first pixel, whatever the layer's place.
-        if (!palette.Data.empty() && UseCanvas(image, LayerBox(indexes), false))
-            VXGF_AlphaSimpleBufPalAlpha_Copy_32(image.Buf.data(), image.Buf.size(), indexes.Data.data(),
-                                                indexes.Data.size(), palette.Data.data(), palette.Data.size(),
-                                                image.Width, image.Height);
-        break;
-    case 5:
-        if (UseCanvas(image, LayerBox(h.Layers[0]), false))
-            DrawLayers(image, h, {{0, VXGR_F5_DrawRGBA}});
-        break;
-    case 6:
-        if (UseCanvas(image, box, false))
-            DrawLayers(image, h, {{0, VXGR_F6_DrawRGBA}});
-        break;
+    Box box;
+    bool setOrigin = false;
+    if (!CanvasBox(h, box, setOrigin))
+        return;
+    // An image with a width and a height is the canvas as it is; otherwise it becomes a
+    // clear canvas of the box.
+    bool blank = false;
+    if (image.Width == 0 || image.Height == 0) {
+        if (!Dib_SizeOk(box.w, box.h))
+            return;
+        const auto bytes = static_cast<size_t>(box.w * box.h * 4);
+        image.Width = static_cast<int32_t>(box.w);
+        image.Height = static_cast<int32_t>(box.h);
+        image.Buf.clear();
+        image.Buf.reserve(bytes);
+        AdviseHugePages(image.Buf.data(), bytes);
+        image.Buf.resize(bytes);
+        blank = true;
+        if (setOrigin) {
+            image.StartX = static_cast<int32_t>(box.x);
+            image.StartY = static_cast<int32_t>(box.y);
+        }
     }
+    if (image.Width <= 0 || image.Height <= 0 ||
+        image.Buf.size() < static_cast<uint64_t>(image.Width) * static_cast<uint64_t>(image.Height) * 4)
+        return;
+    DrawFrame({image.Buf.data(), image.Buf.size(), image.Width, image.Height, image.StartX, image.StartY, blank}, h);
 }
 
 ImageBuf GI_LoadFile(const std::string& path)
@@ -220,16 +320,36 @@ ImageBuf GI_LoadFile(const std::string& path)
 
 PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
 {
-    ImageBuf image;
-    GI_Read(image, buf, pos);
     PluginData record;
-    const HDIB dib = ImageBuf_ToDIB(image);
+    if (Buf_ReadLong(buf, pos) != kTag)
+        return record;
+    const GI_Header h = ReadHeader(buf, pos);
+    Box box;
+    bool setOrigin = false;
+    if (!CanvasBox(h, box, setOrigin) || !Dib_SizeOk(box.w, box.h))
+        return record;
+    // Drawn straight into the DIB's pixels, clear where the frame does not write them. The
+    // allocator gives pictures from 32 MiB up fresh pages, already zero; smaller ones may
+    // reuse memory, so a frame of raw pixels or indexes clears only what it leaves.
+    constexpr size_t kFreshBytes = size_t{32} << 20;
+    const auto w = static_cast<int32_t>(box.w), ht = static_cast<int32_t>(box.h);
+    const int32_t x = setOrigin ? static_cast<int32_t>(box.x) : 0, y = setOrigin ? static_cast<int32_t>(box.y) : 0;
+    const auto bytes = static_cast<size_t>(box.w * box.h * 4);
+    const bool covers = CoversCanvas({nullptr, bytes, w, ht, x, y, true}, h);
+    const bool clearsItself = covers || ((h.FrameType == 0 || h.FrameType == 4) && bytes < kFreshBytes);
+    DibPixels px = clearsItself ? DibPixels(bytes) : DibPixels(bytes, 0);
+    AdviseHugePages(px.data(), px.size());
+    const Canvas canvas{px.data(), px.size(), w, ht, x, y, true};
+    if (clearsItself && !covers)
+        ClearUnwritten(canvas, h);
+    DrawFrame(canvas, h);
+    const HDIB dib = Dib_New(w, ht, 32, std::move(px));
     if (dib == 0)
         return record;
-    record.FormatName = image.FormatName;
-    record.Info = std::to_string(image.FrameType);
+    record.FormatName = "GI";
+    record.Info = std::to_string(h.FrameType);
     record.Count = 1;
     record.Handles = {dib};
-    record.FrameTypes = {image.FrameType};
+    record.FrameTypes = {h.FrameType};
     return record;
 }

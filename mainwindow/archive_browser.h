@@ -1,4 +1,7 @@
-// Archive browsing in the browser's PKG view.
+// Archive browsing in the browser's PKG view: one folder of the open archive in
+// lstPKG, walking into folders and back out, and the preview of an entry straight
+// from the archive. Inner paths keep "\" between their folders (as the archive
+// stores them); the path box and the logs show them with "/".
 #pragma once
 
 #include <cstdint>
@@ -6,7 +9,19 @@
 
 #include "formats/pkg.h"
 #include "mainwindow/page.h"
+#include "platform/graphics/vxgf.h"
 #include "services/buffers.h"
+
+class FileListBox;
+
+// The row kind of an archive entry: 1 folder, 2 file, 0 anything else.
+int32_t PKG_ItemKind(int32_t type);
+// The text after the last "." of a name ("" when it has none).
+std::string PKG_NameExt(const std::string& name);
+// An inner path as the user sees it: "\" shown as "/".
+std::string PKG_DisplayPath(const std::string& innerPath);
+// The parent of an inner folder path ("" at the root).
+std::string PKG_ParentDir(const std::string& innerPath);
 
 class ArchiveBrowser : public Page {
 public:
@@ -16,23 +31,46 @@ public:
     void Bind() override;
     void Unload() override;
 
-    // Lists one folder of the open archive in lstPKG ("" the root): the ".." row, then
-    // the folder's entries.
+    // --- Entry points -------------------------------------------------------------------
+    // Lists one folder of the archive ("" the root); row 0 ends selected.
     void PKG_ShowFolder(const std::string& folder);
+    // Previews one entry (nothing while the preview is busy or no archive is open).
+    void PKG_PreviewItem(const PKG_Item& item);
+    // The icon of a row: the file list's pattern icon for a file's extension (the
+    // blank page when none is registered), the folder or parent icon for a folder.
+    HDIB PKG_ItemIcon(const std::string& name, int32_t type) const;
+    // The path box text for a folder of the open archive.
+    std::string PKG_PathText(const std::string& folder) const;
     // Forgets the open archive: fields, rows and file (after a failed open, on leaving).
     void PKG_Forget();
 
-    // The open archive (set by the viewer's View_OpenFile).
+    // --- Event handlers ------------------------------------------------------------------
+    void lstPKG_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void lstPKG_Click() { lstPKG_MouseDown(0, 0, 0, 0); }
+    void lstPKG_DblClick();
+    void lstPKG_KeyPress(int16_t& keyAscii);
+
+    // --- The open archive (opened by the viewer's View_OpenFile) --------------------------
+    // File number of the open archive, 0 when none.
     int32_t m_hPkg = 0;
+    // Full path of the open archive (doubled separators collapsed), its file name.
     std::string m_sPkgPath;
     std::string m_sPkgName;
-    // The folder listed, "" for the root.
+    // The folder shown: "" the root, else its inner path without leading or trailing "\".
     std::string m_sPkgDir;
-    // Error number of the last failed open, 0 when none.
-    int32_t m_lPkgError = 0;
+    // Every entry of the archive with its full inner path.
     PKG_ItemList m_PkgRoot;
-    // The entries of the folder listed, in the order of the rows (row r is entry r - 1).
+    // The entries of the folder shown, in the order of the rows (row r is entry r - 1).
     PKG_ItemList m_PkgList;
-    // The bytes of the entry in the preview.
+    // The bytes of the entry in the preview (a sound played from memory reads them).
     ByteBuf m_bufEntry;
+    // File error of the last failed archive open, 0 when none.
+    int32_t m_lPkgError = 0;
+
+private:
+    // The entry of the selected row, nullptr for the parent row or none.
+    const PKG_Item* SelectedEntry() const;
+    void ShowPathBox(const std::string& folder);
+
+    FileListBox* lstPKG = nullptr;
 };

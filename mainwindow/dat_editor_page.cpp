@@ -3,3 +3,5 @@
 #include "mainwindow/frm_main.h"
 
 void DatEditorPage::Bind() {}
+
+void DatEditorPage::DAT_ShowNode(const std::string&, int32_t) {}

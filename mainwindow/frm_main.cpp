@@ -108,8 +108,7 @@ std::string ReadText(const std::string& path)
 // --- Construction -------------------------------------------------------------------
 
 frmMain::frmMain(StartInfo info)
-    : start_(std::move(info)),
-      viewer(*this),
+    : viewer(*this),
       gicr(*this),
       gaicr(*this),
       haicr(*this),
@@ -119,7 +118,8 @@ frmMain::frmMain(StartInfo info)
       pack(*this),
       settings(*this),
       browser(*this),
-      archive(*this)
+      archive(*this),
+      start_(std::move(info))
 {
     SetBorderStyle(vbBSNone);
     SetCaption(kMainCaption);
@@ -569,7 +569,9 @@ void frmMain::Form_Unload()
         return;
     unloaded_ = true;
     m_bClosing = true;
-    Options_Save(optionsPath_.empty() ? Options_Path(start_.programDir) : optionsPath_, g_Options);
+    // A settings file that was there but could not be read stays as it is.
+    if (settings.OptionsWritable())
+        Options_Save(optionsPath_.empty() ? Options_Path(start_.programDir) : optionsPath_, g_Options);
     g_bAbort = true;
     viewer.cmdAbort_Click();
     for (Page* part : parts_)
@@ -767,7 +769,7 @@ void frmMain::tmrFocusChecker_Timer()
     cmdMin->SetButtonPicture(active ? frmRes.imgMin1 : frmRes.imgMin2, 0, 0, 0, 0, 4);
     cmdClose->SetButtonPicture(active ? frmRes.imgClose1 : frmRes.imgClose2, 0, 0, 0, 0, 4);
     if (g_bAlphaView)
-        SetWindowTopMost(&frmView_Get(), g_Options.ViewOnTop && active ? 1 : 0);
+        SetWindowTopMost(&frmView_Get(), g_Options.ViewOnTop && active ? -1 : 0);
 }
 
 void frmMain::tmrMemory_Timer()

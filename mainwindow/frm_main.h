@@ -185,7 +185,7 @@ public:
     SaveDialog* dlgSave = nullptr;
     FolderDialog* dlgFolder = nullptr;
     ColorDialog* dlgColor = nullptr;
-    // Message-box answers of the skin draws since start (tests count the repaints).
+    // The skin paints since start and the look of the last (tests count the repaints).
     int32_t SkinDrawCount() const { return skinDraws_; }
     bool LastSkinActive() const { return lastSkinActive_; }
 

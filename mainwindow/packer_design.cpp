@@ -1,37 +1,50 @@
-// The design rows of the PKG packer page (page 7).
+// The design rows of the PKG packer page.
 #include "mainwindow/packer_page.h"
 #include "mainwindow/shell_helpers.h"
+
+#include <vector>
+
+namespace {
+
+// The page is 720 x 670, laid out as the unpacker's: the two path rows, the buttons with
+// the check box beside them, the work log of 23 rows, then the strip of the file being read.
+constexpr int kLabelX = 8, kLabelW = 118, kBoxX = 130, kPickW = 28, kPageW = 720;
+constexpr int kBoxW = kPageW - 8 - kPickW - 6 - kBoxX;
+constexpr int kLogY = 100, kLogH = kWorkLogRows * kWorkLogRowHeight + 2;
+
+} // namespace
 
 void PackerPage::Design(DesignTable& t)
 {
     using K = CtlKind;
     const char* page = "picPage(7)";
-    constexpr int kW = 720, kH = 670;
-    constexpr uint8_t kStretch = kAnchorLeft | kAnchorTop | kAnchorRight;
-    constexpr uint8_t kRight = kAnchorTop | kAnchorRight;
-    t.push_back({.name = "lblPack_Folder", .kind = K::Label, .parent = page, .x = 8, .y = 14, .w = 124, .h = 16,
-                 .caption = "Папка запаковки:"});
-    t.push_back({.name = "txtPack_Folder", .kind = K::TextBox, .parent = page, .x = 136, .y = 10,
-                 .w = kW - 136 - 8 - 30, .h = 21, .anchors = kStretch});
-    t.push_back({.name = "cmdPack_OpenFolder", .kind = K::StyleButton, .parent = page, .x = kW - 8 - 26, .y = 10,
-                 .w = 26, .h = 21, .anchors = kRight, .caption = "..."});
-    t.push_back({.name = "lblPack_FileName", .kind = K::Label, .parent = page, .x = 8, .y = 42, .w = 124, .h = 16,
-                 .caption = "PKG архив:"});
-    t.push_back({.name = "txtPack_FileName", .kind = K::TextBox, .parent = page, .x = 136, .y = 38,
-                 .w = kW - 136 - 8 - 30, .h = 21, .anchors = kStretch});
-    t.push_back({.name = "cmdPack_SaveFile", .kind = K::StyleButton, .parent = page, .x = kW - 8 - 26, .y = 38,
-                 .w = 26, .h = 21, .anchors = kRight, .caption = "..."});
-    t.push_back({.name = "cmdPack", .kind = K::StyleButton, .parent = page, .x = 136, .y = 68, .w = 110, .h = 25,
-                 .caption = "Запаковать"});
-    t.push_back({.name = "cmdPack_Pause", .kind = K::StyleButton, .parent = page, .x = 252, .y = 68, .w = 110,
-                 .h = 25, .caption = "Пауза"});
-    t.push_back({.name = "chkPack_NotComperss", .kind = K::CheckBox, .parent = page, .x = 378, .y = 72, .w = 250,
-                 .h = 18, .caption = "Запаковывать без сжатия"});
-    t.push_back({.name = "lstPack_Work", .kind = K::ListBox, .parent = page, .x = 8, .y = 102, .w = kW - 16,
-                 .h = kWorkLogRows * kWorkLogRowHeight + 2, .anchors = kStretch,
-                 .max = kWorkLogRowHeight});
-    t.push_back({.name = "picPackInfo", .kind = K::PictureBox, .parent = page, .y = kH - 24, .w = kW, .h = 24,
-                 .anchors = kAnchorLeft | kAnchorRight | kAnchorBottom});
-    t.push_back({.name = "lblPack_Work", .kind = K::Label, .parent = "picPackInfo", .x = 6, .y = 5, .w = kW - 12,
-                 .h = 16, .anchors = kStretch});
+    std::vector<DesignRow> rows = {
+        {.name = "lblPack_Folder", .kind = K::Label, .x = kLabelX, .y = 11, .w = kLabelW, .h = 16,
+         .caption = "Папка запаковки:"},
+        {.name = "txtPack_Folder", .kind = K::TextBox, .x = kBoxX, .y = 8, .w = kBoxW, .h = 21,
+         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
+        {.name = "cmdPack_OpenFolder", .kind = K::StyleButton, .x = kPageW - 8 - kPickW, .y = 8, .w = kPickW, .h = 21,
+         .anchors = kAnchorTop | kAnchorRight, .caption = "..."},
+        {.name = "lblPack_FileName", .kind = K::Label, .x = kLabelX, .y = 39, .w = kLabelW, .h = 16,
+         .caption = "PKG архив:"},
+        {.name = "txtPack_FileName", .kind = K::TextBox, .x = kBoxX, .y = 36, .w = kBoxW, .h = 21,
+         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
+        {.name = "cmdPack_SaveFile", .kind = K::StyleButton, .x = kPageW - 8 - kPickW, .y = 36, .w = kPickW, .h = 21,
+         .anchors = kAnchorTop | kAnchorRight, .caption = "..."},
+        {.name = "cmdPack", .kind = K::StyleButton, .x = kBoxX, .y = 66, .w = 110, .h = 25, .caption = "Запаковать"},
+        {.name = "cmdPack_Pause", .kind = K::StyleButton, .x = kBoxX + 116, .y = 66, .w = 110, .h = 25,
+         .caption = "Пауза"},
+        {.name = "chkPack_NotComperss", .kind = K::CheckBox, .x = kBoxX + 244, .y = 70, .w = 220, .h = 17,
+         .caption = "Запаковывать без сжатия", .font = &kFontVerdana8},
+        {.name = "lstPack_Work", .kind = K::ListBox, .x = 8, .y = kLogY, .w = kPageW - 16, .h = kLogH,
+         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
+        {.name = "picPackInfo", .kind = K::PictureBox, .x = 0, .y = kLogY + kLogH + 8, .w = kPageW, .h = 26,
+         .anchors = kAnchorLeft | kAnchorTop | kAnchorRight},
+    };
+    for (DesignRow& r : rows) {
+        r.parent = page;
+        t.push_back(r);
+    }
+    t.push_back({.name = "lblPack_Work", .kind = K::Label, .parent = "picPackInfo", .x = 8, .y = 6, .w = kPageW - 16,
+                 .h = 16, .anchors = kAnchorLeft | kAnchorTop | kAnchorRight});
 }

@@ -61,6 +61,9 @@ void ViewerPage::Bind()
     QObject::connect(cmdZoomIn, &StyleButton::Click, &f, [this] { cmdZoomIn_Click(); });
     QObject::connect(cmdZoomOut, &StyleButton::Click, &f, [this] { cmdZoomOut_Click(); });
     QObject::connect(cmdAlphaView, &StyleButton::Click, &f, [this] { cmdAlphaView_Click(); });
+    QObject::connect(&Button("cmdSavePNG"), &StyleButton::Click, &f, [this] { cmdSavePNG_Click(); });
+    QObject::connect(&Button("cmdSaveJPG"), &StyleButton::Click, &f, [this] { cmdSaveJPG_Click(); });
+    QObject::connect(&Button("cmdSaveAllPNG"), &StyleButton::Click, &f, [this] { cmdSaveAllPNG_Click(); });
     QObject::connect(cmdAbort, &StyleButton::Click, &f, [this] { cmdAbort_Click(); });
     QObject::connect(sldFrame, &XP_Slider::Change, &f, [this] { sldFrame_Change(); });
     QObject::connect(sldFrame, &XP_Slider::Scroll, &f, [this] { sldFrame_Scroll(); });

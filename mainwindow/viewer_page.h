@@ -84,6 +84,15 @@ public:
     void tmrAnim_Timer();
     void tmrDraw_Timer();
 
+    // --- Frame export (viewer_export.cpp) ------------------------------------------------------
+    // The current frame as PNG or JPEG (quality the setting + 28, at most 100); every
+    // frame as folder/title_000.png ... (Abort, Esc and a close stop the series).
+    // A file that cannot be written is told ("File access denied.", once per series).
+    void cmdSavePNG_Click();
+    void cmdSaveJPG_Click();
+    void cmdSaveAllPNG_Click();
+    static int32_t JpegQualityArg();
+
     // --- The picture: drag-scrolling and file drop -----------------------------------------
     void picPicture_MouseDown(int16_t button, int16_t shift, float x, float y);
     void picPicture_MouseMove(int16_t button, int16_t shift, float x, float y);
@@ -127,6 +136,10 @@ private:
     // One draw at the current zoom; false when the zoomed surface is refused.
     bool DrawFrame();
     StyleButton& Button(const char* name) const;
+    // Export: the frame's DIB (0 outside the record), the save dialog asked.
+    int32_t ExportFrame(int32_t frame) const;  // an HDIB
+    bool AskExportPath(const std::string& filter, const std::string& proposed, std::string& chosen);
+    void SaveCurFrame(bool jpeg);
 
     struct EntryId {
         std::string pkgPath, innerPath;

@@ -2,20 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 
 #include "platform/graphics/vxgf.h"
 
 // The pixel memory of a DIB. Not cleared when made: every maker writes all of it, and a
-// large picture would pay for clearing it twice. A plain array, not a vector of its own
+// large picture would pay for clearing it twice; one made of zeros comes from calloc, which
+// takes fresh (already zero) pages as they are. A plain array, not a vector of its own
 // allocator, which would make and copy the bytes one at a time in the sanitizer builds.
 class DibPixels {
 public:
     DibPixels() = default;
-    explicit DibPixels(size_t n) : p_(std::make_unique_for_overwrite<uint8_t[]>(n)), n_(n) {}
-    DibPixels(size_t n, uint8_t value) : DibPixels(n) { std::memset(p_.get(), value, n); }
+    explicit DibPixels(size_t n) : p_(Allocate(n, false)), n_(n) {}
+    DibPixels(size_t n, uint8_t value) : p_(Allocate(n, value == 0)), n_(n)
+    {
+        if (value != 0 && n_)
+            std::memset(p_.get(), value, n);
+    }
     DibPixels(const uint8_t* first, const uint8_t* last) : DibPixels(static_cast<size_t>(last - first))
     {
         if (n_)
@@ -30,7 +37,20 @@ public:
     const uint8_t& operator[](size_t i) const { return p_[i]; }
 
 private:
-    std::unique_ptr<uint8_t[]> p_;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    static uint8_t* Allocate(size_t n, bool zero)
+    {
+        if (n == 0)
+            return nullptr;
+        void* p = zero ? std::calloc(n, 1) : std::malloc(n);
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<uint8_t*>(p);
+    }
+
+    std::unique_ptr<uint8_t[], Free> p_;
     size_t n_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -12,6 +14,7 @@ namespace {
 
 constexpr size_t kColours = 255;       // palette entries besides the transparent index 0
 constexpr size_t kMaxItems = 1 << 16;  // colours the cut works on; more are merged by dropping low bits
+constexpr int kRefinePasses = 5;
 
 // A colour as red << 24 | green << 16 | blue << 8 | alpha, the palette's byte order.
 uint32_t Key(const uint8_t* bgra)
@@ -189,6 +192,130 @@ private:
     std::array<Moments, 256> hist_;
 };
 
+// Lloyd's refinement of a palette over weighted points: each point goes to its nearest
+// entry, each entry moves to the mean of its points, a few times over. The points are the
+// merged colours (their mean, weighted by their pixels), so a pass costs the distinct
+// colours, not the pixels.
+class Refine {
+public:
+    using Vec = std::array<float, 4>;
+
+    // The points (their sums in premultiplied colour and alpha, scaled by 255); the entries
+    // start at the means of the cut's boxes.
+    Refine(const std::vector<Moments>& items, const MedianCut& cut) : items_(items)
+    {
+        points_.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            points_[i] = Mean(items[i]);
+        owner_.assign(items.size(), 0);
+        for (size_t b = 0; b < cut.Boxes().size(); ++b) {
+            Moments m;
+            for (size_t i = cut.Boxes()[b].begin; i < cut.Boxes()[b].end; ++i) {
+                owner_[cut.Perm()[i]] = static_cast<uint32_t>(b);
+                m.Add(items[cut.Perm()[i]]);
+            }
+            entries_.push_back(Mean(m));
+        }
+    }
+
+    // Passes until no point changes its entry, at most `passes`.
+    void Run(int passes)
+    {
+        for (int pass = 0; pass < passes; ++pass) {
+            Index();
+            std::vector<Moments> sums(entries_.size());
+            bool moved = false;
+            for (size_t i = 0; i < points_.size(); ++i) {
+                const uint32_t e = Nearest(points_[i], owner_[i]);
+                moved |= e != owner_[i];
+                owner_[i] = e;
+                sums[e].Add(items_[i]);
+            }
+            for (size_t e = 0; e < entries_.size(); ++e)
+                if (sums[e].n)
+                    entries_[e] = Mean(sums[e]);
+            if (!moved && pass > 0)
+                break;
+        }
+    }
+
+    // The entries rounded to bytes, and the nearest of them for every point.
+    void Finish(std::vector<std::array<uint8_t, 4>>& palette, std::vector<uint8_t>& indexOf)
+    {
+        palette.resize(entries_.size());
+        for (size_t e = 0; e < entries_.size(); ++e) {
+            // The straight colour nearest to the premultiplied mean, and where it lies.
+            const float a = std::clamp(std::nearbyint(entries_[e][3]), 1.0f, 255.0f);
+            palette[e][3] = static_cast<uint8_t>(a);
+            for (int c = 0; c < 3; ++c) {
+                const float v = std::clamp(std::nearbyint(entries_[e][c] * 255.0f / a), 0.0f, 255.0f);
+                palette[e][c] = static_cast<uint8_t>(v);
+                entries_[e][c] = v * a / 255.0f;
+            }
+            entries_[e][3] = a;
+        }
+        Index();
+        indexOf.resize(points_.size());
+        for (size_t i = 0; i < points_.size(); ++i)
+            indexOf[i] = static_cast<uint8_t>(Nearest(points_[i], owner_[i]) + 1);
+    }
+
+private:
+    static Vec Mean(const Moments& m)
+    {
+        Vec v{};
+        for (int c = 0; c < 4; ++c)
+            v[c] = static_cast<float>(static_cast<double>(m.sum[c]) / (255.0 * static_cast<double>(m.n)));
+        return v;
+    }
+
+    static float Distance(const Vec& a, const Vec& b)
+    {
+        float d = 0;
+        for (int c = 0; c < 4; ++c)
+            d += (a[c] - b[c]) * (a[c] - b[c]);
+        return d;
+    }
+
+    // Every entry's others, nearest first: each a squared distance (its bits, which order
+    // as the non-negative floats do) above the entry's number.
+    void Index()
+    {
+        const size_t n = entries_.size();
+        near_.resize(n * n);
+        for (size_t e = 0; e < n; ++e) {
+            uint64_t* row = near_.data() + e * n;
+            for (size_t f = 0; f < n; ++f)
+                row[f] = uint64_t{std::bit_cast<uint32_t>(Distance(entries_[e], entries_[f]))} << 32 | f;
+            std::sort(row, row + n);
+        }
+    }
+
+    // The nearest entry to p, starting from a guess: an entry nearer than the guess g lies
+    // within twice p's distance from g, so g's list is read only that far.
+    uint32_t Nearest(const Vec& p, uint32_t guess) const
+    {
+        const size_t n = entries_.size();
+        float best = Distance(p, entries_[guess]);
+        uint32_t pick = guess;
+        const float reach = 4 * best;
+        for (const uint64_t *q = near_.data() + guess * n, *end = q + n; q < end; ++q) {
+            if (std::bit_cast<float>(static_cast<uint32_t>(*q >> 32)) >= reach)
+                break;
+            const auto entry = static_cast<uint32_t>(*q);
+            const float d = Distance(p, entries_[entry]);
+            if (d < best)
+                best = d, pick = entry;
+        }
+        return pick;
+    }
+
+    const std::vector<Moments>& items_;
+    std::vector<Vec> points_, entries_;
+    std::vector<uint32_t> owner_;
+    std::vector<uint64_t> near_;
+};
+
 } // namespace
 
 void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, size_t paletteBytes,
@@ -229,26 +356,41 @@ void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, 
         SortUnique(keys);
     }
     const KeyIndex item(keys);
-    std::vector<Moments> items(keys.size());
+    std::vector<Moments> items(keys.size()), premultiplied(keys.size());
     for (size_t j = 0; j < colours.size(); ++j) {
-        Moments& m = items[item[colours[j] & mask]];
+        const size_t at = item[colours[j] & mask];
+        Moments& m = items[at];
+        Moments& p = premultiplied[at];
         m.n += counts[j];
+        p.n += counts[j];
+        const int64_t alpha = Channel(colours[j], 3);
         for (int c = 0; c < 4; ++c) {
             const int64_t v = Channel(colours[j], c);
             m.sum[c] += v * counts[j];
             m.squares[c] += v * v * counts[j];
+            p.sum[c] += (c == 3 ? 255 : v) * alpha * counts[j];
         }
     }
 
     const MedianCut cut(keys, items);
     std::vector<uint8_t> indexOf(keys.size());
     const auto& boxes = cut.Boxes();
-    for (size_t b = 0; b < boxes.size(); ++b) {
-        const Moments& m = boxes[b].m;
-        for (int c = 0; c < 4; ++c)
-            palette[(b + 1) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>((m.sum[c] + m.n / 2) / m.n);
-        for (size_t i = boxes[b].begin; i < boxes[b].end; ++i)
-            indexOf[cut.Perm()[i]] = static_cast<uint8_t>(b + 1);
+    if (colours.size() <= kColours) {
+        // One box a colour: the palette holds them exactly.
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            const Moments& m = boxes[b].m;
+            for (int c = 0; c < 4; ++c)
+                palette[(b + 1) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>((m.sum[c] + m.n / 2) / m.n);
+            for (size_t i = boxes[b].begin; i < boxes[b].end; ++i)
+                indexOf[cut.Perm()[i]] = static_cast<uint8_t>(b + 1);
+        }
+    } else {
+        Refine refine(premultiplied, cut);
+        refine.Run(kRefinePasses);
+        std::vector<std::array<uint8_t, 4>> entries;
+        refine.Finish(entries, indexOf);
+        for (size_t e = 0; e < entries.size(); ++e)
+            std::copy(entries[e].begin(), entries[e].end(), palette + (e + 1) * 4);
     }
 
     for (int32_t y = 0; y < height; ++y) {

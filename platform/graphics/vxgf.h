@@ -88,7 +88,9 @@ void VXGF_ConvertRGBAto565(uint8_t* dst, size_t dstBytes, const uint8_t* src, si
 // W x H palette indexes (top row first) and a palette of 256 entries of red, green,
 // blue, alpha. Index 0 is every pixel of alpha 0 and stays (0, 0, 0, 0); the other
 // pixels get indexes 1 to 255. Up to 255 distinct visible colours are kept exactly;
-// more are reduced by a variance-minimising median cut over all four channels.
+// more are reduced by a variance-minimising median cut over all four channels, refined by
+// a few passes that move each entry to the mean of the colours nearest to it (colour
+// premultiplied by its alpha, as it shows), and each pixel takes its nearest entry.
 void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, size_t paletteBytes,
                          const uint8_t* src, size_t srcBytes, int32_t width, int32_t height);
 

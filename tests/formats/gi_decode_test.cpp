@@ -377,6 +377,17 @@ TEST(GiRead, DamagedStreamsEndCleanly)
         ImageBuf canvas = Canvas(0, 0, 7, 4, 0x80402010);
         GI_Read(canvas, gi, 0);
         ASSERT_EQ(canvas.Buf.size(), 7u * 4 * 4);
+        // The preview, drawn straight into its DIB, is the picture the reader makes.
+        PluginData preview = GI_ToPreview(gi, 0);
+        ASSERT_EQ(preview.Count, fresh.Buf.empty() ? 0 : 1);
+        if (preview.Count == 1) {
+            ASSERT_EQ(VXGF_DIB_GetWidth(preview.Handles[0]), fresh.Width);
+            ASSERT_EQ(VXGF_DIB_GetHeight(preview.Handles[0]), fresh.Height);
+            std::vector<uint8_t> px(fresh.Buf.size());
+            VXGF_DIB_CopyBuf(px.data(), px.size(), preview.Handles[0]);
+            VXGF_DIB_Free(preview.Handles[0]);
+            ASSERT_EQ(px, fresh.Buf);
+        }
     };
     for (const ByteBuf& gi : good) {
         for (size_t n = 0; n <= gi.size(); ++n)
@@ -386,6 +397,66 @@ TEST(GiRead, DamagedStreamsEndCleanly)
             for (int k = 0, flips = 1 + static_cast<int>(rng() % 6); k < flips; ++k)
                 bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
             check(bad);
+        }
+    }
+}
+
+// The reader draws type 2's layers straight into the canvas, its alpha and colour layers in
+// one walk where they match: every pixel as the three layer routines give it, drawn one after
+// the other on the canvas turned top row first, for whole, cut and damaged streams and over
+// clear and coloured canvases.
+TEST(GiRead, Type2IsItsLayerRoutinesInTurn)
+{
+    std::mt19937 rng(3);
+    const int32_t w = 9, h = 7;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        for (int k = 0; k < 3; ++k)
+            px[i + k] = static_cast<uint8_t>(rng());
+        const uint32_t pick = rng() % 4;
+        px[i + 3] = static_cast<uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : 1 + rng() % 254);
+    }
+    const std::vector<Layer> layers = gi_test::Type2Layers(2, 1, w, h, px);
+    auto reference = [](ImageBuf canvas, const ByteBuf& gi) {
+        std::vector<uint8_t> top(canvas.Buf.size());
+        VXGF_VFlipBuf_Copy_32(top.data(), top.size(), canvas.Buf.data(), canvas.Buf.size(), canvas.Width,
+                              canvas.Height);
+        using Draw = void (*)(uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*, size_t);
+        const std::pair<int, Draw> steps[] = {
+            {2, VXGR_AlphaBuf_Draw_RGBA}, {1, VXGR_TransAlphaBuf_DrawRGBA_16}, {0, VXGR_TransBuf_DrawRGBA_16}};
+        for (const auto& [layer, draw] : steps) {
+            const int32_t entry = 64 + 32 * layer;
+            const int32_t offset = Buf_ReadLong(gi, entry), size = Buf_ReadLong(gi, entry + 4);
+            if (size <= 0 || offset < 0 || !Buf_Fits(gi, offset, size))
+                continue;
+            int32_t x = Buf_ReadLong(gi, entry + 8), y = Buf_ReadLong(gi, entry + 12);
+            x = x > 0xFFFFFF ? 0 : x, y = y > 0xFFFFFF ? 0 : y;
+            draw(top.data(), top.size(), x - canvas.StartX, y - canvas.StartY, canvas.Width, canvas.Height,
+                 gi.data() + offset, static_cast<size_t>(size));
+        }
+        VXGF_VFlipBuf_Copy_32(canvas.Buf.data(), canvas.Buf.size(), top.data(), top.size(), canvas.Width,
+                              canvas.Height);
+        return canvas;
+    };
+    const ByteBuf good = Gi(2, 2, 1, w, h, layers);
+    std::vector<ByteBuf> files = {good};
+    for (size_t n = 64; n < good.size(); n += 7)
+        files.emplace_back(good.begin(), good.begin() + static_cast<long>(n));
+    for (int i = 0; i < 300; ++i) {
+        ByteBuf bad = good;
+        bad[160 + rng() % (bad.size() - 160)] = static_cast<uint8_t>(rng());
+        files.push_back(bad);
+    }
+    for (const ByteBuf& gi : files) {
+        for (uint32_t fill : {0u, 0x80402010u, 0xFF00FF00u}) {
+            const ImageBuf canvas = Canvas(1, 2, 8, 6, fill);
+            ASSERT_EQ(Rows(Read(gi, canvas)), Rows(reference(canvas, gi)));
+        }
+        const ImageBuf fresh = Read(gi);
+        if (!fresh.Buf.empty()) {
+            ImageBuf clear = fresh;
+            std::fill(clear.Buf.begin(), clear.Buf.end(), 0);
+            ASSERT_EQ(Rows(fresh), Rows(reference(clear, gi)));
         }
     }
 }

@@ -75,7 +75,8 @@ TEST_F(DesignTest, TextsAndStartStates)
         {"chkAltGAIMethod", -1, "Альтернативный метод чтения GAI с фоном", nullptr},
         {"lblAFTColor", -1, "Цвет шрифта AFT ", nullptr},
         {"lblSoundVolume", -1, "100", nullptr},
-        {"lblJPEGQuality", -1, "100", nullptr},
+        // The design's "100" shows the slider's value once the first start has set it to 0.
+        {"lblJPEGQuality", -1, "0", nullptr},
         {"fraGeneral", -1, "Общие", nullptr},
         {"fraAssoc", -1, "Ассоциации", nullptr},
         {"lblUnPack_Folder", -1, "Папка распаковки:", nullptr},
@@ -93,10 +94,12 @@ TEST_F(DesignTest, TextsAndStartStates)
     for (const Text& t : kTexts) {
         QWidget* w = f().Find(t.name, t.index);
         ASSERT_NE(w, nullptr) << t.name;
-        if (t.caption)
+        if (t.caption) {
             EXPECT_EQ(CaptionOf(w), t.caption) << t.name;
-        if (t.tooltip)
+        }
+        if (t.tooltip) {
             EXPECT_EQ(w->toolTip().toStdString(), t.tooltip) << t.name;
+        }
     }
     // Page 0 and view 0 are down; the other lists and pages are hidden.
     EXPECT_EQ(f().CurrentPage(), 0);

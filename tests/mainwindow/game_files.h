@@ -29,8 +29,8 @@ inline ImageBuf GameFiles_Picture(int32_t w, int32_t h, int32_t phase = 0)
             uint8_t* p = &pic.Buf[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
             const double d = std::hypot(x - cx, y - cy) / r;
             p[0] = static_cast<uint8_t>((x * 255) / std::max(1, w - 1));
-            p[1] = static_cast<uint8_t>(((y + phase * 8) * 255 / std::max(1, h - 1)) & 0xFF);
-            p[2] = static_cast<uint8_t>(200 - (x + y) % 64);
+            p[1] = static_cast<uint8_t>(std::min(255, y * 200 / std::max(1, h - 1) + phase * 9));
+            p[2] = static_cast<uint8_t>(220 - (x + y) * 120 / std::max(1, w + h));
             p[3] = d < 0.9 ? 255 : d < 1.0 ? static_cast<uint8_t>((1.0 - d) * 2550) : 0;
         }
     return pic;

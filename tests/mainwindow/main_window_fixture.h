@@ -17,6 +17,7 @@
 #include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
 #include "services/options.h"
+#include "services/work.h"
 #include "services/ui/tray_icon.h"
 #include "support/dialog_recorder.h"
 #include "support/message_recorder.h"
@@ -60,6 +61,7 @@ protected:
         Close();
         SetTrayBackend(nullptr);
         g_Options = OptionsData{};
+        g_bAbort = false;
     }
 
     std::string programDir() const { return root / "program"; }
@@ -83,6 +85,8 @@ protected:
         info.commandLine = commandLine;
         info.workingDir = workingDir.empty() ? root.path() : workingDir;
         info.sound = false;
+        // A shut-down before leaves the abort request set.
+        g_bAbort = false;
         window = std::make_unique<frmMain>(info);
         window->SetMemInfoPath(memInfoPath());
         window->SetActiveOverride(true);

@@ -50,3 +50,22 @@ TEST_F(Screenshots, EveryPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Screenshots, ViewerWithAPictureAndAnAnimation)
+{
+    const std::string games = root / "games";
+    ASSERT_TRUE(GameFiles_Make(games));
+    Start(games + "/ship.gi");
+    QApplication::processEvents();
+    EXPECT_EQ(f().viewer.m_sCurFile, games + "/ship.gi");
+    Snapshot(f(), "main_viewer_gi");
+    ASSERT_TRUE(Close());
+    Start(games + "/walk.gai");
+    QApplication::processEvents();
+    EXPECT_EQ(f().viewer.m_sCurFile, games + "/walk.gai");
+    Snapshot(f(), "main_viewer_gai");
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "game_files.h"
 #include "main_window_fixture.h"
 #include "platform/ui/input.h"
+#include "platform/ui/controls.h"
 #include "services/files.h"
 
 namespace {
@@ -34,6 +35,8 @@ TEST_F(StartupTest, CommandLineFileInAnotherFolderIsSelectedAndOpened)
     EXPECT_EQ(f().lstFiles->ListIndex(), RowOf(*f().lstFiles, "ship.gi"));
     EXPECT_EQ(f().lstFiles->FileName(), "ship.gi");
     EXPECT_EQ(f().viewer.m_sCurFile, games + "/ship.gi");
+    // Shown: the picture's own size is on the status line.
+    EXPECT_EQ(C<Label>("lblSize").Caption(), "|  160 x 120");
 }
 
 TEST_F(StartupTest, CommandLineArgumentsOfEveryForm)
@@ -66,6 +69,8 @@ TEST_F(StartupTest, CommandLineArgumentsOfEveryForm)
     }
     {
         SCOPED_TRACE("a name that is not there starts as without one");
+        // The runs above left their folder in Options.ini: a first start again.
+        std::filesystem::remove(optionsPath());
         Start(games + "/missing.gi");
         EXPECT_EQ(f().lstFiles->Path(), "");
         EXPECT_EQ(f().viewer.m_sCurFile, "");

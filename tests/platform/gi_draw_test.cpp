@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -244,5 +245,66 @@ TEST(GiDraw, DamagedStreamsStayInsideTheirBuffers)
             s[rng() % s.size()] = static_cast<uint8_t>(rng());
         const int32_t x = static_cast<int32_t>(rng() % 20) - 10, y = static_cast<int32_t>(rng() % 20) - 10;
         draws[i % 5](canvas.data(), canvas.size(), x, y, 6, 5, s.data(), s.size());
+    }
+}
+
+// The blends are the rounded quotients of their weighted sums, bit for bit, for every pair
+// of alphas (the routines divide by multiplying): straight pixels over the canvas, and
+// premultiplied colour added to a laid-down alpha.
+TEST(GiDraw, BlendsAreExactForEveryAlpha)
+{
+    std::mt19937 rng(5);
+    std::vector<uint8_t> src, dst;
+    for (uint32_t a = 1; a < 255; ++a)
+        for (uint32_t da = 1; da < 256; ++da) {
+            const uint8_t s[4] = {static_cast<uint8_t>(rng()), 255, 0, static_cast<uint8_t>(a)};
+            const uint8_t d[4] = {static_cast<uint8_t>(rng()), 0, 255, static_cast<uint8_t>(da)};
+            src.insert(src.end(), s, s + 4);
+            dst.insert(dst.end(), d, d + 4);
+        }
+    std::vector<uint8_t> out = dst;
+    const auto n = static_cast<int32_t>(out.size() / 4);
+    VXGF_AlphaBlend_32(out.data(), out.size(), src.data(), src.size(), n, 1);
+    for (size_t i = 0; i < out.size(); i += 4) {
+        const uint32_t a = src[i + 3], da = dst[i + 3];
+        const uint32_t w = a * 255, rest = da * (255 - a), total = w + rest;
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_EQ(out[i + c], (src[i + c] * w + dst[i + c] * rest + total / 2) / total) << a << " " << da;
+        ASSERT_EQ(out[i + 3], (total + 127) / 255);
+    }
+
+    // Every alpha under 256 pixels of one row of 5:6:5 colour, each over another colour.
+    ByteBuf rows;
+    std::vector<uint32_t> values;
+    // Runs of 127, 127 and 2 pixels: 256 a row.
+    for (int k = 0; k < 256; ++k) {
+        if (k == 0 || k == 127 || k == 254)
+            rows.push_back(static_cast<uint8_t>(0x80 + (k == 254 ? 2 : 127)));
+        // Every level of each channel.
+        const auto v = static_cast<uint32_t>((k / 8 % 32) << 11 | (k % 64) << 5 | (k + k / 64) % 32);
+        values.push_back(v);
+        gi_test::Add16(rows, static_cast<int>(v));
+    }
+    rows.push_back(0);
+    ByteBuf all;
+    for (int da = 1; da < 256; ++da)
+        all.insert(all.end(), rows.begin(), rows.end());
+    const ByteBuf stream = RawStream(256, 255, all);
+    std::vector<uint8_t> canvas(256 * 255 * 4);
+    for (size_t i = 0; i < canvas.size(); i += 4) {
+        canvas[i] = static_cast<uint8_t>(i / 4 % 7 == 0 ? 0 : rng());
+        canvas[i + 1] = static_cast<uint8_t>(rng());
+        canvas[i + 2] = static_cast<uint8_t>(i / 4 % 5 == 0 ? 255 : rng());
+        canvas[i + 3] = static_cast<uint8_t>(1 + i / 4 / 256);
+    }
+    const std::vector<uint8_t> before = canvas;
+    VXGR_TransAlphaBuf_DrawRGBA_16(canvas.data(), canvas.size(), 0, 0, 256, 255, stream.data(), stream.size());
+    for (size_t p = 0; p < canvas.size() / 4; ++p) {
+        const uint32_t v = values[p % 256], da = before[p * 4 + 3];
+        const uint32_t r5 = v >> 11, g6 = v >> 5 & 63, b5 = v & 31;
+        const uint32_t c[3] = {b5 << 3 | b5 >> 2, g6 << 2 | g6 >> 4, r5 << 3 | r5 >> 2};
+        for (size_t k = 0; k < 3; ++k)
+            ASSERT_EQ(canvas[p * 4 + k], std::min(255u, before[p * 4 + k] + (c[k] * 255 + da / 2) / da)) << p;
+        ASSERT_EQ(canvas[p * 4 + 3], da);
     }
 }

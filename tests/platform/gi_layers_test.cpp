@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -191,4 +192,36 @@ TEST(GILayers, IndexingRefusesShortBuffers)
     VXGF_RGBAtoIndexed8(indexes.data(), 4, palette.data(), palette.size(), clear.data(), clear.size(), 2, 2);
     EXPECT_EQ(indexes, Px(4, 0));
     EXPECT_EQ(palette, Px(1024, 0));
+}
+
+// A photo-like sprite (a soft-edged disc of noisy gradients, some 40 000 colours): the
+// palette fits the colour as it shows, premultiplied by its alpha, and each pixel takes
+// its nearest entry (the plain median cut left 26).
+TEST(GILayers, FitsPhotoLikeColoursClosely)
+{
+    const int n = 256;
+    uint32_t seed = 99;
+    const Px src = Picture(n, n, [&](int x, int y) {
+        seed = seed * 1664525 + 1013904223;
+        const double d = std::hypot(x - 128.0, y - 128.0);
+        const int alpha = d < 100 ? 255 : d < 120 ? static_cast<int>((120 - d) * 255 / 20) : 0;
+        const int noise = static_cast<int>(seed >> 28);
+        return std::array<uint8_t, 4>{uint8_t(x + noise), uint8_t(y + noise), uint8_t((x + y) / 2), uint8_t(alpha)};
+    });
+    const Indexed q = Quantize(src, n, n);
+    double sum = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const uint8_t* s = src.data() + (static_cast<size_t>(n - 1 - y) * n + x) * 4;
+            const uint8_t* c = q.palette.data() + q.indexes[static_cast<size_t>(y) * n + x] * 4;
+            if (s[3] == 0)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const double e = s[2 - k] * s[3] / 255.0 - c[k] * c[3] / 255.0;
+                sum += e * e;
+            }
+            sum += (s[3] - c[3]) * (s[3] - c[3]);
+        }
+    const double mse = sum / (4.0 * n * n);
+    EXPECT_LT(mse, 18.0) << mse;
 }

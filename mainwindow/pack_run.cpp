@@ -1,0 +1,478 @@
+#include "mainwindow/pack_run.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "formats/pack_pool.h"
+#include "mainwindow/shell_helpers.h"
+#include "services/files.h"
+#include "services/messages.h"
+#include "services/text.h"
+
+namespace {
+
+constexpr const char* kWriteError = "ERR: Ошибка записи файла";
+constexpr const char* kReadError = " (Ошибка чтения файла)";
+constexpr size_t kNone = static_cast<size_t>(-1);
+// Files read and packed ahead of the one being written: at most this many, and this many
+// bytes unless the next file alone is larger.
+constexpr size_t kAheadFiles = 512;
+constexpr int64_t kAheadBytes = int64_t{384} << 20;
+
+using FileId = std::pair<dev_t, ino_t>;
+
+struct DiskEntry {
+    std::string name;
+    std::string path;
+    bool folder = false;
+    int64_t size = 0;
+    FileId id{};
+    bool badName = false;  // not writable in the archive: logged and skipped
+    bool tooDeep = false;  // a folder past the reader's depth: logged and skipped
+    size_t child = kNone;  // a folder's node
+    size_t file = kNone;   // a file's place in the run's file order
+};
+
+struct DirNode {
+    std::vector<DiskEntry> entries;
+};
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool StoredByRule(const std::string& name, int64_t size)
+{
+    if (size < 128)
+        return true;
+    std::string ext = GetFileExt(name);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const char* stored : {"jpg", "jpe", "jpeg", "png"})
+        if (ext == stored)
+            return true;
+    return false;
+}
+
+// The entries of one folder in archive order. exclude: files never packed (the archive
+// itself); depth: the folder's depth under the root, whose sub-folders past the reader's
+// limit are marked.
+std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const std::set<FileId>& exclude)
+{
+    std::vector<DiskEntry> folders, files;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..")
+            continue;
+        DiskEntry e;
+        e.name = name;
+        e.path = Join(folder, name);
+        struct stat st;
+        if (::lstat(e.path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            e.folder = true;
+        } else {
+            // A link to a file is packed as the file; a link to a folder is not followed.
+            if (S_ISLNK(st.st_mode) && ::stat(e.path.c_str(), &st) != 0)
+                continue;
+            if (!S_ISREG(st.st_mode) || name.front() == '.')
+                continue;
+        }
+        e.id = {st.st_dev, st.st_ino};
+        if (!e.folder && exclude.count(e.id))
+            continue;
+        e.size = e.folder ? 0 : static_cast<int64_t>(st.st_size);
+        e.tooDeep = e.folder && depth >= kPkgMaxDepth;
+        (e.folder ? folders : files).push_back(std::move(e));
+    }
+    ::closedir(dir);
+    // By the upper-case name, then byte by byte: the same folder always packs the same way.
+    const auto byName = [](std::vector<DiskEntry>& group) {
+        std::vector<std::pair<std::string, size_t>> keys;
+        for (size_t i = 0; i < group.size(); ++i)
+            keys.emplace_back(UpperUtf8(group[i].name), i);
+        std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : group[a.second].name < group[b.second].name;
+        });
+        std::vector<DiskEntry> sorted;
+        for (const auto& k : keys)
+            sorted.push_back(std::move(group[k.second]));
+        group.swap(sorted);
+    };
+    byName(folders);
+    byName(files);
+    folders.insert(folders.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    // A name must survive the code page and stay apart from the others after the 63-character cut.
+    std::set<std::string> fields;
+    for (DiskEntry& e : folders) {
+        uint8_t field[kPkgNameBytes], upper[kPkgNameBytes];
+        e.badName = e.name.find_first_of("\\:") != std::string::npos || !PKG_WriteName(field, e.name) ||
+                    !PKG_WriteName(upper, UpperUtf8(e.name)) ||
+                    !fields.insert(std::string(field, field + kPkgNameBytes)).second;
+    }
+    return folders;
+}
+
+class Packer {
+public:
+    Packer(PackHost& host, PackPool& pool, int32_t archive) : host_(host), pool_(pool), archive_(archive) {}
+
+    std::set<FileId> exclude;
+    PackResult result;
+
+    // Lists the whole tree first, so the workers can read and pack across folders.
+    void Build(const std::string& root)
+    {
+        struct stat st;
+        if (::stat(root.c_str(), &st) == 0)
+            visited_.insert({st.st_dev, st.st_ino});
+        BuildNode(root, 0);
+    }
+
+    void Write(const std::string& root)
+    {
+        if (!Stopped())
+            Pack_FolderTree(0, root, "");
+    }
+
+    void Cancel()
+    {
+        for (auto& t : tickets_)
+            if (t)
+                t->Cancel();
+        tickets_.clear();
+    }
+
+private:
+    struct FileJob {
+        std::string path;
+        int64_t size;
+        bool pack;
+    };
+
+    bool Stopped() const { return result.Error != 0 || result.Aborted; }
+
+    size_t BuildNode(const std::string& folder, int depth)
+    {
+        const size_t index = nodes_.size();
+        nodes_.emplace_back();
+        std::vector<DiskEntry> entries = ListEntries(folder, depth, exclude);
+        host_.Yield();
+        if (host_.Aborted())
+            result.Aborted = true;
+        for (DiskEntry& e : entries) {
+            if (Stopped())
+                break;
+            if (e.badName || e.tooDeep)
+                continue;
+            if (e.folder) {
+                // A folder met twice (a bind mount of its parent) would never end.
+                if (!visited_.insert(e.id).second) {
+                    e.badName = true;
+                    continue;
+                }
+                e.child = BuildNode(e.path, depth + 1);
+            } else {
+                e.file = files_.size();
+                files_.push_back({e.path, e.size, !storeOnly_ && !StoredByRule(e.name, e.size)});
+            }
+        }
+        nodes_[index].entries = std::move(entries);
+        return index;
+    }
+
+    PackTicket& Take(size_t file)
+    {
+        if (tickets_.size() < files_.size())
+            tickets_.resize(files_.size());
+        while (next_ < files_.size() &&
+               (next_ <= file ||
+                (next_ - file < kAheadFiles && ahead_ + files_[next_].size <= kAheadBytes))) {
+            tickets_[next_] = pool_.Submit(files_[next_].path, files_[next_].pack);
+            ahead_ += files_[next_].size;
+            ++next_;
+        }
+        PackTicket& t = *tickets_[file];
+        t.Wait([this] { host_.Yield(); });
+        return t;
+    }
+
+    void Release(size_t file)
+    {
+        ahead_ -= files_[file].size;
+        tickets_[file].reset();
+    }
+
+    bool WriteLong(int64_t pos, int32_t value)
+    {
+        ByteBuf b(4);
+        Buf_WriteLong(b, 0, value);
+        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), b);
+    }
+    bool WriteBytes(int64_t pos, const ByteBuf& bytes)
+    {
+        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), bytes);
+    }
+
+    void WriteError()
+    {
+        if (result.Error == 0) {
+            Msg_Error("File access denied.");
+            result.Error = 2;
+        }
+    }
+
+    void Pack_FolderTree(size_t node, const std::string& folder, const std::string& prefix)
+    {
+        std::vector<DiskEntry>& entries = nodes_[node].entries;
+        PKG_ItemList list;
+        std::vector<size_t> slot(entries.size(), kNone);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].badName || entries[i].tooDeep)
+                continue;
+            slot[i] = list.Items.size();
+            PKG_Item item;
+            item.Name = item.FullPath = entries[i].name;
+            item.Type = entries[i].folder ? PKG_Folder : PKG_Stored;
+            list.Items.push_back(std::move(item));
+        }
+        const int64_t blockPos = pos_;
+        pos_ += kPkgBlockHeader + int64_t{kPkgEntryBytes} * list.Count();
+        if (pos_ > INT32_MAX) {
+            WriteError();
+            return;
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!host_.WaitWhilePaused() || host_.Aborted())
+                result.Aborted = true;
+            if (Stopped())
+                return;
+            const DiskEntry& e = entries[i];
+            if (slot[i] == kNone) {
+                host_.Log((e.folder ? "FLDR: " : "FILE:  ") + prefix + e.name);
+                host_.Log(kWriteError);
+                host_.Yield();
+                continue;
+            }
+            PKG_Item& item = list.Items[slot[i]];
+            item.Offset = static_cast<int32_t>(std::min<int64_t>(pos_, INT32_MAX));
+            if (e.folder) {
+                host_.Log("FLDR: " + prefix + e.name);
+                Pack_FolderTree(e.child, e.path, prefix + e.name + "\\");
+                if (Stopped())
+                    return;
+            } else {
+                WriteFile(e, item, prefix);
+                if (Stopped())
+                    return;
+            }
+            host_.Yield();
+        }
+        // The block into the room reserved for it.
+        if (!PKG_WriteDir(archive_, static_cast<int32_t>(blockPos), list))
+            WriteError();
+    }
+
+    void WriteFile(const DiskEntry& e, PKG_Item& item, const std::string& prefix)
+    {
+        host_.SetWorkLabel(e.path);
+        PackTicket& t = Take(e.file);
+        const std::string line = prefix + e.name;
+        if (t.ReadError() == EFBIG) {
+            // Past what an archive can hold at all.
+            WriteError();
+        } else if (t.ReadError() != 0) {
+            host_.Log("FILE:  " + line + kReadError);
+        } else if (t.Packed() && t.SourceSize() > 0) {
+            const int32_t run = t.RunLength();
+            const int64_t source = t.SourceSize();
+            item.Type = PKG_Packed;
+            item.Size = static_cast<int32_t>(source);
+            // No run (past 2^31 - 1 bytes), or one the archive cannot take.
+            if (run < 0 || int64_t{run} + 4 > INT32_MAX || !WriteLong(pos_, run) || !WriteBytes(pos_ + 4, t.Run())) {
+                WriteError();
+            } else {
+                item.PackedSize = run + 4;
+                pos_ += int64_t{run} + 4;
+                result.Stored += run;
+                result.Source += source;
+                host_.Log("ZL02: " + line + " (Сжатие: " + std::to_string((int64_t{run} + 4) * 100 / source) + "%)");
+            }
+        } else {
+            const int64_t size = static_cast<int64_t>(t.Data().size());
+            item.Type = PKG_Stored;
+            item.Size = static_cast<int32_t>(size);
+            if (size > 0) {
+                item.PackedSize = static_cast<int32_t>(std::min<int64_t>(size + 4, INT32_MAX));
+                if (size + 4 > INT32_MAX || !WriteLong(pos_, static_cast<int32_t>(size)) ||
+                    !WriteBytes(pos_ + 4, t.Data())) {
+                    WriteError();
+                    Release(e.file);
+                    return;
+                }
+                pos_ += size + 4;
+            }
+            result.Stored += size;
+            result.Source += size;
+            host_.Log("FILE:  " + line);
+        }
+        Release(e.file);
+    }
+
+    PackHost& host_;
+    PackPool& pool_;
+    int32_t archive_;
+    bool storeOnly_ = host_.StoreOnly();
+    std::vector<DirNode> nodes_;
+    std::vector<FileJob> files_;
+    std::set<FileId> visited_;
+    std::vector<std::shared_ptr<PackTicket>> tickets_;
+    size_t next_ = 0;
+    int64_t ahead_ = 0;
+    int64_t pos_ = 4;
+};
+
+bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// Waits until the file's bytes are on the disk: an archive that replaces an old one must
+// never leave an empty file behind a crash.
+bool Sync(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+PKG_ItemList Pack_ListFolder(const std::string& folder)
+{
+    PKG_ItemList list;
+    for (const DiskEntry& e : ListEntries(folder, 0, {})) {
+        if (e.badName)
+            continue;
+        PKG_Item item;
+        item.Name = item.FullPath = e.name;
+        item.Type = e.folder ? PKG_Folder : PKG_Stored;
+        list.Items.push_back(std::move(item));
+    }
+    return list;
+}
+
+bool Pack_IsStoredOnly(const std::string& path)
+{
+    struct stat st;
+    const int64_t size = FileExists(path) && ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    return StoredByRule(GetFileName(path), size);
+}
+
+std::string Pack_TotalLine(int64_t stored, int64_t source)
+{
+    const int64_t ratio = source > 0 ? stored * 100 / source : 0;
+    return "Итог сжатия: " + std::to_string(ratio) + "%";
+}
+
+PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::string& folder, int threads)
+{
+    PackResult result;
+    struct stat src, old;
+    const bool replacing = StatOf(fileName, old);
+    std::string temp;
+    int32_t archive = 0;
+    if (!StatOf(folder, src) || !S_ISDIR(src.st_mode) || FileExists(folder) || !IsDrivePath(folder)) {
+        Msg_Error("Invalid path.");
+        result.Error = 3;
+    } else if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
+                             ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)) {
+        // The old archive stays until the new one is whole, but one the user may not replace is refused now.
+        Msg_Error("File access denied.");
+        result.Error = 2;
+    } else {
+        const size_t slash = fileName.rfind('/');
+        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+        temp = FolderOf(fileName) + "." + name.substr(0, 200) + ".XXXXXX";
+        const int fd = fileName.empty() || name.empty() ? -1 : ::mkstemp(temp.data());
+        if (fd < 0) {
+            Msg_FileError(FileErrorCode(fileName.empty() || name.empty() ? ENOENT : errno));
+            temp.clear();
+            result.Error = 1;
+        } else {
+            mode_t mode;
+            if (replacing) {
+                mode = old.st_mode & 07777;
+            } else {
+                const mode_t mask = ::umask(0);
+                ::umask(mask);
+                mode = 0666 & ~mask;
+            }
+            ::fchmod(fd, mode);
+            ::close(fd);
+            archive = PKG_Create(temp);
+            if (archive == 0)
+                result.Error = 1;
+        }
+    }
+    if (archive != 0) {
+        PackPool pool(threads);
+        Packer packer(host, pool, archive);
+        struct stat st;
+        if (StatOf(temp, st))
+            packer.exclude.insert({st.st_dev, st.st_ino});
+        if (replacing)
+            packer.exclude.insert({old.st_dev, old.st_ino});
+        packer.Build(folder);
+        packer.Write(folder);
+        packer.Cancel();
+        result = packer.result;
+        PKG_Close(archive);
+        if (result.Error == 0 && !result.Aborted) {
+            const bool ok = (!replacing || Sync(temp, O_RDONLY)) && ::rename(temp.c_str(), fileName.c_str()) == 0;
+            if (ok) {
+                if (replacing)
+                    Sync(FolderOf(fileName), O_RDONLY | O_DIRECTORY);
+                temp.clear();
+            } else {
+                Msg_Error("File access denied.");
+                result.Error = 2;
+            }
+        }
+    }
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+
+    switch (result.Error) {
+    case 1: host.Log("Ошибка: неверный путь к файлу " + fileName); break;
+    case 2: host.Log("Ошибка: нет доступа к файлу " + fileName); break;
+    case 3: host.Log("Ошибка: неверный путь " + folder); break;
+    default:
+        if (result.Aborted) {
+            host.Log("Прервано пользователем.");
+        } else {
+            host.Beep();
+            host.Log(Pack_TotalLine(result.Stored, result.Source));
+            host.Log("Завершено.");
+        }
+    }
+    return result;
+}

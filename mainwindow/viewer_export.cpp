@@ -1,0 +1,113 @@
+// The viewer's frame export: the current frame as PNG or JPEG, every frame as a
+// numbered series of PNG files.
+#include <algorithm>
+
+#include "controls/save_dialog.h"
+#include "formats/plugins.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/viewer_page.h"
+#include "platform/graphics/vxgf.h"
+#include "services/files.h"
+#include "services/language.h"
+#include "services/messages.h"
+#include "services/options.h"
+#include "services/work.h"
+
+namespace {
+
+// Write failures are told as the file errors are: no access.
+constexpr int32_t kErrAccess = 70;
+
+}  // namespace
+
+HDIB ViewerPage::ExportFrame(int32_t frame) const
+{
+    if (m_File.Kind != PluginKind::Pictures || frame < 0 || frame >= m_File.Count ||
+        static_cast<size_t>(frame) >= m_File.Handles.size())
+        return 0;
+    return m_File.Handles[static_cast<size_t>(frame)];
+}
+
+int32_t ViewerPage::JpegQualityArg()
+{
+    // The setting runs 0..100; the writer takes 1..100.
+    return std::clamp(g_Options.JPEGQuality + 28, 1, 100);
+}
+
+bool ViewerPage::AskExportPath(const std::string& filter, const std::string& proposed, std::string& chosen)
+{
+    SaveDialog& dlg = *f.dlgSave;
+    dlg.SetFilter(filter);
+    dlg.SetFlags(FileDialogControl::kFlagOverwritePrompt);
+    dlg.SetInitDir(g_Options.OpenDir);
+    dlg.SetFileName(proposed);
+    if (!dlg.Show() || dlg.FileName().empty())
+        return false;
+    chosen = dlg.FileName();
+    return true;
+}
+
+void ViewerPage::SaveCurFrame(bool jpeg)
+{
+    if (m_bBusy || m_File.Kind != PluginKind::Pictures)
+        return;
+    const std::string filter = jpeg ? g_sLang_JPGFiles + " (*.jpg)|*.jpg;*.jpe;*.jpeg" : g_sLang_PNGFiles + " (*.png)|*.png";
+    std::string path;
+    if (!AskExportPath(filter, View_FrameFileName(m_sCurFile, m_lCurFrame), path))
+        return;
+    const HDIB dib = ExportFrame(m_lCurFrame);
+    if (!dib)
+        return;
+    g_Options.OpenDir = GetPath(path);
+    const bool written = jpeg ? VXGF_Write_JPEG_File(path.c_str(), dib, JpegQualityArg())
+                              : VXGF_Write_PNG_File(path.c_str(), dib);
+    if (!written)
+        Msg_FileError(kErrAccess);
+}
+
+void ViewerPage::cmdSavePNG_Click() { SaveCurFrame(false); }
+
+void ViewerPage::cmdSaveJPG_Click() { SaveCurFrame(true); }
+
+void ViewerPage::cmdSaveAllPNG_Click()
+{
+    if (m_bBusy || m_File.Kind != PluginKind::Pictures)
+        return;
+    std::string path;
+    if (!AskExportPath(g_sLang_PNGFiles + " (*.png)|*.png", View_FrameFileName(m_sCurFile, -1),
+                       path))
+        return;
+    if (m_File.Count < 1)
+        return;
+    // Only the typed name's title counts: a typed extension is dropped.
+    const std::string folder = GetPath(path);
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const int32_t count = m_File.Count;
+    const uint64_t serial = PreviewSerial();
+
+    m_bBusy = true;
+    View_UpdateToolbar();
+    Work_SetMax(count, "");
+    int32_t failed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        // Lets the messages run: Abort, Esc or a close stop the series after this frame.
+        Work_SetValue(i, g_sLang_SavingPNG + std::to_string(i + 1) + " / " + std::to_string(count));
+        if (PreviewSerial() != serial)
+            break;
+        const HDIB dib = ExportFrame(i);
+        // Numbered files replace old ones without a question.
+        const std::string name = dir + View_FrameFileName(path, i) + ".png";
+        if (!dib || !VXGF_Write_PNG_File(name.c_str(), dib))
+            ++failed;
+        if (g_bAbort || f.m_bClosing)
+            break;
+    }
+    g_bAbort = false;
+    g_Options.OpenDir = folder;
+    m_bBusy = false;
+    View_UpdateToolbar();
+    Work_Clear();
+    Info_ShowType();
+    if (failed > 0 && !f.m_bClosing)
+        Msg_FileError(kErrAccess);
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "formats/pack_pool.h"
+#include "formats/zlblock.h"
+
+namespace {
+
+// Text-like runs and random runs, so chunks pack to different lengths.
+ByteBuf Mixed(size_t n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    ByteBuf v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = (i / 5000) % 3 == 0 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>("drift "[i % 6]);
+    return v;
+}
+
+TEST(PackPool, RunsAreByteIdenticalToTheSingleThreadedPackerAtEveryThreadCount)
+{
+    for (size_t n : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{10 * 65536 + 77}}) {
+        const ByteBuf src = Mixed(n, static_cast<uint32_t>(n));
+        ByteBuf expected;
+        const int32_t length = ZLib_PackChunks(expected, src);
+        for (int threads : {1, 2, 4, 8}) {
+            PackPool pool(threads);
+            ASSERT_EQ(pool.Threads(), threads);
+            ByteBuf run{1, 2, 3};
+            EXPECT_EQ(pool.PackChunks(run, src), length) << n << " bytes, " << threads << " threads";
+            EXPECT_EQ(run, expected) << n << " bytes, " << threads << " threads";
+        }
+    }
+}
+
+TEST(PackPool, TicketsReadFilesAndPackThemInAnyOrderOfCompletion)
+{
+    PackPool pool(4);
+    // Missing files and folders are read errors; a folder is never read as a file.
+    auto missing = pool.Submit("/nonexistent/file.bin", true);
+    auto folder = pool.Submit("/", false);
+    missing->Wait({});
+    folder->Wait({});
+    EXPECT_NE(missing->ReadError(), 0);
+    EXPECT_NE(folder->ReadError(), 0);
+    EXPECT_EQ(missing->SourceSize(), 0);
+}
+
+TEST(PackPool, CancelledTicketsStillFinish)
+{
+    PackPool pool(2);
+    const ByteBuf src = Mixed(40 * 65536, 7);
+    std::vector<std::shared_ptr<PackTicket>> tickets;
+    for (int i = 0; i < 8; ++i)
+        tickets.push_back(pool.Submit("/proc/self/exe", true));
+    for (auto& t : tickets)
+        t->Cancel();
+    for (auto& t : tickets)
+        t->Wait({});
+    ByteBuf run;
+    ByteBuf expected;
+    EXPECT_EQ(pool.PackChunks(run, src), ZLib_PackChunks(expected, src));
+    EXPECT_EQ(run, expected);
+}
+
+} // namespace
