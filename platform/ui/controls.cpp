@@ -163,6 +163,16 @@ void TextBox::SetText(const std::string& text)
         multi_->setPlainText(s);
 }
 
+bool TextBox::Locked() const { return line_ ? line_->isReadOnly() : multi_->isReadOnly(); }
+
+void TextBox::SetLocked(bool locked)
+{
+    if (line_)
+        line_->setReadOnly(locked);
+    else
+        multi_->setReadOnly(locked);
+}
+
 bool TextBox::IsEmpty() const { return line_ ? line_->text().isEmpty() : multi_->document()->isEmpty(); }
 
 void TextBox::AppendText(const std::string& text)

@@ -72,6 +72,9 @@ public:
     void SetFont(const FontSpec& font);
     void SetForeColor(uint32_t colour);
     void SetBackColor(uint32_t colour);
+    // Read-only: the text can be selected and copied, not changed by the user.
+    bool Locked() const;
+    void SetLocked(bool locked);
 
 signals:
     // The text really changed, by typing or by the program.

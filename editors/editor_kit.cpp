@@ -1,0 +1,107 @@
+#include "editors/editor_kit.h"
+
+#include <algorithm>
+
+#include <QObject>
+
+#include "platform/ui/controls.h"
+#include "services/files.h"
+#include "services/messages.h"
+#include "services/work.h"
+
+BusyGuard::BusyGuard(bool& flag, std::function<void()> enabling)
+    : flag_(flag), before_(flag), enabling_(std::move(enabling))
+{
+    flag_ = true;
+    if (enabling_)
+        enabling_();
+}
+
+BusyGuard::~BusyGuard()
+{
+    flag_ = before_;
+    if (enabling_)
+        enabling_();
+}
+
+int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing)
+{
+    int32_t refused = 0;
+    const size_t n = paths.size();
+    for (size_t k = 0; k < n && !closing; ++k) {
+        // A copy: the loop yields, and nothing it holds may change meanwhile.
+        const std::string path = paths[k];
+        if ((!loop.onlyFiles || FileExists(path)) && !loop.add(path))
+            ++refused;
+        if (loop.setInfo)
+            loop.setInfo("|  " + loop.progress + std::to_string(k + 1) + " / " + std::to_string(n));
+        Work_Yield();
+    }
+    if (loop.setInfo)
+        loop.setInfo("|");
+    return refused;
+}
+
+int32_t NumberField_Parse(const std::string& text)
+{
+    constexpr int64_t kLimit = 2147483647;
+    bool negative = false, digits = false;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            value = std::min(kLimit, value * 10 + (c - '0'));
+        } else if (c == '-' && !digits) {
+            negative = true;
+        }
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+std::string NumberField_Normalise(const std::string& text, const NumberRule& rule)
+{
+    const std::string& t = text.empty() ? std::string(rule.emptyText) : text;
+    return std::to_string(std::max(rule.floor, NumberField_Parse(t)));
+}
+
+int32_t NumberField_Change(TextBox& box, const NumberRule& rule)
+{
+    if (box.IsEmpty())
+        box.SetText(rule.emptyText);
+    const std::string text = box.Text();
+    const int32_t value = std::max(rule.floor, NumberField_Parse(text));
+    const std::string decimal = std::to_string(value);
+    // The write raises Change again, which finds the text as it leaves it.
+    if (decimal != text)
+        box.SetText(decimal);
+    return value;
+}
+
+int32_t NumberField_Spin(int32_t value, int32_t index, int32_t lower)
+{
+    if (index == 0 && value < kSpinMax)
+        return value + 1;
+    if (index == 1 && value > lower)
+        return value - 1;
+    return value;
+}
+
+void NumberField_Bind(TextBox& box)
+{
+    QObject::connect(&box, &TextBox::KeyPress, &box, [](int16_t& key) { Key_OnlyDigits(key); });
+}
+
+bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title)
+{
+    if (ok && !buf.empty() && File_SaveBuf(path, buf))
+        return true;
+    MsgBox("File access denied.", MsgIcon::Critical, MsgButtons::OK, title);
+    return false;
+}
+
+HDIB Editor_ReadPNG(const std::string& path)
+{
+    if (!FileExists(path))
+        return 0;
+    return VXGF_Read_PNG_File(path.c_str());
+}

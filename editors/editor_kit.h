@@ -1,0 +1,81 @@
+// What the four editor pages share besides their frame lists: the busy guard of
+// their long loops, the number fields, the checked save and the PNG read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/vxgf.h"
+#include "services/buffers.h"
+
+class TextBox;
+
+// Holds an editor's busy flag for a scope and runs its enabling pass when the flag
+// is set and when it is put back. A guard inside a busy scope keeps it busy.
+class BusyGuard {
+public:
+    BusyGuard(bool& flag, std::function<void()> enabling);
+    ~BusyGuard();
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+    std::function<void()> enabling_;
+};
+
+// The loop that adds files one by one (the add dialog's and the drops'): after each
+// file the info label shows "|  " & progress & k & " / " & n and the loop yields; it
+// stops when closing is set and puts "|" back at the end. The caller holds the busy
+// flag around it.
+struct AddFilesLoop {
+    // Appends one file; false when it is no picture the editor takes.
+    std::function<bool(const std::string&)> add;
+    std::function<void(const std::string&)> setInfo;
+    // "Добавление фреймов: " or "Добавление кадров: ".
+    std::string progress;
+    // Drops: a name that is no regular file (a folder) is passed over, not counted.
+    bool onlyFiles = false;
+};
+// Returns how many files add refused.
+int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing);
+
+// --- Number fields ------------------------------------------------------------------
+
+// The spin buttons' upper stop.
+constexpr int32_t kSpinMax = 99999;
+
+// The rule of one field: what an empty text becomes and the smallest value the
+// field keeps (width and height take 1 for 0).
+struct NumberRule {
+    const char* emptyText = "0";
+    int32_t floor = -2147483647;
+};
+
+// The number in a field's text: its digits, negative when a "-" comes before the
+// first digit, saturated at +-2147483647. No digit is 0.
+int32_t NumberField_Parse(const std::string& text);
+// The Change step: an empty field gets the rule's text; the value (at least the
+// floor) is written back as plain decimal. Returns the value.
+int32_t NumberField_Change(TextBox& box, const NumberRule& rule);
+// The text the Change step leaves for a text.
+std::string NumberField_Normalise(const std::string& text, const NumberRule& rule);
+// A spin step: index 0 adds 1 below 99999, index 1 takes 1 above lower; anything
+// else keeps the value.
+int32_t NumberField_Spin(int32_t value, int32_t index, int32_t lower);
+// Connects the field's KeyPress to Key_OnlyDigits.
+void NumberField_Bind(TextBox& box);
+
+// --- Files ----------------------------------------------------------------------------
+
+// Writes a writer's result to path. A writer that failed (ok false) or gave no
+// bytes writes nothing; then, as when the write fails, "File access denied." is
+// shown (critical, titled "Error" unless told: the GI creator titles it with the
+// file's name) and the result is false.
+bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title = "Error");
+// A PNG file as a new DIB; 0 for anything that is not a regular file holding a
+// readable PNG (a pipe or a folder is never waited on).
+HDIB Editor_ReadPNG(const std::string& path);

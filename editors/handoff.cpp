@@ -1,0 +1,82 @@
+#include "editors/handoff.h"
+
+#include <algorithm>
+
+#include "editors/editor_kit.h"
+#include "mainwindow/viewer_page.h"
+#include "services/work.h"
+
+namespace {
+
+bool Busy(const HandoffTarget& target) { return target.busy && *target.busy; }
+
+void Show(const HandoffTarget& target)
+{
+    if (target.showPage)
+        target.showPage();
+}
+
+bool Usable(const HandoffSource& s, int32_t frame)
+{
+    return s.isPicture() && frame >= 0 && frame < s.count() && s.handle(frame) != 0;
+}
+
+} // namespace
+
+HandoffSource Handoff_ViewerSource(const ViewerPage& viewer)
+{
+    const ViewerPage* v = &viewer;
+    HandoffSource s;
+    s.isPicture = [v] { return v->m_File.Kind == PluginKind::Pictures; };
+    // Count and Handles agree for a filled record; the smaller one is what exists.
+    s.count = [v] {
+        return static_cast<int32_t>(std::min<int64_t>(v->m_File.Count, static_cast<int64_t>(v->m_File.Handles.size())));
+    };
+    s.currentFrame = [v] { return v->m_lCurFrame; };
+    s.handle = [v](int32_t i) {
+        return i >= 0 && static_cast<size_t>(i) < v->m_File.Handles.size() ? HDIB(v->m_File.Handles[i]) : HDIB(0);
+    };
+    s.serial = [v] { return v->PreviewSerial(); };
+    s.frameName = [v](int32_t i) { return v->View_FrameFileName(v->m_sCurFile, i); };
+    return s;
+}
+
+bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target)
+{
+    bool given = false;
+    const int32_t frame = source.currentFrame();
+    if (!Busy(target) && Usable(source, frame)) {
+        target.add(source.handle(frame), source.frameName(frame));
+        given = true;
+    }
+    Show(target);
+    return given;
+}
+
+int32_t Handoff_All(const HandoffSource& source, const HandoffTarget& target, const bool& closing)
+{
+    if (Busy(target) || !source.isPicture() || source.count() < 1) {
+        Show(target);
+        return 0;
+    }
+    bool local = false;
+    BusyGuard busy(target.busy ? *target.busy : local, target.enabling);
+    Show(target);
+    const uint64_t serial = source.serial();
+    int32_t offered = 0;
+    for (int32_t i = 0;; ++i) {
+        // The handles belong to the preview that was shown when the loop began.
+        if (closing || source.serial() != serial || i >= source.count())
+            break;
+        const int32_t n = source.count();
+        if (target.setInfo)
+            target.setInfo("|  " + target.progress + std::to_string(i + 1) + " / " + std::to_string(n));
+        if (const HDIB dib = source.handle(i))
+            target.add(dib, source.frameName(i));
+        ++offered;
+        Work_Yield();
+    }
+    if (target.setInfo)
+        target.setInfo("|");
+    return offered;
+}

@@ -1,0 +1,772 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QTimer>
+
+#include "controls/check_box.h"
+#include "controls/frame.h"
+#include "controls/open_dialog.h"
+#include "controls/option_button.h"
+#include "controls/style_button.h"
+#include "controls/xp_list_box.h"
+#include "controls/xp_slider.h"
+#include "formats/gai.h"
+#include "formats/gi_decode.h"
+#include "formats/gi_encode.h"
+#include "mainwindow/main_window_fixture.h"
+#include "platform/ui/controls.h"
+#include "services/files.h"
+#include "services/ui/log_window.h"
+#include "support/gi_stream.h"
+#include "support/picture_files.h"
+#include "support/render_png.h"
+
+namespace {
+
+// A w x h picture at (sx, sy) of 0xAARRGGBB pixels given top row first.
+ImageBuf Pic(int32_t w, int32_t h, const std::vector<uint32_t>& topDown, int32_t sx = 0, int32_t sy = 0)
+{
+    ImageBuf img;
+    img.StartX = sx;
+    img.StartY = sy;
+    img.Width = w;
+    img.Height = h;
+    img.Buf.resize(static_cast<size_t>(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t c = topDown[static_cast<size_t>(y) * w + x];
+            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+            for (int k = 0; k < 4; ++k)
+                p[k] = static_cast<uint8_t>(c >> (8 * k));
+        }
+    return img;
+}
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0;
+
+// A work display that forwards to the window's and runs an action at one yield.
+class YieldInjector : public WorkDisplay {
+public:
+    explicit YieldInjector(WorkDisplay& window) : window_(window) { previous_ = SetWorkDisplay(this); }
+    ~YieldInjector() override { SetWorkDisplay(previous_); }
+    int32_t at = -1;
+    int32_t yields = 0;
+    std::function<void()> action;
+    void SetMax(int32_t max) override { window_.SetMax(max); }
+    void SetValue(int32_t value) override { window_.SetValue(value); }
+    void SetLabel(WorkLabel label, const std::string& text) override { window_.SetLabel(label, text); }
+    void Yield() override
+    {
+        if (yields++ == at && action)
+            action();
+        window_.Yield();
+    }
+
+private:
+    WorkDisplay& window_;
+    WorkDisplay* previous_ = nullptr;
+};
+
+class GaiEditorTest : public MainWindowTest {
+protected:
+    GaiEditorPage& g() { return f().gaicr; }
+
+    // A PNG file of the picture; its path.
+    std::string Png(const std::string& name, const ImageBuf& picture)
+    {
+        const std::string path = root / name;
+        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
+        return path;
+    }
+    void Open(const std::string& path)
+    {
+        dialogs.openAnswer = {path};
+        g().cmdGAICR_OpenGAI_Click();
+    }
+    void Save(const std::string& path)
+    {
+        dialogs.saveAnswer = path;
+        g().cmdGAICR_SaveGAI_Click();
+    }
+    TextBox& Txt(const char* name) { return C<TextBox>(name); }
+    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
+
+    struct Read {
+        int32_t n = 0, sx = 0, sy = 0, w = 0, h = 0, bg = -1;
+        std::vector<ImageBuf> frames;
+    };
+    static Read ReadGai(const std::string& path)
+    {
+        Read r;
+        const ByteBuf file = FileBytes(path);
+        r.n = GAI_ReadFrames(file, r.frames, r.sx, r.sy, r.w, r.h, r.bg);
+        return r;
+    }
+    // The stream of frame i of a GAI file.
+    static ByteBuf Stream(const ByteBuf& file, int32_t i)
+    {
+        const int32_t at = Buf_ReadLong(file, 48 + 8 * i), size = Buf_ReadLong(file, 52 + 8 * i);
+        return ByteBuf(file.begin() + at, file.begin() + at + size);
+    }
+};
+
+// Opaque, alpha only 0 and 255, one partial pixel.
+const ImageBuf kOpaque = Pic(4, 3, std::vector<uint32_t>(12, kRed));
+const ImageBuf kHoles = Pic(5, 4, {kClear, kGreen, kGreen, kGreen, kClear, kGreen, kGreen, kGreen, kGreen, kGreen,
+                                       kGreen, kGreen, kGreen, kGreen, kGreen, kClear, kGreen, kGreen, kGreen, kClear});
+const ImageBuf kPartial = Pic(3, 3, {kBlue, kBlue, kBlue, kBlue, 0x80102030, kBlue, kBlue, kBlue, kBlue});
+
+TEST_F(GaiEditorTest, ThreePngsMakeAProjectThatSavesAsTheWriterEncodesIt)
+{
+    Start();
+    Txt("txtGAICR_StartX").SetText("100");
+    Txt("txtGAICR_StartY").SetText("50");
+    Txt("txtGAICR_GI_Delay").SetText("80");
+    dialogs.openAnswer = {Png("a.png", kOpaque), Png("b.png", kHoles), Png("c.png", kPartial)};
+    g().cmdGAICR_Add_Click();
+    ASSERT_EQ(g().FrameCount(), 3);
+    EXPECT_EQ(dialogs.opened.back().filters.front().first, "PNG и GI файлы (*.png, *.gi)");
+    EXPECT_TRUE(dialogs.opened.back().multiSelect);
+    EXPECT_EQ(f().dlgOpen->Flags(), 0x1000);
+    EXPECT_EQ(C<XP_ListBox>("lstGAICR_List").List(2), "c.png");
+    EXPECT_EQ(C<Label>("lblGAICR_Info").Caption(), "|");
+    // The first frame gave the animation its size.
+    EXPECT_EQ(Txt("txtGAICR_Width").Text(), "4");
+    EXPECT_EQ(Txt("txtGAICR_Height").Text(), "3");
+    const std::vector<ImageBuf> made = g().m_GAIFrames;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(made[i].TransType, i) << i;
+        EXPECT_EQ(made[i].FrameType, i) << i;
+        EXPECT_EQ(made[i].StartX, 100);
+        EXPECT_EQ(made[i].StartY, 50);
+        EXPECT_EQ(made[i].Delay, 80);
+    }
+    Txt("txtGAICR_Width").SetText("10");
+    Txt("txtGAICR_Height").SetText("10");
+    C<XP_CheckBox>("chkGAICR_Packed").SetValue(1);
+    C<XP_CheckBox>("chkGAICR_HaveBg").SetValue(1);
+    Save(root / "out.gai");
+    EXPECT_EQ(frmLog_Get().Text(), "Количество ошибок: 0");
+    EXPECT_FALSE(frmLog_Get().isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(g().m_sGAIFile, "out.gai");
+    EXPECT_EQ(g_Options.OpenDir, root.path());
+
+    const Read r = ReadGai(root / "out.gai");
+    ASSERT_EQ(r.n, 3);
+    EXPECT_EQ((std::vector<int32_t>{r.sx, r.sy, r.w, r.h, r.bg}), (std::vector<int32_t>{100, 50, 10, 10, 1}));
+    const ByteBuf file = FileBytes(root / "out.gai");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.frames[i].Delay, 80);
+        EXPECT_EQ(Buf_ReadLong(Stream(file, i), 0), 0x31304C5A) << "ZL01 " << i;
+        ImageBuf want;
+        want.StartX = 100;
+        want.StartY = 50;
+        want.Width = want.Height = 10;
+        want.Buf.assign(400, 0);
+        ByteBuf gi;
+        GI_Create(gi, GAI_Crop(made[i]), made[i].FrameType, made[i].TransType, true);
+        GI_Read(want, gi, 0);
+        EXPECT_EQ(r.frames[i].Buf, want.Buf) << i;
+        EXPECT_EQ(r.frames[i].FrameType, i);
+    }
+}
+
+TEST_F(GaiEditorTest, AnOpenedFileKeepsPlacesTypesDelaysAndItsUndrawnStreamThroughAMove)
+{
+    // Types 1, 2 and 4 drawn, and a frame of type 5 kept as its stream.
+    std::vector<ImageBuf> src;
+    auto frame = [&](const ImageBuf& p, int32_t type, int32_t delay) {
+        ImageBuf fr = p;
+        fr.StartX += 100;
+        fr.StartY += 50;
+        fr.FrameType = type;
+        fr.TransType = VXGF_DetectTransType(fr.Buf.data(), fr.Buf.size());
+        fr.Delay = delay;
+        src.push_back(fr);
+    };
+    frame(Pic(8, 4, std::vector<uint32_t>(32, kClear)), 1, 10);
+    src.back().Buf[3] = 255;  // one opaque black pixel
+    frame(Pic(3, 2, {kRed, 0x80FF0000, kClear, kGreen, kGreen, 0x40000000}), 2, 20);
+    frame(Pic(8, 4, std::vector<uint32_t>(32, kBlue)), 4, 30);
+    ImageBuf five;
+    five.StartX = 100;
+    five.StartY = 50;
+    five.Width = 8;
+    five.Height = 4;
+    five.FrameType = 5;
+    five.Delay = 40;
+    five.GIStream = gi_test::Gi(5, 1, 1, 3, 2, {{2, 2, 2, 1, {1, 2, 3, 4, 5, 6}}});
+    src.push_back(five);
+    ByteBuf original;
+    ASSERT_TRUE(GAI_Write(original, 100, 50, 8, 4, src, 4, false, false, false));
+    SaveBytes(root / "boom.gai", original);
+
+    Start();
+    C<XP_CheckBox>("chkGAICR_CropNull").SetValue(0);
+    Open(root / "boom.gai");
+    ASSERT_EQ(g().FrameCount(), 4);
+    EXPECT_EQ(dialogs.opened.back().filters.front().first, "GAI файлы (*.gai)");
+    auto& list = C<XP_ListBox>("lstGAICR_List");
+    EXPECT_EQ(list.List(0), "boom_000.gi");
+    EXPECT_EQ(list.List(3), "boom_003.gi");
+    EXPECT_EQ(Txt("txtGAICR_StartX").Text(), "100");
+    EXPECT_EQ(Txt("txtGAICR_Width").Text(), "8");
+    EXPECT_EQ(g().m_sGAIFile, "");
+    // Read frames carry the class of their pixels.
+    EXPECT_EQ(g().m_GAIFrames[0].TransType, 1);
+    EXPECT_EQ(g().m_GAIFrames[1].TransType, 2);
+    EXPECT_EQ(g().m_GAIFrames[2].TransType, 0);
+    const std::vector<ImageBuf> opened = g().m_GAIFrames;
+
+    // The type-5 frame shows no type, and none can be chosen for it.
+    list.SetListIndex(3);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(C<XP_OptionButton>("optGAICR_GIType", i).Value()) << i;
+        EXPECT_FALSE(Enabled("optGAICR_GIType", i)) << i;
+    }
+    list.SetListIndex(1);
+    g().cmdGAICR_MoveFrame_Click(1);
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(list.List(2), "boom_001.gi");
+    EXPECT_EQ(C<XP_Slider>("sldGAICR_Slider").Value(), 2);
+    Save(root / "moved.gai");
+
+    const Read r = ReadGai(root / "moved.gai");
+    ASSERT_EQ(r.n, 4);
+    EXPECT_EQ((std::vector<int32_t>{r.sx, r.sy, r.w, r.h}), (std::vector<int32_t>{100, 50, 8, 4}));
+    const int order[4] = {0, 2, 1, 3};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.frames[i].FrameType, opened[order[i]].FrameType) << i;
+        EXPECT_EQ(r.frames[i].Delay, (order[i] + 1) * 10) << i;
+        EXPECT_EQ(r.frames[i].Buf, opened[order[i]].Buf) << i;
+    }
+    EXPECT_EQ(Stream(FileBytes(root / "moved.gai"), 3), Stream(original, 3));
+}
+
+TEST_F(GaiEditorTest, TheCheckLogsEachFindingAndASaveWithErrorsAsks)
+{
+    Start();
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(Pic(10, 10, std::vector<uint32_t>(100, kRed)), "a"));
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(Pic(20, 5, std::vector<uint32_t>(100, kRed), -5, 0), "b"));
+    messages.answer = MsgResult::No;
+    Save(root / "x.gai");
+    EXPECT_EQ(frmLog_Get().Text(),
+              "Кадр 2\r\n - Координата X: начало GI-фрейма за пределами GAI файла\r\n"
+              " - Ширина: GI-фрейм шире GAI файла\r\n\r\nКоличество ошибок: 2");
+    EXPECT_TRUE(frmLog_Get().isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "GAI проект содержит ошибки. Продолжить?");
+    EXPECT_EQ(messages.shown[0].title, "Ошибки");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(dialogs.saved.empty());
+    EXPECT_FALSE(FileExists(root / "x.gai"));
+    messages.answer = MsgResult::Yes;
+    Save(root / "x.gai");
+    EXPECT_TRUE(FileExists(root / "x.gai"));
+}
+
+TEST_F(GaiEditorTest, MutationsAtAYieldOfAnOpenOrASaveChangeNothing)
+{
+    std::vector<ImageBuf> src;
+    for (int i = 0; i < 50; ++i) {
+        src.push_back(Pic(4, 4, std::vector<uint32_t>(16, 0xFF000000u | static_cast<uint32_t>(i * 5000))));
+        src.back().Delay = i;
+    }
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 4, 4, src, 50, false, false, true));
+    SaveBytes(root / "fifty.gai", file);
+    const std::string png = Png("extra.png", kOpaque);
+
+    Start();
+    Open(root / "fifty.gai");
+    Save(root / "plain.gai");
+    ASSERT_EQ(g().FrameCount(), 50);
+    g().GAICR_Clear();
+
+    HDIB dib = VXGF_Read_Buf(kOpaque.Buf.data(), kOpaque.Buf.size(), 4, 3);
+    g().handoffSource = {[] { return true; }, [] { return 1; }, [] { return 0; }, [dib](int32_t) { return dib; },
+                         [] { return uint64_t{1}; }, [](int32_t) { return std::string("x"); }};
+    DataObject drop{true, {png}};
+    int32_t injected = 0;
+    auto inject = [&] {
+        g().lstGAICR_List_OLEDragDrop(drop);
+        g().cmdCopyGAICR_Click();
+        g().cmdCopyGAICRAll_Click();
+        EXPECT_FALSE(g().GAICR_Clear());
+        ++injected;
+    };
+    {
+        YieldInjector yields(f());
+        yields.at = 20;
+        yields.action = inject;
+        Open(root / "fifty.gai");
+    }
+    EXPECT_EQ(g().FrameCount(), 50);
+    EXPECT_EQ(C<XP_ListBox>("lstGAICR_List").ListCount(), 50);
+    {
+        YieldInjector yields(f());
+        yields.at = 30;
+        yields.action = inject;
+        Save(root / "injected.gai");
+    }
+    EXPECT_EQ(injected, 2);
+    EXPECT_EQ(g().FrameCount(), 50);
+    EXPECT_EQ(FileBytes(root / "injected.gai"), FileBytes(root / "plain.gai"));
+    EXPECT_TRUE(messages.shown.empty());
+    // Not busy, the same calls do add.
+    g().cmdCopyGAICR_Click();
+    EXPECT_EQ(g().FrameCount(), 51);
+    VXGF_DIB_Free(dib);
+}
+
+TEST_F(GaiEditorTest, AFileWithoutFramesKeepsTheProject)
+{
+    SaveBytes(root / "bad.gai", Bytes{'g', 'a', 'i', 0, 1, 0, 0, 0});
+    SaveBytes(root / "text.gai", Bytes{'h', 'e', 'l', 'l', 'o'});
+    Start();
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "keep"));
+    for (const char* name : {"bad.gai", "text.gai"}) {
+        messages.shown.clear();
+        Open(root / name);
+        EXPECT_EQ(g().FrameCount(), 1) << name;
+        EXPECT_EQ(C<XP_ListBox>("lstGAICR_List").List(0), "keep");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Invalid or crypted file.");
+    }
+    messages.shown.clear();
+    Open(root / "missing.gai");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_FALSE(g().m_bGAIBusy);
+    // A save that cannot be written says so and leaves nothing.
+    messages.shown.clear();
+    Save(root / "no/such/folder/x.gai");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_FALSE(std::filesystem::exists(root / "no"));
+    EXPECT_FALSE(g().m_bGAIBusy);
+}
+
+TEST_F(GaiEditorTest, FieldsNormaliseAndSpinsStop)
+{
+    Start();
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;
+    } kCases[] = {
+        {"txtGAICR_Width", "0", "1"},    {"txtGAICR_StartX", "", "0"},       {"txtGAICR_StartX", "007", "7"},
+        {"txtGAICR_Height", "", "1"},    {"txtGAICR_StartY", "150000", "150000"},
+        {"txtGAICR_StartX", "99999999999", "2147483647"},
+    };
+    for (const Case& c : kCases) {
+        Txt(c.field).SetText(c.typed);
+        EXPECT_EQ(Txt(c.field).Text(), c.shown) << c.field << " " << c.typed;
+    }
+    EXPECT_EQ(g().m_lGAIWidth, 1);
+    EXPECT_EQ(g().m_lGAIStartY, 150000);
+    g().cmdGAICR_XY_Click(1, 0);
+    EXPECT_EQ(g().m_lGAIStartY, 150000);
+    g().cmdGAICR_XY_Click(1, 1);
+    EXPECT_EQ(Txt("txtGAICR_StartY").Text(), "149999");
+    Txt("txtGAICR_StartX").SetText("0");
+    g().cmdGAICR_XY_Click(0, 1);
+    g().cmdGAICR_XY_Click(2, 1);
+    EXPECT_EQ(Txt("txtGAICR_StartX").Text(), "0");
+    EXPECT_EQ(Txt("txtGAICR_Width").Text(), "1");
+    // Pasted text keeps its digits and a leading minus: headers can start left of 0.
+    Txt("txtGAICR_StartX").SetText("-12px");
+    EXPECT_EQ(g().m_lGAIStartX, -12);
+    // Typing lets only digits and Backspace through.
+    int16_t key = 'x';
+    emit Txt("txtGAICR_GI_Delay").KeyPress(key);
+    EXPECT_EQ(key, 0);
+
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "a"));
+    Txt("txtGAICR_GI_Delay").SetText("0");
+    g().cmdGAICR_GI_Click(2, 1);
+    EXPECT_EQ(g().m_GAIFrames[0].Delay, 0);
+    Txt("txtGAICR_GI_StartX").SetText("");
+    EXPECT_EQ(Txt("txtGAICR_GI_StartX").Text(), "0");
+    g().cmdGAICR_GI_Click(0, 0);
+    EXPECT_EQ(g().m_GAIFrames[0].StartX, 1);
+    EXPECT_EQ(Txt("txtGAICR_GI_StartX").Text(), "1");
+}
+
+TEST_F(GaiEditorTest, CopyToAllAndTypeToAllByClass)
+{
+    Start();
+    const ImageBuf pictures[3] = {kOpaque, kHoles, kPartial};
+    const int32_t delays[3] = {50, 80, 120};
+    for (int i = 0; i < 3; ++i) {
+        Txt("txtGAICR_GI_Delay").SetText(std::to_string(delays[i]));
+        ASSERT_TRUE(g().GAICR_AddFrameFromBuf(pictures[i], "f"));
+    }
+    // A GI file of type 5 keeps its stream and its type.
+    const ByteBuf five = gi_test::Gi(5, 7, 9, 3, 2, {{8, 10, 2, 1, {1, 2, 3, 4, 5, 6}}});
+    SaveBytes(root / "five.gi", five);
+    ASSERT_TRUE(g().GAICR_AddGI(root / "five.gi"));
+    EXPECT_EQ(g().m_GAIFrames[3].FrameType, 5);
+    EXPECT_EQ(g().m_GAIFrames[3].Delay, 50);
+    ASSERT_FALSE(g().m_GAIFrames[3].GIStream.empty());
+
+    auto& list = C<XP_ListBox>("lstGAICR_List");
+    list.SetListIndex(1);
+    EXPECT_EQ(Txt("txtGAICR_GI_Delay").Text(), "80");
+    g().cmdGAICR_GI_Click(2, 2);
+    for (const ImageBuf& fr : g().m_GAIFrames)
+        EXPECT_EQ(fr.Delay, 80);
+    EXPECT_EQ(Txt("txtGAICR_GI_Delay").Text(), "80");
+
+    auto types = [&] {
+        std::vector<int32_t> t;
+        for (const ImageBuf& fr : g().m_GAIFrames)
+            t.push_back(fr.FrameType);
+        return t;
+    };
+    // Frame 1 (class 1) allows every type.
+    C<XP_OptionButton>("optGAICR_GIType", 3).SetValue(true);
+    EXPECT_EQ(g().m_GAIFrames[1].FrameType, 3);
+    g().cmdGAICR_GIType_Click();
+    EXPECT_EQ(types(), (std::vector<int32_t>{0, 3, 3, 5}));
+    C<XP_OptionButton>("optGAICR_GIType", 1).SetValue(true);
+    g().cmdGAICR_GIType_Click();
+    EXPECT_EQ(types(), (std::vector<int32_t>{0, 1, 3, 5}));
+    C<XP_OptionButton>("optGAICR_GIType", 0).SetValue(true);
+    g().cmdGAICR_GIType_Click();
+    EXPECT_EQ(types(), (std::vector<int32_t>{0, 0, 0, 5}));
+    // The enabling follows the class of the current frame.
+    list.SetListIndex(0);
+    EXPECT_TRUE(Enabled("optGAICR_GIType", 0));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(Enabled("optGAICR_GIType", i)) << i;
+    list.SetListIndex(2);
+    EXPECT_FALSE(Enabled("optGAICR_GIType", 1));
+    EXPECT_TRUE(Enabled("optGAICR_GIType", 4));
+
+    // Saving writes the GI file's stream back as it was.
+    Txt("txtGAICR_Width").SetText("20");
+    Txt("txtGAICR_Height").SetText("20");
+    Save(root / "mixed.gai");
+    ByteBuf stream = Stream(FileBytes(root / "mixed.gai"), 3);
+    EXPECT_EQ(stream, five);
+}
+
+TEST_F(GaiEditorTest, PlaybackLoopsOnTheClockAndStopsItselfBelowTwoFrames)
+{
+    Start();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "f" + std::to_string(i)));
+    auto& slider = C<XP_Slider>("sldGAICR_Slider");
+    EXPECT_EQ(slider.Max(), 4);
+    C<XP_ListBox>("lstGAICR_List").SetListIndex(0);
+    g().cmdGAICR_Play_Click();
+    EXPECT_FALSE(slider.isEnabled());
+    EXPECT_TRUE(Enabled("cmdGAICR_Play"));
+    EXPECT_FALSE(Enabled("txtGAICR_GI_StartX"));
+    EXPECT_FALSE(Enabled("optGAICR_GIType", 0));
+    std::vector<int32_t> shown;
+    for (int k = 0; k < 7; ++k) {
+        Advance(50);
+        shown.push_back(slider.Value());
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 3, 4, 0, 1, 2}));
+    EXPECT_EQ(C<Label>("lblGAICR_Frames").Caption(), "Кадры: 3 / 5");
+    g().cmdGAICR_Play_Click();
+    EXPECT_TRUE(slider.isEnabled());
+    EXPECT_TRUE(Enabled("txtGAICR_GI_StartX"));
+
+    // Removing one of two frames stops playback; the last row removed selects the one before.
+    auto& list = C<XP_ListBox>("lstGAICR_List");
+    list.SetListIndex(4);
+    g().cmdGAICR_Remove_Click();
+    EXPECT_EQ(list.ListIndex(), 3);
+    EXPECT_EQ(slider.Max(), 3);
+    g().cmdGAICR_Remove_Click();
+    g().cmdGAICR_Remove_Click();
+    g().cmdGAICR_Play_Click();
+    ASSERT_TRUE(f().Tmr("tmrGAICR_Anim").Enabled());
+    g().cmdGAICR_Remove_Click();
+    EXPECT_FALSE(f().Tmr("tmrGAICR_Anim").Enabled());
+    EXPECT_EQ(g().FrameCount(), 1);
+    // One frame: no play, slider, type or copy-to-all; save, check and the fields remain.
+    EXPECT_FALSE(Enabled("cmdGAICR_Play"));
+    EXPECT_FALSE(slider.isEnabled());
+    EXPECT_FALSE(Enabled("cmdGAICR_GIType"));
+    EXPECT_FALSE(Enabled("cmdGAICR_GI_Delay", 2));
+    EXPECT_TRUE(Enabled("cmdGAICR_SaveGAI"));
+    EXPECT_TRUE(Enabled("cmdGAICR_Compile"));
+    EXPECT_TRUE(Enabled("txtGAICR_GI_Delay"));
+    g().cmdGAICR_Remove_Click();
+    EXPECT_EQ(C<Label>("lblGAICR_Frames").Caption(), "Кадры: 0");
+    EXPECT_EQ(C<Label>("lblGAICR_Size").Caption(), "|");
+    EXPECT_FALSE(Enabled("cmdGAICR_SaveGAI"));
+}
+
+TEST_F(GaiEditorTest, ADropAddsPicturesSkipsFoldersAndSaysOnceWhatWasNotAdded)
+{
+    Start();
+    SaveBytes(root / "note.txt", Bytes{'h', 'i'});
+    std::filesystem::create_directory(root / "folder");
+    DataObject drop{true,
+                    {Png("a.png", kOpaque), root / "note.txt", root / "folder", Png("b.png", kHoles),
+                     Png("c.png", kPartial)}};
+    g().lstGAICR_List_OLEDragDrop(drop);
+    EXPECT_EQ(g().FrameCount(), 3);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Некоторые файлы не были добавлены, т.к. они не принадлежат к формату PNG или GI.");
+    EXPECT_EQ(messages.shown[0].title, "Информация");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Information);
+    EXPECT_EQ(C<Label>("lblGAICR_Info").Caption(), "|");
+    // Text dropped is no list of files.
+    g().lstGAICR_List_OLEDragDrop(DataObject{});
+    EXPECT_EQ(g().FrameCount(), 3);
+}
+
+TEST_F(GaiEditorTest, ClearingResetsFieldsAndKeepsTheOptions)
+{
+    Start();
+    C<XP_CheckBox>("chkGAICR_Packed").SetValue(1);
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kPartial, "p"));
+    Txt("txtGAICR_StartX").SetText("12");
+    g().cmdGAICR_Clean_Click();
+    EXPECT_EQ(g().FrameCount(), 0);
+    for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
+             {"txtGAICR_StartX", "0"}, {"txtGAICR_Width", "300"}, {"txtGAICR_Height", "300"},
+             {"txtGAICR_GI_Delay", "50"}})
+        EXPECT_EQ(Txt(name).Text(), text) << name;
+    EXPECT_EQ(g().m_lGAIStartX, 0);
+    EXPECT_EQ(g().m_lGAIWidth, 300);
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_Packed").Value(), 1);
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_CropNull").Value(), 1);
+    EXPECT_TRUE(C<XP_OptionButton>("optGAICR_GIType", 0).Value());
+    EXPECT_EQ(C<XP_ListBox>("lstGAICR_List").ListCount(), 0);
+}
+
+TEST_F(GaiEditorTest, ScreenshotWithFrames)
+{
+    Start();
+    f().SelectPage(kPageGAIEditor);
+    ImageBuf big = Pic(120, 90, std::vector<uint32_t>(120 * 90, 0xFF3C78C8));
+    for (int y = 20; y < 70; ++y)
+        for (int x = 30; x < 90; ++x)
+            big.Buf[(static_cast<size_t>(89 - y) * 120 + x) * 4 + 3] = static_cast<uint8_t>(x < 60 ? 0 : 128);
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(big, "walk_000.png"));
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kHoles, "walk_001.png"));
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kPartial, "walk_002.png"));
+    C<XP_ListBox>("lstGAICR_List").SetListIndex(0);
+    QApplication::processEvents();
+    Snapshot(f(), "gai_editor");
+    // The frame is drawn centred in the picture.
+    auto& pic = C<PictureBox>("picGAICR_Picture");
+    const int cx = (pic.width() - 120) / 2, cy = (pic.height() - 90) / 2;
+    EXPECT_EQ(static_cast<uint32_t>(pic.Point(cx + 5, cy + 5)), 0xC8783Cu);
+    EXPECT_EQ(pic.MousePointer(), 0);
+    EXPECT_EQ(C<Label>("lblGAICR_Size").Caption(), "|  120 x 90");
+    EXPECT_EQ(C<Label>("lblGAICR_Frames").Caption(), "Кадры: 1 / 3");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaiEditorTest, TheViewerHandsOverTheShownFrameOrEveryFrame)
+{
+    std::vector<ImageBuf> src;
+    for (int i = 0; i < 10; ++i)
+        src.push_back(Pic(6, 5, std::vector<uint32_t>(30, 0xFF000000u | static_cast<uint32_t>(i * 999))));
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 6, 5, src, 10, false, false, true));
+    SaveBytes(root / "walk.gai", file);
+    Start();
+    f().viewer.View_OpenFile(root / "walk.gai");
+    ASSERT_EQ(f().viewer.m_File.Count, 10);
+    C<StyleButton>("cmdCopyGAICRAll").Click();
+    EXPECT_EQ(f().CurrentPage(), kPageGAIEditor);
+    ASSERT_EQ(g().FrameCount(), 10);
+    auto& list = C<XP_ListBox>("lstGAICR_List");
+    EXPECT_EQ(list.List(0), "walk_000");
+    EXPECT_EQ(list.List(9), "walk_009");
+    EXPECT_EQ(C<Label>("lblGAICR_Info").Caption(), "|");
+    EXPECT_FALSE(g().m_bGAIBusy);
+    EXPECT_EQ(g().m_GAIFrames[3].Buf, DibBytes(f().viewer.m_File.Handles[3]));
+    f().SelectPage(kPageViewer);
+    f().viewer.m_lCurFrame = 4;
+    C<StyleButton>("cmdCopyGAICR").Click();
+    EXPECT_EQ(f().CurrentPage(), kPageGAIEditor);
+    ASSERT_EQ(g().FrameCount(), 11);
+    EXPECT_EQ(list.List(10), "walk_004");
+    // The browser's "v" reaches the same button.
+    f().SelectPage(kPageViewer);
+    int16_t key = 'v';
+    f().browser.lstFiles_KeyPress(key);
+    EXPECT_EQ(g().FrameCount(), 12);
+
+    // Another file opened while the loop yields ends it.
+    SaveBytes(root / "one.gai", file);
+    g().GAICR_Clear();
+    {
+        YieldInjector yields(f());
+        yields.at = 3;
+        yields.action = [&] { f().viewer.View_OpenFile(root / "one.gai"); };
+        g().cmdCopyGAICRAll_Click();
+    }
+    EXPECT_LT(g().FrameCount(), 10);
+    EXPECT_FALSE(g().m_bGAIBusy);
+}
+
+TEST_F(GaiEditorTest, ALargeFrameIsDrawnFromTheCornerAndDragScrolls)
+{
+    Start();
+    f().SelectPage(kPageGAIEditor);
+    auto& border = C<PictureBox>("picGAICR_PictureBorder");
+    const int w = border.width() + 200, h = border.height() + 100;
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(Pic(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, kRed)), "big"));
+    auto& pic = C<PictureBox>("picGAICR_Picture");
+    EXPECT_EQ(pic.width(), w);
+    EXPECT_EQ(pic.MousePointer(), 99);
+    g().picGAICR_Picture_MouseDown(1, 0, 300, 300);
+    g().picGAICR_Picture_MouseMove(1, 0, 250, 260);
+    EXPECT_EQ(pic.x(), -50);
+    EXPECT_EQ(pic.y(), -40);
+    g().picGAICR_Picture_MouseUp(1, 0, 250, 260);
+    EXPECT_EQ(g().m_GAIDrag.x, 0);
+    // A small frame shown after it is centred in a picture back at the corner.
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "small"));
+    C<XP_ListBox>("lstGAICR_List").SetListIndex(1);
+    EXPECT_EQ(pic.x(), 0);
+    EXPECT_EQ(pic.y(), 0);
+    EXPECT_EQ(pic.MousePointer(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaiEditorTest, ACloseDuringADropStopsTheLoopAndTheWindowGoesAfterIt)
+{
+    Start();
+    DataObject drop{true, {Png("a.png", kOpaque), Png("b.png", kHoles), Png("c.png", kPartial)}};
+    {
+        YieldInjector yields(f());
+        yields.at = 0;
+        yields.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        g().lstGAICR_List_OLEDragDrop(drop);
+    }
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
+TEST_F(GaiEditorTest, ACloseDuringAnOpenInstallsNothing)
+{
+    std::vector<ImageBuf> src(20, Pic(4, 4, std::vector<uint32_t>(16, kRed)));
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 4, 4, src, 20, false, false, true));
+    SaveBytes(root / "twenty.gai", file);
+    Start();
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "keep"));
+    {
+        YieldInjector yields(f());
+        yields.at = 5;
+        yields.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
+        Open(root / "twenty.gai");
+    }
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    for (int i = 0; i < 10 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
+TEST_F(GaiEditorTest, ThePictureFollowsTheWindowsSize)
+{
+    Start();
+    f().SelectPage(kPageGAIEditor);
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(kOpaque, "a"));
+    f().resize(1200, 800);
+    QApplication::processEvents();
+    auto& border = C<PictureBox>("picGAICR_PictureBorder");
+    auto& pic = C<PictureBox>("picGAICR_Picture");
+    EXPECT_EQ(pic.width(), border.width());
+    EXPECT_EQ(pic.height(), border.height());
+    EXPECT_EQ(static_cast<uint32_t>(pic.Point((pic.width() - 4) / 2 + 1, (pic.height() - 3) / 2 + 1)), 0x0000FFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GaiEditorTest, TextsAndStartState)
+{
+    Start();
+    const struct {
+        const char* name;
+        int index;
+        const char* tip;
+    } kTips[] = {
+        {"cmdGAICR_OpenGAI", -1, "Открыть GAI"},
+        {"cmdGAICR_SaveGAI", -1, "Сохранить GAI"},
+        {"cmdGAICR_Compile", -1, "Компилировать"},
+        {"cmdGAICR_Add", -1, "Добавить файл"},
+        {"cmdGAICR_Remove", -1, "Удалить кадр"},
+        {"cmdGAICR_MoveFrame", 0, "Переместить вверх"},
+        {"cmdGAICR_MoveFrame", 1, "Переместить вниз"},
+        {"cmdGAICR_Clean", -1, "Очистить список"},
+        {"cmdGAICR_Play", -1, "Воспроизвести / Остановить"},
+        {"cmdGAICR_GI_StartX", 2, "Присвоить значение координаты X всем кадрам"},
+        {"cmdGAICR_GI_StartY", 2, "Присвоить значение координаты Y всем кадрам"},
+        {"cmdGAICR_GI_Delay", 2, "Присвоить значение паузы всем кадрам"},
+        {"cmdGAICR_GIType", -1, "Присвоить этот тип фрейма всем кадрам, которым возможно"},
+    };
+    for (const auto& t : kTips)
+        EXPECT_EQ(f().Find(t.name, t.index)->toolTip().toStdString(), t.tip) << t.name;
+    const struct {
+        const char* name;
+        const char* caption;
+        int value;
+    } kChecks[] = {
+        {"chkGAICR_HaveBg", "GAI файл требует фоновый GI-фрейм", 0},
+        {"chkGAICR_Packed", "Сжимать GI-фреймы", 0},
+        {"chkGAICR_CropNull", "Подрезать прозрачные пикселы по краям GI-фреймов", 1},
+    };
+    for (const auto& c : kChecks) {
+        EXPECT_EQ(C<XP_CheckBox>(c.name).Caption(), c.caption);
+        EXPECT_EQ(C<XP_CheckBox>(c.name).Value(), c.value) << c.name;
+    }
+    EXPECT_EQ(C<XP_Frame>("fraGAICR_XY").Caption(), "Атрибуты GAI");
+    EXPECT_EQ(C<XP_Frame>("fraGAICR_GIXY").Caption(), "Координаты фрейма");
+    EXPECT_EQ(C<XP_Frame>("fraGAICR_GIType").Caption(), "Тип GI-фрейма");
+    EXPECT_EQ(C<XP_OptionButton>("optGAICR_GIType", 4).Caption(), "4 (32 бит, Индекс)");
+    EXPECT_EQ(f().Tmr("tmrGAICR_Anim").Interval(), 50);
+    EXPECT_FALSE(f().Tmr("tmrGAICR_Anim").Enabled());
+    EXPECT_EQ(C<Label>("lblGAICR_Frames").Caption(), "Кадры: 0");
+    EXPECT_EQ(g().m_lGAIWidth, 300);
+    EXPECT_EQ(Txt("txtGAICR_GI_Delay").Text(), "50");
+    // Empty and not busy: only open, add, clean, remove and the moves are there to press.
+    for (const char* on : {"cmdGAICR_OpenGAI", "cmdGAICR_Add", "cmdGAICR_Clean", "cmdGAICR_Remove"})
+        EXPECT_TRUE(Enabled(on)) << on;
+    for (const char* off : {"cmdGAICR_SaveGAI", "cmdGAICR_Compile", "cmdGAICR_Play", "sldGAICR_Slider",
+                            "cmdGAICR_GIType", "txtGAICR_GI_StartX"})
+        EXPECT_FALSE(Enabled(off)) << off;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(Enabled("optGAICR_GIType", i));
+    // Busy: every command and the picture are off; the list, the animation's fields and the options stay.
+    g().m_bGAIBusy = true;
+    g().GAICR_UpdateControls();
+    for (const char* off : {"cmdGAICR_OpenGAI", "cmdGAICR_Add", "cmdGAICR_Clean", "cmdGAICR_Remove", "picGAICR_Picture"})
+        EXPECT_FALSE(Enabled(off)) << off;
+    EXPECT_FALSE(Enabled("cmdGAICR_MoveFrame", 0));
+    for (const char* on : {"lstGAICR_List", "txtGAICR_StartX", "cmdGAICR_Width", "chkGAICR_Packed"})
+        EXPECT_TRUE(f().Find(on) ? f().Find(on)->isEnabled() : Enabled(on, 0)) << on;
+    g().m_bGAIBusy = false;
+}
+
+} // namespace
