@@ -102,7 +102,7 @@ protected:
     }
 };
 
-TEST_F(UnpackerPageTest, UnpackCommandFillsThePageAndTheRunWritesTheTree)
+TEST_F(UnpackerPageTest, KeyUFillsThePageAndTheRunWritesTheTree)
 {
     FileListBox& files = *f().lstFiles;
     files.SetPath(root / "game");
@@ -110,7 +110,9 @@ TEST_F(UnpackerPageTest, UnpackCommandFillsThePageAndTheRunWritesTheTree)
         if (files.List(i) == "data.pkg")
             files.SetListIndex(i);
     ASSERT_EQ(files.FileName(), "data.pkg");
-    emit C<StyleButton>("cmdUnPacker").Click();
+    ASSERT_TRUE(C<StyleButton>("cmdUnPacker").isVisibleTo(&f()));
+    int16_t key = 'u';
+    emit files.KeyPress(key);
     EXPECT_EQ(page().txtUnPack_FileName->Text(), root / "game/data.pkg");
     EXPECT_EQ(page().txtUnPack_Folder->Text(), root / "game/data");
     EXPECT_EQ(g_Options.UnPack_FileName, root / "game/data.pkg");
@@ -235,19 +237,23 @@ TEST_F(UnpackerPageTest, ExtractingAFolderMakesItInsideTheChosenOne)
     EXPECT_EQ(dialogs.folderPrompts.size(), 1u);
 }
 
-TEST_F(UnpackerPageTest, TheExtractButtonTakesTheArchiveViewsRow)
+TEST_F(UnpackerPageTest, KeyETakesTheArchiveViewsRow)
 {
     ArchiveBrowser& a = f().archive;
     int32_t h = PKG_Open(root / "game/data.pkg", true);
     a.m_PkgRoot = PKG_ReadTree(h);
     PKG_Close(h);
     a.m_sPkgPath = root / "game/data.pkg";
+    f().SelectView(1);
     a.PKG_ShowFolder("data");
     ASSERT_EQ(f().lstPKG->List(1), "maps");
     f().lstPKG->SetListIndex(1);
     fs::create_directories(root / "Out");
     dialogs.folderAnswer = root / "Out";
-    emit C<StyleButton>("cmdExtract").Click();
+    ASSERT_TRUE(C<StyleButton>("cmdExtract").isVisibleTo(&f()));
+    ASSERT_TRUE(C<StyleButton>("cmdExtract").isEnabled());
+    int16_t key = 'e';
+    emit f().lstPKG->KeyPress(key);
     EXPECT_EQ(Log(), (std::vector<std::string>{"ZL02: maps/m1.map", "FILE:  maps/empty", "Завершено."}));
     EXPECT_EQ(FileBytes(root / "Out/maps/m1.map"), Content(9000, 3));
 
