@@ -78,6 +78,15 @@ void CopyAll(QImage& img)
     Rect(img, 2, 4, 3, 1, kBlue);
 }
 
+// Copy one frame to the other list: a page with lines of text, 12 x 12.
+void CopyOne(QImage& img)
+{
+    Rect(img, 2, 0, 8, 12, theme::kFaceLight);
+    Box(img, 2, 0, 8, 12, kBlueDark);
+    for (int y = 3; y <= 8; y += 2)
+        HLine(img, 4, 7, y, kBlue);
+}
+
 }  // namespace
 
 ART_PICTURE({"EDIT_ADD", 12, 12, 1, true, false, "editor frame lists: add files",
@@ -93,3 +102,4 @@ ART_PICTURE({"EDIT_SPINUP", 7, 4, 1, true, false, "editor number fields: spin up
 ART_PICTURE({"EDIT_SPINDOWN", 7, 4, 1, true, false, "editor number fields: spin down",
              [](QImage& img) { Triangle(img, 0, 0, 7, false, theme::kText, theme::kText); }});
 ART_PICTURE({"EDIT_COPYALL", 12, 12, 1, true, false, "editor fields: give the value to every frame", CopyAll});
+ART_PICTURE({"EDIT_COPY", 12, 12, 1, true, false, "editor frame lists: copy the frame to the other list", CopyOne});
