@@ -13,6 +13,15 @@ void WorkLog_Add(XP_ListBox& log, const std::string& line)
         log.SetTopIndex(log.ListCount() - kWorkLogRows);
 }
 
+void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        log.AddItem(lines[i], -1, {}, false);
+    WorkLog_Add(log, lines.back());
+}
+
 void RunState::Begin()
 {
     busy = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class XP_ListBox;
 
@@ -14,6 +15,8 @@ constexpr int32_t kWorkLogRowHeight = 16;
 
 // Appends a line to a work log and keeps its last 23 lines in view.
 void WorkLog_Add(XP_ListBox& log, const std::string& line);
+// Appends several lines at once, drawing the log once.
+void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines);
 
 // The state of a page's long operation that yields to the message loop after every
 // item: the busy flag, the abort request of its button, and its pause.

@@ -1,0 +1,278 @@
+#include "mainwindow/unpack_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <set>
+
+#include "formats/pkg.h"
+#include "services/buffers.h"
+#include "services/files.h"
+#include "services/language.h"
+
+namespace {
+
+bool WriteAll(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// A folder open for the walk; closed when the walk leaves it.
+class DirFd {
+public:
+    explicit DirFd(int fd = -1) : fd_(fd) {}
+    ~DirFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DirFd(const DirFd&) = delete;
+    DirFd& operator=(const DirFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A folder level named by the archive: made when missing and entered without following a
+// link, so nothing planted in the target can lead the writes out of it.
+int OpenLevel(int parent, const std::string& name)
+{
+    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+        return -1;
+    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The name for the log: control characters as "?".
+std::string Shown(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            out += '?';
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+class Walk {
+public:
+    Walk(UnpackHost& host, int32_t archive) : host_(host), archive_(archive) {}
+
+    UnpackResult result;
+
+    // The run's target: the chosen folder (as the user gave it, links and all), then the
+    // archive's own level inside it for an extraction.
+    void Run(const std::string& folder, const std::string& subFolder, int32_t offset, const std::string& prefix)
+    {
+        walked_.insert(offset);
+        if (!MakeDir(folder))
+            return InvalidPath();
+        DirFd base(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (base.get() < 0)
+            return InvalidPath();
+        // The paths shown join levels with one "/" (a target of "/" itself included).
+        const std::string shown = folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder;
+        if (subFolder.empty())
+            return Tree(base.get(), shown, prefix, offset, 0);
+        DirFd level(OpenLevel(base.get(), subFolder));
+        if (level.get() < 0)
+            return InvalidPath();
+        Tree(level.get(), shown + "/" + subFolder, prefix, offset, 0);
+    }
+
+private:
+    void InvalidPath()
+    {
+        result.error = 3;
+        host_.ShowError("Invalid path.");
+    }
+
+    void Fail(const std::string& line)
+    {
+        host_.Log(line);
+        ++result.errorCount;
+    }
+
+    void Tree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
+    {
+        const PKG_ItemList list = PKG_ReadDir(archive_, offset);
+        for (const PKG_Item& item : list.Items) {
+            if (result.error != 0)
+                return;
+            if (!host_.WaitWhilePaused() || host_.Stopped()) {
+                result.stopped = true;
+                return;
+            }
+            Entry(dirfd, folder, prefix, item, depth);
+            host_.Yield();
+        }
+    }
+
+    void Entry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item, int depth)
+    {
+        if (!UnPack_NameIsSafe(item.Name))
+            return Fail(kUnpackBadName + prefix + Shown(item.Name));
+        if (item.Type == PKG_Folder) {
+            // A block already walked (a cycle, or two folders sharing one) or one too deep.
+            if (depth >= kPkgMaxDepth || !walked_.insert(item.Offset).second)
+                return Fail(kUnpackSkippedFolder + prefix + item.Name);
+            host_.Log("FLDR: " + prefix + item.Name);
+            DirFd level(OpenLevel(dirfd, item.Name));
+            if (level.get() < 0)
+                return InvalidPath();
+            return Tree(level.get(), folder + "/" + item.Name, prefix + item.Name + "/", item.Offset, depth + 1);
+        }
+        if (item.Type != PKG_Stored && item.Type != PKG_Packed)
+            return;
+        host_.ShowWork(folder + "/" + item.Name);
+        host_.Log((item.Type == PKG_Packed ? "ZL02: " : "FILE:  ") + prefix + item.Name);
+        buffer_.clear();
+        if (!PKG_ReadData(archive_, buffer_, item))
+            return Fail(kUnpackReadError);
+        if (!UnPack_WriteAt(dirfd, item.Name, buffer_.data(), buffer_.size()))
+            return Fail(kUnpackWriteError);
+    }
+
+    UnpackHost& host_;
+    int32_t archive_;
+    std::set<int32_t> walked_;
+    ByteBuf buffer_;
+};
+
+} // namespace
+
+bool UnPack_NameIsSafe(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':')
+            return false;
+        // U+0080 to U+009F, the other control characters.
+        if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(name[i + 1]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n)
+{
+    static std::atomic<uint32_t> serial{0};
+    struct stat st;
+    const bool exists = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    // Only an existing regular file is replaced in place of; a link is replaced as a name.
+    const bool replacing = exists && S_ISREG(st.st_mode);
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (replacing && (st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    mode_t mode;
+    if (replacing) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = "." + name.substr(0, 120) + ".unpack" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::openat(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // A replaced file must be on the disk before the rename: a crash keeps the old or the new one.
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, n) && (!replacing || ::fsync(fd) == 0);
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok) {
+        if (::renameat(dirfd, tmp.c_str(), dirfd, name.c_str()) == 0)
+            return !replacing || ::fsync(dirfd) == 0;
+        err = errno;
+    }
+    ::unlinkat(dirfd, tmp.c_str(), 0);
+    errno = err;
+    return false;
+}
+
+UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
+{
+    UnpackResult result;
+    const std::string target = job.subFolder.empty() ? job.folder : FixPath(job.folder + "/" + job.subFolder);
+    int32_t archive = 0;
+    if (!job.fromOpenArchive && !FileExists(job.fileName)) {
+        host.ShowError("File not found.");
+        result.error = 1;
+    } else if (!host.AcceptsFolder(job.folder) || FileExists(job.folder) ||
+               (!job.subFolder.empty() && !UnPack_NameIsSafe(job.subFolder))) {
+        host.ShowError("Invalid path.");
+        result.error = 3;
+    } else {
+        archive = PKG_Open(job.fileName, false);
+        if (archive == 0)
+            result.error = 2;
+    }
+    if (archive != 0) {
+        Walk walk(host, archive);
+        walk.Run(job.folder, job.subFolder, job.fromOpenArchive ? job.dirOffset : PKG_RootOffset(archive),
+                 job.logPrefix);
+        PKG_Close(archive);
+        result = walk.result;
+    }
+    if (result.errorCount > 0)
+        host.Log(g_sLang_ErrorCount + std::to_string(result.errorCount));
+    switch (result.error) {
+    case 1:
+        host.Log(kUnpackNotFound + job.fileName);
+        break;
+    case 2:
+        host.Log(kUnpackNoAccess + job.fileName);
+        break;
+    case 3:
+        host.Log(kUnpackBadPath + target);
+        break;
+    default:
+        if (result.stopped || host.Stopped()) {
+            result.stopped = true;
+            host.Log(kUnpackAborted);
+        } else {
+            host.Beep();
+            host.Log(kUnpackDone);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,66 @@
+// The unpack driver: writes a PKG archive's folder tree into a folder on disk, one
+// log line per entry. It knows nothing of the window; the page gives it a host for
+// the log, the label, the yield and the pause.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The texts of the run's log.
+inline constexpr const char* kUnpackDone = "Завершено.";
+inline constexpr const char* kUnpackAborted = "Прервано пользователем.";
+inline constexpr const char* kUnpackNotFound = "Ошибка: файл не найден ";
+inline constexpr const char* kUnpackNoAccess = "Ошибка: нет доступа к файлу ";
+inline constexpr const char* kUnpackBadPath = "Ошибка: неверный путь ";
+inline constexpr const char* kUnpackReadError = "ERR: Ошибка чтения файла";
+inline constexpr const char* kUnpackWriteError = "ERR: Ошибка записи файла";
+inline constexpr const char* kUnpackBadName = "ERR: Недопустимое имя: ";
+inline constexpr const char* kUnpackSkippedFolder = "ERR: Папка пропущена: ";
+
+// What a run needs of the window.
+class UnpackHost {
+public:
+    virtual ~UnpackHost() = default;
+    virtual void Log(const std::string& line) = 0;
+    // The file being written (the page's work label).
+    virtual void ShowWork(const std::string& path) = 0;
+    // Pending window messages, once after every entry.
+    virtual void Yield() = 0;
+    // Before every entry: waits, yielding, while paused; false when the run must stop.
+    virtual bool WaitWhilePaused() = 0;
+    // Aborted by the user, or the window is closing.
+    virtual bool Stopped() = 0;
+    // A critical message box titled "Error".
+    virtual void ShowError(const std::string& text) = 0;
+    virtual void Beep() = 0;
+    // The target folder test of the page (IsDrivePath).
+    virtual bool AcceptsFolder(const std::string& folder) = 0;
+};
+
+struct UnpackJob {
+    std::string fileName;  // the archive, opened by the run itself
+    std::string folder;    // the chosen target folder
+    // Extraction of one archive folder: the walk starts at its block and writes it as the
+    // level subFolder inside folder (a level named by the archive, so checked as one).
+    bool fromOpenArchive = false;
+    int32_t dirOffset = 0;
+    std::string subFolder;
+    std::string logPrefix;  // before every entry name in the log, inner levels joined by "/"
+};
+
+struct UnpackResult {
+    int32_t error = 0;       // 0 none, 1 archive not found, 2 not accessible, 3 invalid target
+    int32_t errorCount = 0;  // entries that were skipped or could not be read or written
+    bool stopped = false;    // ended by an abort or the window's close
+};
+
+// Runs the job to its final log line (steps after the page's own start-up).
+UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job);
+
+// A name that stays inside its folder as one level: not "", "." or "..", and without
+// "\", "/", ":" or a control character.
+bool UnPack_NameIsSafe(const std::string& name);
+
+// Writes the bytes as the file name inside the open folder dirfd, atomically: a link of that
+// name is replaced, never followed. errno tells why on failure.
+bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n);

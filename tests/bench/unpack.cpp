@@ -1,0 +1,217 @@
+// Unpacking a 200 MB archive of mixed entries: the reader's own PKG_ReadData plus the
+// write of every entry, the driver alone, and the real page (log, label, yields).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <memory>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "formats/pkg.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/unpack_run.h"
+#include "tests/support/pkg_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kTotal = size_t{200} << 20;
+
+// Text-like or random content.
+ByteBuf Content(std::mt19937& rng, size_t n)
+{
+    static const char* const words[] = {"the ", "ship ", "drifts ", "past ", "a ", "harbour ", "of ",
+                                        "grey ", "stone, ", "while ", "gulls ", "circle\n"};
+    ByteBuf v;
+    v.reserve(n);
+    const bool text = rng() % 2;
+    while (v.size() < n) {
+        if (text) {
+            const char* w = words[rng() % 12];
+            v.insert(v.end(), w, w + std::char_traits<char>::length(w));
+        } else {
+            v.push_back(static_cast<uint8_t>(rng()));
+        }
+    }
+    v.resize(n);
+    return v;
+}
+
+// 12 folders of 3 subfolders each; files of 1 KiB to 2 MiB (log-uniform), stored and
+// packed in turn, some of them empty.
+struct Fixture {
+    std::string dir;
+    std::string pkg;
+    size_t bytes = 0;
+    int32_t files = 0;
+
+    Fixture()
+    {
+        std::string tmpl = "/tmp/bench-unpack-XXXXXX";
+        dir = ::mkdtemp(tmpl.data());
+        pkg = dir + "/big.pkg";
+        std::mt19937 rng(7);
+        std::vector<PkgNode> root;
+        std::uniform_real_distribution<double> logSize(10.0, 21.0);
+        int n = 0;
+        for (int a = 0; a < 12 && bytes < kTotal; ++a) {
+            PkgNode top{"folder" + std::to_string(a), PKG_Folder, {}, {}};
+            for (int b = 0; b < 3; ++b) {
+                PkgNode sub{"sub" + std::to_string(b), PKG_Folder, {}, {}};
+                while (bytes < kTotal * (a * 3 + b + 1) / 36) {
+                    const size_t size = n % 17 == 0 ? 0 : static_cast<size_t>(std::exp2(logSize(rng)));
+                    sub.kids.push_back({"file" + std::to_string(n) + ".bin", n % 2 ? PKG_Packed : PKG_Stored,
+                                        Content(rng, size), {}});
+                    if (size == 0)
+                        sub.kids.back().type = PKG_Stored;
+                    bytes += size;
+                    ++files;
+                    ++n;
+                }
+                top.kids.push_back(std::move(sub));
+            }
+            root.push_back(std::move(top));
+        }
+        WritePkgArchive(pkg, root);
+    }
+    ~Fixture() { fs::remove_all(dir); }
+
+    std::string Out() const { return dir + "/out"; }
+    void Clean() const { fs::remove_all(Out()); }
+};
+
+const Fixture& Data()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+// The reader's own walk and every entry written, without a log or a yield.
+void WriteTree(int32_t h, int dirfd, int32_t offset, ByteBuf& buffer)
+{
+    for (const PKG_Item& item : PKG_ReadDir(h, offset).Items) {
+        if (item.Type == PKG_Folder) {
+            ::mkdirat(dirfd, item.Name.c_str(), 0777);
+            const int sub = ::openat(dirfd, item.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            WriteTree(h, sub, item.Offset, buffer);
+            ::close(sub);
+        } else {
+            buffer.clear();
+            PKG_ReadData(h, buffer, item);
+            UnPack_WriteAt(dirfd, item.Name, buffer.data(), buffer.size());
+        }
+    }
+}
+
+void BM_ReadDataPlusWrite(benchmark::State& state)
+{
+    const Fixture& d = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Clean();
+        state.ResumeTiming();
+        int32_t h = PKG_Open(d.pkg, true);
+        fs::create_directories(d.Out());
+        const int fd = ::open(d.Out().c_str(), O_RDONLY | O_DIRECTORY);
+        ByteBuf buffer;
+        WriteTree(h, fd, PKG_RootOffset(h), buffer);
+        ::close(fd);
+        PKG_Close(h);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.bytes));
+    state.counters["entries"] = d.files;
+}
+
+struct NullHost : UnpackHost {
+    int64_t lines = 0;
+    void Log(const std::string&) override { ++lines; }
+    void ShowWork(const std::string&) override {}
+    void Yield() override {}
+    bool WaitWhilePaused() override { return true; }
+    bool Stopped() override { return false; }
+    void ShowError(const std::string&) override {}
+    void Beep() override {}
+    bool AcceptsFolder(const std::string& f) override { return f.starts_with('/'); }
+};
+
+void BM_UnpackDriver(benchmark::State& state)
+{
+    const Fixture& d = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Clean();
+        state.ResumeTiming();
+        NullHost host;
+        UnpackJob job;
+        job.fileName = d.pkg;
+        job.folder = d.Out();
+        UnPack_Execute(host, job);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.bytes));
+}
+
+// The page in the real main window: the log list, the work label and a yield per entry.
+std::unique_ptr<frmMain> g_window;
+
+frmMain& Window()
+{
+    if (!g_window) {
+        const Fixture& d = Data();
+        fs::create_directories(d.dir + "/home/program");
+        ::setenv("HOME", (d.dir + "/home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (d.dir + "/home/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (d.dir + "/home/data").c_str(), 1);
+        StartInfo info;
+        info.programDir = d.dir + "/home/program";
+        info.workingDir = d.dir;
+        info.sound = false;
+        auto w = std::make_unique<frmMain>(info);
+        w->Form_Load();
+        w->SelectPage(kPageUnPacker);
+        g_window = std::move(w);
+    }
+    return *g_window;
+}
+
+void BM_UnpackPage(benchmark::State& state)
+{
+    const Fixture& d = Data();
+    frmMain& f = Window();
+    f.unpack.repaintMs = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.Clean();
+        state.ResumeTiming();
+        UnpackJob job;
+        job.fileName = d.pkg;
+        job.folder = d.Out();
+        f.unpack.UnPack_Run(job);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.bytes));
+}
+
+BENCHMARK(BM_ReadDataPlusWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_UnpackDriver)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// 100: the page's throttled repaints; 0: the log and the label drawn after every entry.
+BENCHMARK(BM_UnpackPage)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_window.reset();  // before the application goes
+    return 0;
+}

@@ -1,0 +1,373 @@
+#include "mainwindow/unpack_run.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "formats/pkg.h"
+#include "services/language.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/pkg_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TestHost : UnpackHost {
+    std::vector<std::string> log, errors;
+    std::string work;
+    int beeps = 0, yields = 0, waits = 0;
+    bool abort = false, paused = false, closing = false;
+    std::function<void()> onYield;  // what the window does while the run yields
+
+    void Log(const std::string& line) override { log.push_back(line); }
+    void ShowWork(const std::string& path) override { work = path; }
+    void Yield() override
+    {
+        ++yields;
+        if (onYield)
+            onYield();
+    }
+    bool WaitWhilePaused() override
+    {
+        while (paused && !abort && !closing) {
+            ++waits;
+            Yield();
+        }
+        return !abort && !closing;
+    }
+    bool Stopped() override { return abort || closing; }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void Beep() override { ++beeps; }
+    bool AcceptsFolder(const std::string& folder) override { return folder.starts_with('/'); }
+};
+
+ByteBuf Content(size_t n, uint8_t seed)
+{
+    ByteBuf v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<uint8_t>((i * 7 + seed) ^ (i >> 9));
+    return v;
+}
+
+PKG_Item Item(const std::string& name, int32_t type, int32_t offset = 0, int32_t size = 0, int32_t packed = 0)
+{
+    PKG_Item item;
+    item.Name = name;
+    item.Type = type;
+    item.Offset = offset;
+    item.Size = size;
+    item.PackedSize = packed;
+    return item;
+}
+
+// Every file and folder under root, as "/"-joined relative paths, with the bytes of the files.
+std::map<std::string, Bytes> Tree(const std::string& root)
+{
+    std::map<std::string, Bytes> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).string();
+        out[rel] = e.is_directory() ? Bytes{'/'} : FileBytes(e.path().string());
+    }
+    return out;
+}
+
+std::vector<PkgNode> Sample()
+{
+    return {
+        {"data", PKG_Folder, {}, {
+            {"list.txt", PKG_Stored, Content(3000, 1), {}},
+            {"image.gi", PKG_Packed, Content(200000, 2), {}},
+            {"maps", PKG_Folder, {}, {
+                {"empty.bin", PKG_Stored, {}, {}},
+                {"deep", PKG_Folder, {}, {{"z.pak", PKG_Packed, Content(5000, 5), {}}}},
+            }},
+        }},
+        {"readme", PKG_Stored, Content(10, 3), {}},
+        {"after", PKG_Stored, {}, {}},
+    };
+}
+
+class UnpackRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Lang_Init();
+        ASSERT_TRUE(WritePkgArchive(dir / "a.pkg", Sample()));
+    }
+    UnpackResult Run(const std::string& folder)
+    {
+        UnpackJob job;
+        job.fileName = dir / "a.pkg";
+        job.folder = folder;
+        return UnPack_Execute(host, job);
+    }
+
+    TempDir dir;
+    TestHost host;
+    MessageRecorder messages;
+};
+
+TEST_F(UnpackRun, WholeArchiveGivesTheTreeByteForByteAndOneLinePerEntry)
+{
+    SaveBytes(dir.path() + "/stale", {});
+    const UnpackResult r = Run(dir / "out");
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "FLDR: data", "FILE:  data/list.txt", "ZL02: data/image.gi", "FLDR: data/maps",
+                            "FILE:  data/maps/empty.bin", "FLDR: data/maps/deep", "ZL02: data/maps/deep/z.pak",
+                            "FILE:  readme", "FILE:  after", "Завершено."}));
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.yields, 9);
+    EXPECT_EQ(host.work, dir / "out/after");
+    const std::map<std::string, Bytes> expected = {
+        {"data", {'/'}}, {"data/list.txt", Content(3000, 1)}, {"data/image.gi", Content(200000, 2)},
+        {"data/maps", {'/'}}, {"data/maps/empty.bin", {}}, {"data/maps/deep", {'/'}},
+        {"data/maps/deep/z.pak", Content(5000, 5)}, {"readme", Content(10, 3)}, {"after", {}},
+    };
+    EXPECT_EQ(Tree(dir / "out"), expected);
+
+    // A second run replaces every file without a question and keeps the mode of the old one.
+    SaveBytes(dir / "out/readme", Content(99, 9));
+    ::chmod((dir / "out/readme").c_str(), 0640);
+    host.log.clear();
+    EXPECT_EQ(Run(dir / "out").errorCount, 0);
+    EXPECT_EQ(Tree(dir / "out"), expected);
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "out/readme").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(UnpackRun, StartFailuresEndWithTheirLine)
+{
+    struct Case {
+        std::string file, folder, message, last;
+    } cases[] = {
+        {dir / "none.pkg", dir / "out", "File not found.", "Ошибка: файл не найден " + dir / "none.pkg"},
+        {dir / "a.pkg", "out", "Invalid path.", "Ошибка: неверный путь out"},
+        {dir / "a.pkg", "", "Invalid path.", "Ошибка: неверный путь "},
+        {dir / "a.pkg", dir / "a.pkg", "Invalid path.", "Ошибка: неверный путь " + dir / "a.pkg"},
+    };
+    for (const Case& c : cases) {
+        host = TestHost{};
+        UnpackJob job;
+        job.fileName = c.file;
+        job.folder = c.folder;
+        UnPack_Execute(host, job);
+        EXPECT_EQ(host.errors, std::vector<std::string>{c.message}) << c.folder;
+        EXPECT_EQ(host.log, std::vector<std::string>{c.last}) << c.folder;
+        EXPECT_EQ(host.beeps, 0);
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
+    // An archive the reader refuses (past 2^31 - 1 bytes): the access line.
+    host = TestHost{};
+    UnpackJob job;
+    job.fileName = dir / "big.pkg";
+    job.folder = dir / "out";
+    SaveBytes(job.fileName, {4, 0, 0, 0});
+    fs::resize_file(job.fileName, uintmax_t{1} << 31);
+    EXPECT_EQ(UnPack_Execute(host, job).error, 2);
+    EXPECT_EQ(host.log, std::vector<std::string>{"Ошибка: нет доступа к файлу " + job.fileName});
+    EXPECT_FALSE(fs::exists(dir / "out")) << "nothing made before the archive opens";
+}
+
+TEST_F(UnpackRun, HostileArchiveWritesNothingOutsideAndCountsItsErrors)
+{
+    const std::string pkg = dir / "h.pkg";
+    const int32_t count = 12;
+    const int32_t data = 4 + kPkgBlockHeader + count * kPkgEntryBytes;
+    const ByteBuf bytes = Content(50, 4);
+    ByteBuf records;
+    int32_t p = 0;
+    Buf_AddLong(records, p, ArraySize(bytes));
+    Buf_AddBytes(records, p, bytes.data(), bytes.size());
+    const int32_t garbage = data + p;
+    Buf_AddLong(records, p, 8);
+    Buf_AddBytes(records, p, bytes.data(), 8);
+    int32_t h = PKG_Create(pkg);
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{
+                                       Item("..", PKG_Stored, data, 50),
+                                       Item("a/b", PKG_Stored, data, 50),
+                                       Item("c:d", PKG_Stored, data, 50),
+                                       Item("", PKG_Stored, data, 50),
+                                       Item("x\x01y", PKG_Stored, data, 50),
+                                       Item("e\\f", PKG_Folder, 4),
+                                       Item("loop", PKG_Folder, 4),
+                                       Item("past", PKG_Stored, 1 << 30, 50),
+                                       Item("broken", PKG_Packed, garbage, 100, 12),
+                                       Item("evil", PKG_Stored, data, 50),
+                                       Item(".", PKG_Folder, 4),
+                                       Item("ok", PKG_Stored, data, 50),
+                                   }}));
+    ASSERT_TRUE(PKG_WriteBytes(h, data, records));
+    PKG_Close(h);
+
+    // A link planted in the target, pointing outside it.
+    fs::create_directories(dir / "outside");
+    SaveBytes(dir / "outside/victim", {1, 2, 3});
+    fs::create_directories(dir / "out");
+    fs::create_symlink(dir / "outside/victim", dir / "out/evil");
+
+    UnpackJob job;
+    job.fileName = pkg;
+    job.folder = dir / "out";
+    const UnpackResult r = UnPack_Execute(host, job);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.errorCount, 9);
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "ERR: Недопустимое имя: ..", "ERR: Недопустимое имя: a/b", "ERR: Недопустимое имя: c:d",
+                            "ERR: Недопустимое имя: ", "ERR: Недопустимое имя: x?y", "ERR: Недопустимое имя: e\\f",
+                            "ERR: Папка пропущена: loop", "ZL02: broken", "ERR: Ошибка чтения файла", "FILE:  evil",
+                            "ERR: Недопустимое имя: .", "FILE:  ok", "Количество ошибок: 9", "Завершено."}));
+    EXPECT_EQ(FileBytes(dir / "outside/victim"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Tree(dir / "outside").size(), 1u);
+    EXPECT_FALSE(fs::is_symlink(dir / "out/evil")) << "the link is replaced, not followed";
+    EXPECT_EQ(Tree(dir / "out"), (std::map<std::string, Bytes>{{"evil", bytes}, {"ok", bytes}}));
+    EXPECT_EQ(Tree(dir.path()).size(), 7u) << "h.pkg, a.pkg, outside, victim, out and its two files";
+}
+
+TEST_F(UnpackRun, ASymlinkedFolderLevelIsAnInvalidPath)
+{
+    fs::create_directories(dir / "outside");
+    fs::create_directories(dir / "out");
+    fs::create_directory_symlink(dir / "outside", dir / "out/data");
+    const UnpackResult r = Run(dir / "out");
+    EXPECT_EQ(r.error, 3);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Invalid path."});
+    EXPECT_EQ(host.log, (std::vector<std::string>{"FLDR: data", "Ошибка: неверный путь " + dir / "out"}));
+    EXPECT_TRUE(fs::is_empty(dir / "outside"));
+    EXPECT_EQ(host.beeps, 0);
+}
+
+TEST_F(UnpackRun, FoldersBelowTheReadersLimitAreSkippedAndCounted)
+{
+    std::vector<PkgNode> root;
+    std::vector<PkgNode>* level = &root;
+    for (int i = 0; i < 70; ++i) {
+        level->push_back({"d", PKG_Folder, {}, {}});
+        level->push_back({"f", PKG_Stored, Content(3, 1), {}});
+        level = &level->front().kids;
+    }
+    ASSERT_TRUE(WritePkgArchive(dir / "deep.pkg", root));
+    UnpackJob job;
+    job.fileName = dir / "deep.pkg";
+    job.folder = dir / "out";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 1);
+    std::string deepest = dir / "out";
+    for (int i = 0; i < kPkgMaxDepth; ++i)
+        deepest += "/d";
+    EXPECT_EQ(FileBytes(deepest + "/f"), Content(3, 1));
+    EXPECT_FALSE(fs::exists(deepest + "/d"));
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                            [](const std::string& line) { return line.starts_with(kUnpackSkippedFolder); }),
+              1);
+    EXPECT_EQ(host.log.back(), "Завершено.");
+}
+
+TEST_F(UnpackRun, AbortDuringAYieldStopsBeforeTheNextEntryAndKeepsTheFiles)
+{
+    host.onYield = [this] {
+        if (host.yields == 2)
+            host.abort = true;
+    };
+    const UnpackResult r = Run(dir / "out");
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"FLDR: data", "FILE:  data/list.txt", "ZL02: data/image.gi",
+                                                  "Прервано пользователем."}));
+    EXPECT_EQ(FileBytes(dir / "out/data/image.gi"), Content(200000, 2));
+    EXPECT_FALSE(fs::exists(dir / "out/data/maps"));
+    EXPECT_FALSE(fs::exists(dir / "out/readme"));
+    EXPECT_EQ(host.beeps, 0);
+
+    // Closing the window ends a run the same way.
+    host = TestHost{};
+    host.onYield = [this] { host.closing = true; };
+    Run(dir / "out2");
+    EXPECT_EQ(host.log.back(), "Прервано пользователем.");
+    EXPECT_EQ(host.log.size(), 3u);
+}
+
+TEST_F(UnpackRun, PauseWaitsAndResumesAndAbortWhilePausedEndsTheRun)
+{
+    host.paused = true;
+    host.onYield = [this] {
+        if (host.waits == 5)
+            host.paused = false;
+    };
+    EXPECT_EQ(Run(dir / "out").errorCount, 0);
+    EXPECT_EQ(host.waits, 5);
+    EXPECT_EQ(host.log.back(), "Завершено.");
+
+    host = TestHost{};
+    host.onYield = [this] {
+        if (host.yields == 2)
+            host.paused = true;
+        if (host.waits == 3)
+            host.abort = true;
+    };
+    Run(dir / "out2");
+    EXPECT_EQ(host.waits, 3);
+    EXPECT_EQ(host.log.back(), "Прервано пользователем.");
+    EXPECT_EQ(host.log.size(), 4u);
+}
+
+TEST_F(UnpackRun, ExtractingAFolderMakesItInsideTheChosenOne)
+{
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList root = PKG_ReadDir(h, PKG_RootOffset(h));
+    const PKG_ItemList data = PKG_ReadDir(h, root.Items[0].Offset);
+    PKG_Close(h);
+    ASSERT_EQ(data.Items[2].Name, "maps");
+    UnpackJob job;
+    job.fileName = dir / "a.pkg";
+    job.folder = dir / "Out";
+    job.fromOpenArchive = true;
+    job.dirOffset = data.Items[2].Offset;
+    job.subFolder = "maps";
+    job.logPrefix = "maps/";
+    UnPack_Execute(host, job);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"FILE:  maps/empty.bin", "FLDR: maps/deep", "ZL02: maps/deep/z.pak",
+                                                  "Завершено."}));
+    EXPECT_EQ(Tree(dir / "Out"), (std::map<std::string, Bytes>{{"maps", {'/'}}, {"maps/empty.bin", {}},
+                                                               {"maps/deep", {'/'}}, {"maps/deep/z.pak", Content(5000, 5)}}));
+}
+
+TEST(UnpackName, OnlyOneLevelNamesAreSafe)
+{
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:d", "\t", "x\x7Fy", "x\xC2\x85y", "/"})
+        EXPECT_FALSE(UnPack_NameIsSafe(bad)) << bad;
+    for (const char* good : {"a", "...", ".hidden", "имя файла.gi", "a b", "x\xC2\xA0y"})
+        EXPECT_TRUE(UnPack_NameIsSafe(good)) << good;
+}
+
+TEST(UnpackWrite, ReplacesALinkAndRefusesAFolder)
+{
+    TempDir dir;
+    SaveBytes(dir / "target", {7});
+    ::symlink((dir / "target").c_str(), (dir / "link").c_str());
+    fs::create_directory(dir / "folder");
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const uint8_t b[] = {1, 2};
+    EXPECT_TRUE(UnPack_WriteAt(fd, "link", b, 2));
+    EXPECT_FALSE(UnPack_WriteAt(fd, "folder", b, 2));
+    EXPECT_TRUE(UnPack_WriteAt(fd, "new", b, 0));
+    ::close(fd);
+    EXPECT_EQ(FileBytes(dir / "target"), Bytes{7});
+    EXPECT_EQ(FileBytes(dir / "link"), (Bytes{1, 2}));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_EQ(fs::file_size(dir / "new"), 0u);
+    EXPECT_EQ(Tree(dir.path()).size(), 4u) << "no temporary file left";
+}
+
+} // namespace
