@@ -251,8 +251,9 @@ void ViewerPage::View_DrawCurFrame()
             ++drawFailures_;
             // Playback would bring the box back on every tick.
             View_StopAnim();
-            Msg_Error(kMsgCantZoom);
+            // Back one step first, so the box stands over the picture it leaves shown.
             cmdZoomOut_Click();
+            Msg_Error(kMsgCantZoom);
         }
         Info_ShowSize(m_lCurFrame);
         Info_ShowZoom();
