@@ -10,7 +10,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/picture.h"
 #include "services/files.h"
-#include "services/language.h"
 #include "services/messages.h"
 #include "services/options.h"
 
@@ -160,11 +159,8 @@ void PackerPage::cmdPack_SaveFile_Click()
 {
     if (run.busy)
         return;
-    SaveDialog& dlg = *f.dlgSave;
-    dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");
-    dlg.SetFileName(txtPack_FileName->Text());
-    if (dlg.Show())
-        txtPack_FileName->SetText(dlg.FileName());
+    if (PickPkgArchive(*f.dlgSave, *txtPack_FileName))
+        txtPack_FileName->SetText(f.dlgSave->FileName());
 }
 
 void PackerPage::txtPack_Folder_Change() { g_Options.Pack_Folder = txtPack_Folder->Text(); }

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QThread>
 
+#include "controls/file_dialog.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
+#include "services/language.h"
 
 void WorkLog_Add(XP_ListBox& log, const std::string& line)
 {
@@ -73,6 +75,13 @@ void ThrottledWorkLog::End()
 }
 
 void ShowPauseCaption(StyleButton& button, bool paused) { button.SetCaption(paused ? "Продолжить" : "Пауза"); }
+
+bool PickPkgArchive(FileDialogControl& dlg, const TextBox& box)
+{
+    dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");
+    dlg.SetFileName(box.Text());
+    return dlg.Show();
+}
 
 void RunState::Begin()
 {

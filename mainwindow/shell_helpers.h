@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+class FileDialogControl;
 class Label;
 class StyleButton;
+class TextBox;
 class XP_ListBox;
 
 // Rows a work log shows: after the 24th line the last 23 stay in view.
@@ -59,6 +61,10 @@ private:
 
 // The pause button's caption: "Продолжить" while paused, else "Пауза".
 void ShowPauseCaption(StyleButton& button, bool paused);
+
+// Asks for a PKG archive, proposing the box's text; true when one was chosen (the
+// dialog's FileName).
+bool PickPkgArchive(FileDialogControl& dlg, const TextBox& box);
 
 // The state of a page's long operation that yields to the message loop after every
 // item: the busy flag, the abort request of its button, and its pause.

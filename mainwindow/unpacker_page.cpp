@@ -138,12 +138,9 @@ void UnpackerPage::cmdUnPack_OpenFile_Click()
 {
     if (run.busy)
         return;
-    OpenDialog& dlg = *f.dlgOpen;
-    dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");
-    dlg.SetFileName(txtUnPack_FileName->Text());
-    if (!dlg.Show())
+    if (!PickPkgArchive(*f.dlgOpen, *txtUnPack_FileName))
         return;
-    const std::string path = dlg.FileName();
+    const std::string path = f.dlgOpen->FileName();
     txtUnPack_FileName->SetText(path);
     txtUnPack_Folder->SetText(path.size() > 4 ? path.substr(0, path.size() - 4) : std::string());
 }
