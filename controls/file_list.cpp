@@ -76,33 +76,13 @@ void FileListBox::SetBackColor(uint32_t colour)
     Redraw();
 }
 
-void FileListBox::SetBorderColor(uint32_t colour)
-{
-    borderColor_ = colour;
-    emit PropertyChanged("BorderColor");
-    Redraw();
-}
+void FileListBox::SetBorderColor(uint32_t colour) { SetDrawn(borderColor_, colour, "BorderColor"); }
 
-void FileListBox::SetForeColor(uint32_t colour)
-{
-    foreColor_ = colour;
-    emit PropertyChanged("ForeColor");
-    Redraw();
-}
+void FileListBox::SetForeColor(uint32_t colour) { SetDrawn(foreColor_, colour, "ForeColor"); }
 
-void FileListBox::SetForeColorSelected(uint32_t colour)
-{
-    foreColorSelected_ = colour;
-    emit PropertyChanged("ForeColorSelected");
-    Redraw();
-}
+void FileListBox::SetForeColorSelected(uint32_t colour) { SetDrawn(foreColorSelected_, colour, "ForeColorSelected"); }
 
-void FileListBox::SetSelectionColor(uint32_t colour)
-{
-    selectionColor_ = colour;
-    emit PropertyChanged("SelectionColor");
-    Redraw();
-}
+void FileListBox::SetSelectionColor(uint32_t colour) { SetDrawn(selectionColor_, colour, "SelectionColor"); }
 
 void FileListBox::SetFont(const FontSpec& font)
 {
@@ -129,19 +109,9 @@ void FileListBox::SetMouseIcon(Picture icon)
     emit PropertyChanged("MouseIcon");
 }
 
-void FileListBox::SetStyle(int32_t style)
-{
-    style_ = style;
-    emit PropertyChanged("Style");
-    Redraw();
-}
+void FileListBox::SetStyle(int32_t style) { SetDrawn(style_, style, "Style"); }
 
-void FileListBox::SetFullRowSelect(bool on)
-{
-    fullRowSelect_ = on;
-    emit PropertyChanged("FullRowSelect");
-    Redraw();
-}
+void FileListBox::SetFullRowSelect(bool on) { SetDrawn(fullRowSelect_, on, "FullRowSelect"); }
 
 void FileListBox::SetMultiSelect(bool on)
 {

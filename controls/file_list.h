@@ -141,6 +141,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Stores a property the list draws, reports it and redraws.
+    template <class T>
+    void SetDrawn(T& field, T value, const char* name)
+    {
+        field = value;
+        emit PropertyChanged(name);
+        Redraw();
+    }
     void DrawItems();
     void DblClickHandling();
     void UpdateRefreshTimer();

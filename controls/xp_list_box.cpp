@@ -390,12 +390,7 @@ void XP_ListBox::SetBackColor(uint32_t colour)
     Redraw();
 }
 
-void XP_ListBox::SetBorderColor(uint32_t colour)
-{
-    borderColor_ = colour;
-    Notify("BorderColor");
-    Redraw();
-}
+void XP_ListBox::SetBorderColor(uint32_t colour) { SetDrawn(borderColor_, colour, "BorderColor"); }
 
 void XP_ListBox::SetEnabled(bool enabled)
 {
@@ -417,12 +412,7 @@ void XP_ListBox::SetForeColor(uint32_t colour)
     Redraw();
 }
 
-void XP_ListBox::SetForeColorSelected(uint32_t colour)
-{
-    foreColorSelected_ = colour;
-    Notify("ForeColorSelected");
-    Redraw();
-}
+void XP_ListBox::SetForeColorSelected(uint32_t colour) { SetDrawn(foreColorSelected_, colour, "ForeColorSelected"); }
 
 void XP_ListBox::SetMouseIcon(Picture icon)
 {
@@ -442,33 +432,13 @@ void XP_ListBox::SetOLEDropMode(int16_t mode)
     Notify("OLEDropMode");
 }
 
-void XP_ListBox::SetItemHeight(int32_t height)
-{
-    itemHeight_ = height;
-    Notify("ItemHeight");
-    Redraw();
-}
+void XP_ListBox::SetItemHeight(int32_t height) { SetDrawn(itemHeight_, height, "ItemHeight"); }
 
-void XP_ListBox::SetStyle(int32_t style)
-{
-    style_ = style;
-    Notify("Style");
-    Redraw();
-}
+void XP_ListBox::SetStyle(int32_t style) { SetDrawn(style_, style, "Style"); }
 
-void XP_ListBox::SetSelectionColor(uint32_t colour)
-{
-    selectionColor_ = colour;
-    Notify("SelectionColor");
-    Redraw();
-}
+void XP_ListBox::SetSelectionColor(uint32_t colour) { SetDrawn(selectionColor_, colour, "SelectionColor"); }
 
-void XP_ListBox::SetImageWidth(int32_t width)
-{
-    imageWidth_ = width;
-    Notify("ImageWidth");
-    Redraw();
-}
+void XP_ListBox::SetImageWidth(int32_t width) { SetDrawn(imageWidth_, width, "ImageWidth"); }
 
 void XP_ListBox::SetMultiSelect(int32_t mode)
 {

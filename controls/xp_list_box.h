@@ -122,6 +122,14 @@ private:
     void HandleKeyDown(int16_t keyCode, int16_t shift);
     bool Valid(int32_t index) const { return index >= 0 && index < ListCount(); }
     void Notify(const char* name) { emit PropertyChanged(name); }
+    // Stores a property the list draws, reports it and redraws.
+    template <class T>
+    void SetDrawn(T& field, T value, const char* name)
+    {
+        field = value;
+        Notify(name);
+        Redraw();
+    }
 
     std::vector<ListBoxItem> items_;
     int32_t listIndex_ = -1;

@@ -1,7 +1,5 @@
 #include "mainwindow/packer_page.h"
 
-#include <chrono>
-
 #include "controls/check_box.h"
 #include "controls/file_list.h"
 #include "controls/folder_dialog.h"
@@ -12,7 +10,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/picture.h"
 #include "services/files.h"
-#include "services/language.h"
 #include "services/messages.h"
 #include "services/options.h"
 
@@ -28,17 +25,12 @@ public:
     explicit Host(PackerPage& page) : p_(page) {}
 
     void Log(const std::string& line) override { p_.Pack_Log(line); }
-    void SetWorkLabel(const std::string& text) override
-    {
-        p_.work_ = text;
-        p_.workChanged_ = true;
-        p_.FlushIfDue();
-    }
+    void SetWorkLabel(const std::string& text) override { p_.workLog.SetWork(text); }
     void Yield() override { p_.f.Yield(); }
     bool WaitWhilePaused() override
     {
         if (p_.run.paused)
-            p_.Flush();  // where the run stands is in view while it waits
+            p_.workLog.Flush();  // where the run stands is in view while it waits
         return p_.run.WaitWhilePaused(p_.f.m_bClosing);
     }
     bool Aborted() override { return p_.run.Stopped(p_.f.m_bClosing); }
@@ -64,6 +56,7 @@ void PackerPage::Bind()
     picPackInfo = &f.Ctl<PictureBox>("picPackInfo");
     lblPack_Work = &f.Ctl<Label>("lblPack_Work");
     lstPack_Work->SetItemHeight(kWorkLogRowHeight);
+    workLog.Bind(*lstPack_Work, *lblPack_Work);
     // The check box sits straight on the page.
     chkPack_NotComperss->SetBackColor(f.Ctl<PictureBox>("picPage", kPagePacker).BackColor());
 
@@ -84,10 +77,8 @@ void PackerPage::UpdateEnabling()
     txtPack_FileName->setEnabled(!run.busy);
     chkPack_NotComperss->setEnabled(!run.busy);
     cmdPack->SetCaption(run.busy ? "Прервать" : "Запаковать");
-    UpdatePauseCaption();
+    ShowPauseCaption(*cmdPack_Pause, run.paused);
 }
-
-void PackerPage::UpdatePauseCaption() { cmdPack_Pause->SetCaption(run.paused ? "Продолжить" : "Пауза"); }
 
 void PackerPage::Abort()
 {
@@ -95,7 +86,7 @@ void PackerPage::Abort()
     run.abort = run.busy;
     run.paused = false;
     if (cmdPack_Pause)
-        UpdatePauseCaption();
+        ShowPauseCaption(*cmdPack_Pause, run.paused);
 }
 
 // --- The run ---------------------------------------------------------------------------------
@@ -122,18 +113,13 @@ void PackerPage::Pack_Run(const std::string& fileName, const std::string& folder
     run.Begin();
     m_dPackStored = m_dPackSource = 0;
     UpdateEnabling();
-    lstPack_Work->Clear();
-    pending_.clear();
-    lastFlush_ = std::chrono::steady_clock::now();
+    workLog.Begin();
     Host host(*this);
     const PackResult result = ::Pack_Run(host, archive, source, m_lPackThreads);
     m_lPackError = result.Error;
     m_dPackStored = static_cast<double>(result.Stored);
     m_dPackSource = static_cast<double>(result.Source);
-    Flush();
-    lblPack_Work->SetCaption("");
-    work_.clear();
-    workChanged_ = false;
+    workLog.End();
     run.End();
     run.abort = false;
     m_lPackError = 0;
@@ -146,36 +132,13 @@ void PackerPage::Pack_Log(const std::string& line)
         WorkLog_Add(*lstPack_Work, line);
         return;
     }
-    pending_.push_back(line);
-    FlushIfDue();
-}
-
-void PackerPage::FlushIfDue()
-{
-    if (std::chrono::steady_clock::now() - lastFlush_ >= kRepaint)
-        Flush();
-}
-
-void PackerPage::Flush()
-{
-    lastFlush_ = std::chrono::steady_clock::now();
-    if (!pending_.empty()) {
-        // One repaint for the lot: the last line through the log's own rule.
-        for (size_t i = 0; i + 1 < pending_.size(); ++i)
-            lstPack_Work->AddItem(pending_[i], -1, {}, false);
-        WorkLog_Add(*lstPack_Work, pending_.back());
-        pending_.clear();
-    }
-    if (workChanged_) {
-        lblPack_Work->SetCaption(work_);
-        workChanged_ = false;
-    }
+    workLog.Add(line);
 }
 
 void PackerPage::cmdPack_Pause_Click()
 {
     run.paused = !run.paused;
-    UpdatePauseCaption();
+    ShowPauseCaption(*cmdPack_Pause, run.paused);
 }
 
 // --- Pickers and boxes -------------------------------------------------------------------
@@ -196,11 +159,8 @@ void PackerPage::cmdPack_SaveFile_Click()
 {
     if (run.busy)
         return;
-    SaveDialog& dlg = *f.dlgSave;
-    dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");
-    dlg.SetFileName(txtPack_FileName->Text());
-    if (dlg.Show())
-        txtPack_FileName->SetText(dlg.FileName());
+    if (PickPkgArchive(*f.dlgSave, *txtPack_FileName))
+        txtPack_FileName->SetText(f.dlgSave->FileName());
 }
 
 void PackerPage::txtPack_Folder_Change() { g_Options.Pack_Folder = txtPack_Folder->Text(); }

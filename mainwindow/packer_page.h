@@ -2,7 +2,6 @@
 // check box, the start and pause buttons, the work log; also the browser's pack command.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,18 +66,9 @@ public:
 
     // The log and the work label are drawn at most this often while a run goes (every
     // entry still yields, so the buttons answer at once).
-    static constexpr std::chrono::milliseconds kRepaint{50};
-    // Lines logged but not yet in the list.
-    const std::vector<std::string>& PendingLines() const { return pending_; }
+    static constexpr uint32_t kRepaintMs = 50;
+    ThrottledWorkLog workLog{kRepaintMs};
 
 private:
     class Host;
-    void UpdatePauseCaption();
-    void FlushIfDue();
-    void Flush();
-
-    std::vector<std::string> pending_;
-    std::string work_;
-    bool workChanged_ = false;
-    std::chrono::steady_clock::time_point lastFlush_;
 };

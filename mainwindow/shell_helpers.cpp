@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QThread>
 
+#include "controls/file_dialog.h"
+#include "controls/style_button.h"
 #include "controls/xp_list_box.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
+#include "services/language.h"
 
 void WorkLog_Add(XP_ListBox& log, const std::string& line)
 {
@@ -20,6 +25,62 @@ void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines)
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         log.AddItem(lines[i], -1, {}, false);
     WorkLog_Add(log, lines.back());
+}
+
+void ThrottledWorkLog::Begin()
+{
+    log_->Clear();
+    pending_.clear();
+    lastFlush_ = timeGetTime();
+}
+
+void ThrottledWorkLog::Add(const std::string& line)
+{
+    pending_.push_back(line);
+    FlushIfDue();
+}
+
+void ThrottledWorkLog::SetWork(const std::string& text)
+{
+    work_ = text;
+    workChanged_ = true;
+    FlushIfDue();
+}
+
+void ThrottledWorkLog::FlushIfDue()
+{
+    if (timeGetTime() - lastFlush_ >= intervalMs)
+        Flush();
+}
+
+void ThrottledWorkLog::Flush()
+{
+    lastFlush_ = timeGetTime();
+    if (!pending_.empty()) {
+        WorkLog_AddLines(*log_, pending_);
+        pending_.clear();
+    }
+    if (workChanged_) {
+        label_->SetCaption(work_);
+        workChanged_ = false;
+    }
+}
+
+void ThrottledWorkLog::End()
+{
+    Flush();
+    label_->SetCaption("");
+    work_.clear();
+    workChanged_ = false;
+}
+
+void ShowPauseCaption(StyleButton& button, bool paused) { button.SetCaption(paused ? "Продолжить" : "Пауза"); }
+
+bool PickPkgArchive(FileDialogControl& dlg, const TextBox& box)
+{
+    dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");
+    dlg.SetFileName(box.Text());
+    return dlg.Show();
 }
 
 void RunState::Begin()

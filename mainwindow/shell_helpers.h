@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+class FileDialogControl;
+class Label;
+class StyleButton;
+class TextBox;
 class XP_ListBox;
 
 // Rows a work log shows: after the 24th line the last 23 stay in view.
@@ -17,6 +21,50 @@ constexpr int32_t kWorkLogRowHeight = 16;
 void WorkLog_Add(XP_ListBox& log, const std::string& line);
 // Appends several lines at once, drawing the log once.
 void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines);
+
+// A run's work log and work label, drawn at most every intervalMs of timeGetTime while
+// the run goes (0 draws after every entry); a pause or the end draws what is queued.
+class ThrottledWorkLog {
+public:
+    explicit ThrottledWorkLog(uint32_t intervalMs) : intervalMs(intervalMs) {}
+
+    void Bind(XP_ListBox& log, Label& label)
+    {
+        log_ = &log;
+        label_ = &label;
+    }
+    // A run starts: an empty log, the interval counted from now.
+    void Begin();
+    // Queues a line (drawn when due).
+    void Add(const std::string& line);
+    // Sets the work label's text (drawn when due).
+    void SetWork(const std::string& text);
+    // Draws everything queued now.
+    void Flush();
+    // The run ends: everything drawn, the label empty.
+    void End();
+    // Lines logged but not yet in the list.
+    const std::vector<std::string>& Pending() const { return pending_; }
+
+    uint32_t intervalMs;
+
+private:
+    void FlushIfDue();
+
+    XP_ListBox* log_ = nullptr;
+    Label* label_ = nullptr;
+    std::vector<std::string> pending_;
+    std::string work_;
+    bool workChanged_ = false;
+    uint32_t lastFlush_ = 0;
+};
+
+// The pause button's caption: "Продолжить" while paused, else "Пауза".
+void ShowPauseCaption(StyleButton& button, bool paused);
+
+// Asks for a PKG archive, proposing the box's text; true when one was chosen (the
+// dialog's FileName).
+bool PickPkgArchive(FileDialogControl& dlg, const TextBox& box);
 
 // The state of a page's long operation that yields to the message loop after every
 // item: the busy flag, the abort request of its button, and its pause.

@@ -9,7 +9,6 @@
 #include "mainwindow/frm_main.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/picture.h"
-#include "platform/ui/timers.h"
 #include "services/buffers.h"
 #include "services/files.h"
 #include "services/language.h"
@@ -27,28 +26,19 @@ class UnpackerPage::Host : public UnpackHost {
 public:
     explicit Host(UnpackerPage& page) : p_(page) {}
 
-    void Log(const std::string& line) override
-    {
-        p_.pending_.push_back(line);
-        p_.FlushIfDue();
-    }
-    void ShowWork(const std::string& path) override
-    {
-        p_.work_ = path;
-        p_.workChanged_ = true;
-        p_.FlushIfDue();
-    }
+    void Log(const std::string& line) override { p_.workLog.Add(line); }
+    void ShowWork(const std::string& path) override { p_.workLog.SetWork(path); }
     void Yield() override { p_.f.Yield(); }
     bool WaitWhilePaused() override
     {
         if (p_.run.paused)
-            p_.Flush();  // where the run stands is in view while it waits
+            p_.workLog.Flush();  // where the run stands is in view while it waits
         return p_.run.WaitWhilePaused(p_.f.m_bClosing);
     }
     bool Stopped() override { return p_.run.Stopped(p_.f.m_bClosing); }
     void ShowError(const std::string& text) override
     {
-        p_.Flush();
+        p_.workLog.Flush();
         Msg_Error(text);
     }
     void Beep() override { Shell_Beep(); }
@@ -75,6 +65,7 @@ void UnpackerPage::Bind()
     lstUnPack_Work = &f.Ctl<XP_ListBox>("lstUnPack_Work");
     picUnPack_Info = &f.Ctl<PictureBox>("picUnPack_Info");
     lblUnPack_Work = &f.Ctl<Label>("lblUnPack_Work");
+    workLog.Bind(*lstUnPack_Work, *lblUnPack_Work);
 
     QObject::connect(cmdUnPack, &StyleButton::Click, &f, [this] { cmdUnPack_Click(); });
     QObject::connect(cmdUnPack_OpenFile, &StyleButton::Click, &f, [this] { cmdUnPack_OpenFile_Click(); });
@@ -92,10 +83,8 @@ void UnpackerPage::UpdateEnabling()
     txtUnPack_FileName->setEnabled(!run.busy);
     txtUnPack_Folder->setEnabled(!run.busy);
     cmdUnPack->SetCaption(run.busy ? "Прервать" : "Распаковать");
-    UpdatePauseCaption();
+    ShowPauseCaption(*cmdUnPack_Pause, run.paused);
 }
-
-void UnpackerPage::UpdatePauseCaption() { cmdUnPack_Pause->SetCaption(run.paused ? "Продолжить" : "Пауза"); }
 
 void UnpackerPage::Abort()
 {
@@ -103,7 +92,7 @@ void UnpackerPage::Abort()
     run.abort = true;
     run.paused = false;
     if (cmdUnPack_Pause)
-        UpdatePauseCaption();
+        ShowPauseCaption(*cmdUnPack_Pause, run.paused);
 }
 
 // --- The run ---------------------------------------------------------------------------------
@@ -124,16 +113,11 @@ void UnpackerPage::UnPack_Run(const UnpackJob& job)
 {
     run.Begin();
     UpdateEnabling();
-    lstUnPack_Work->Clear();
-    pending_.clear();
-    lastFlush_ = timeGetTime();
+    workLog.Begin();
     Host host(*this);
     const UnpackResult result = UnPack_Execute(host, job);
     m_lUnPackError = result.error;
-    Flush();
-    lblUnPack_Work->SetCaption("");
-    work_.clear();
-    workChanged_ = false;
+    workLog.End();
     run.End();
     run.abort = false;
     m_lUnPackError = 0;
@@ -142,29 +126,10 @@ void UnpackerPage::UnPack_Run(const UnpackJob& job)
 
 void UnpackerPage::UnPack_Log(const std::string& line) { WorkLog_Add(*lstUnPack_Work, line); }
 
-void UnpackerPage::FlushIfDue()
-{
-    if (timeGetTime() - lastFlush_ >= repaintMs)
-        Flush();
-}
-
-void UnpackerPage::Flush()
-{
-    lastFlush_ = timeGetTime();
-    if (!pending_.empty()) {
-        WorkLog_AddLines(*lstUnPack_Work, pending_);
-        pending_.clear();
-    }
-    if (workChanged_) {
-        lblUnPack_Work->SetCaption(work_);
-        workChanged_ = false;
-    }
-}
-
 void UnpackerPage::cmdUnPack_Pause_Click()
 {
     run.paused = !run.paused;
-    UpdatePauseCaption();
+    ShowPauseCaption(*cmdUnPack_Pause, run.paused);
 }
 
 // --- Pickers and boxes -------------------------------------------------------------------
@@ -173,12 +138,9 @@ void UnpackerPage::cmdUnPack_OpenFile_Click()
 {
     if (run.busy)
         return;
-    OpenDialog& dlg = *f.dlgOpen;
-    dlg.SetFilter(g_sLang_PKGArchives + " (*.pkg)|*.pkg");
-    dlg.SetFileName(txtUnPack_FileName->Text());
-    if (!dlg.Show())
+    if (!PickPkgArchive(*f.dlgOpen, *txtUnPack_FileName))
         return;
-    const std::string path = dlg.FileName();
+    const std::string path = f.dlgOpen->FileName();
     txtUnPack_FileName->SetText(path);
     txtUnPack_Folder->SetText(path.size() > 4 ? path.substr(0, path.size() - 4) : std::string());
 }

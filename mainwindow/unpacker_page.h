@@ -77,18 +77,8 @@ public:
     // The log and the work label are drawn at most this often while a run goes (every
     // entry still yields, so the buttons answer at once).
     static constexpr uint32_t kRepaintMs = 100;
-    uint32_t repaintMs = kRepaintMs;  // 0 draws after every entry (the benchmark's comparison)
-    // Lines logged but not yet in the list (a run shows them at the next repaint).
-    const std::vector<std::string>& PendingLines() const { return pending_; }
+    ThrottledWorkLog workLog{kRepaintMs};  // interval 0: drawn after every entry (the benchmark's comparison)
 
 private:
     class Host;
-    void Flush();
-    void FlushIfDue();
-    void UpdatePauseCaption();
-
-    std::vector<std::string> pending_;
-    std::string work_;
-    bool workChanged_ = false;
-    uint32_t lastFlush_ = 0;
 };

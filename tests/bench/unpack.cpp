@@ -185,7 +185,7 @@ void BM_UnpackPage(benchmark::State& state)
 {
     const Fixture& d = Data();
     frmMain& f = Window();
-    f.unpack.repaintMs = static_cast<uint32_t>(state.range(0));
+    f.unpack.workLog.intervalMs = static_cast<uint32_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         d.Clean();
