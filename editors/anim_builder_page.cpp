@@ -80,21 +80,11 @@ void AnimBuilderPage::Bind()
     click("cmdAnimCR_AddGAI", -1, [this] { cmdAnimCR_AddGAI_Click(); });
     click("cmdAnimCR_SavePNG", -1, [this] { cmdAnimCR_SavePNG_Click(); });
 
-    lstAnimCR_List->SetOLEDropMode(1);
-    QObject::connect(lstAnimCR_List, &SurfaceWidget::OLEDragDrop, &f,
-                     [this](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) {
-                         lstAnimCR_List_OLEDragDrop(data);
-                     });
-    QObject::connect(picAnimCR_Picture, &SurfaceWidget::MouseDown, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picAnimCR_Picture_MouseDown(b, s, x, y); });
-    QObject::connect(picAnimCR_Picture, &SurfaceWidget::MouseMove, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picAnimCR_Picture_MouseMove(b, s, x, y); });
-    QObject::connect(picAnimCR_Picture, &SurfaceWidget::MouseUp, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picAnimCR_Picture_MouseUp(b, s, x, y); });
-    if (auto* copy = f.Find<StyleButton>("cmdCopyAnimCR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyAnimCR_Click(); });
-    if (auto* copyAll = f.Find<StyleButton>("cmdCopyAnimCRAll"))
-        QObject::connect(copyAll, &StyleButton::Click, &f, [this] { cmdCopyAnimCRAll_Click(); });
+    Editor_BindDrop(*lstAnimCR_List, f, [this](DataObject& data) { lstAnimCR_List_OLEDragDrop(data); });
+    Editor_BindPictureMouse(*picAnimCR_Picture, f, std::bind_front(&AnimBuilderPage::picAnimCR_Picture_MouseDown, this),
+                            std::bind_front(&AnimBuilderPage::picAnimCR_Picture_MouseMove, this), std::bind_front(&AnimBuilderPage::picAnimCR_Picture_MouseUp, this));
+    Editor_BindOptionalClick(f, "cmdCopyAnimCR", [this] { cmdCopyAnimCR_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyAnimCRAll", [this] { cmdCopyAnimCRAll_Click(); });
 
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
@@ -103,17 +93,11 @@ void AnimBuilderPage::Bind()
 void AnimBuilderPage::AnimCR_Layout()
 {
     picAnimCR_Picture->SetBounds(0, 0, picAnimCR_PictureBorder->width(), picAnimCR_PictureBorder->height());
-    const struct {
-        const char* name;
-        int index;
-        const char* picture;
-    } kPictures[] = {
+    Editor_SetButtonPictures(f, {
         {"cmdAnimCR_Add", -1, "EDIT_ADD"},     {"cmdAnimCR_Remove", -1, "EDIT_REMOVE"},
         {"cmdAnimCR_MoveFrame", 0, "EDIT_UP"}, {"cmdAnimCR_MoveFrame", 1, "EDIT_DOWN"},
         {"cmdAnimCR_Clean", -1, "EDIT_CLEAN"},
-    };
-    for (const auto& p : kPictures)
-        Button(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+    });
     Button("cmdAnimCR_Play").SetPicture(frmRes.imgPlay);
     AnimCR_ShowFrameCount();
     AnimCR_ShowSize();

@@ -4,7 +4,11 @@
 
 #include <QObject>
 
+#include "controls/style_button.h"
+#include "mainwindow/frm_main.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/surface_widget.h"
+#include "resources/resources.h"
 #include "services/files.h"
 #include "services/messages.h"
 #include "services/work.h"
@@ -22,6 +26,36 @@ BusyGuard::~BusyGuard()
     flag_ = before_;
     if (enabling_)
         enabling_();
+}
+
+void Editor_BindPictureMouse(SurfaceWidget& picture, QObject& context, MouseHandler down, MouseHandler move,
+                             MouseHandler up)
+{
+    QObject::connect(&picture, &SurfaceWidget::MouseDown, &context,
+                     [down](int16_t& b, int16_t& s, float& x, float& y) { down(b, s, x, y); });
+    QObject::connect(&picture, &SurfaceWidget::MouseMove, &context,
+                     [move](int16_t& b, int16_t& s, float& x, float& y) { move(b, s, x, y); });
+    QObject::connect(&picture, &SurfaceWidget::MouseUp, &context,
+                     [up](int16_t& b, int16_t& s, float& x, float& y) { up(b, s, x, y); });
+}
+
+void Editor_BindDrop(SurfaceWidget& list, QObject& context, std::function<void(DataObject&)> drop)
+{
+    list.SetOLEDropMode(1);
+    QObject::connect(&list, &SurfaceWidget::OLEDragDrop, &context,
+                     [drop](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) { drop(data); });
+}
+
+void Editor_BindOptionalClick(frmMain& f, const char* name, std::function<void()> click)
+{
+    if (auto* button = f.Find<StyleButton>(name))
+        QObject::connect(button, &StyleButton::Click, &f, std::move(click));
+}
+
+void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> pictures)
+{
+    for (const auto& p : pictures)
+        f.Ctl<StyleButton>(p.name, p.index).SetPicture(LoadResPicture(p.picture));
 }
 
 int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing)

@@ -4,13 +4,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/vxgf.h"
 #include "services/buffers.h"
 
+class frmMain;
+class QObject;
+class SurfaceWidget;
 class TextBox;
+struct DataObject;
 
 // Holds an editor's busy flag for a scope and runs its enabling pass when the flag
 // is set and when it is put back. A guard inside a busy scope keeps it busy.
@@ -42,6 +47,25 @@ struct AddFilesLoop {
 };
 // Returns how many files add refused.
 int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing);
+
+// --- Wiring ---------------------------------------------------------------------------
+
+// Connects a picture's MouseDown, MouseMove and MouseUp to the page's handlers.
+using MouseHandler = std::function<void(int16_t button, int16_t shift, float x, float y)>;
+void Editor_BindPictureMouse(SurfaceWidget& picture, QObject& context, MouseHandler down, MouseHandler move,
+                             MouseHandler up);
+// Lets a list take drops and hands each dropped data object to drop.
+void Editor_BindDrop(SurfaceWidget& list, QObject& context, std::function<void(DataObject&)> drop);
+// Connects the Click of a button only some layouts have (the copy commands).
+void Editor_BindOptionalClick(frmMain& f, const char* name, std::function<void()> click);
+
+// The resource picture of one command button (index -1 when it is no array).
+struct ButtonPicture {
+    const char* name;
+    int index;
+    const char* picture;
+};
+void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> pictures);
 
 // --- Number fields ------------------------------------------------------------------
 

@@ -111,21 +111,11 @@ void GaiEditorPage::Bind()
     for (int i = 0; i < 5; ++i)
         QObject::connect(optGAICR_GIType[i], &XP_OptionButton::Change, &f, [this, i] { optGAICR_GIType_Change(i); });
 
-    lstGAICR_List->SetOLEDropMode(1);
-    QObject::connect(lstGAICR_List, &SurfaceWidget::OLEDragDrop, &f,
-                     [this](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) {
-                         lstGAICR_List_OLEDragDrop(data);
-                     });
-    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseDown, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseDown(b, s, x, y); });
-    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseMove, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseMove(b, s, x, y); });
-    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseUp, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseUp(b, s, x, y); });
-    if (auto* copy = f.Find<StyleButton>("cmdCopyGAICR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyGAICR_Click(); });
-    if (auto* copyAll = f.Find<StyleButton>("cmdCopyGAICRAll"))
-        QObject::connect(copyAll, &StyleButton::Click, &f, [this] { cmdCopyGAICRAll_Click(); });
+    Editor_BindDrop(*lstGAICR_List, f, [this](DataObject& data) { lstGAICR_List_OLEDragDrop(data); });
+    Editor_BindPictureMouse(*picGAICR_Picture, f, std::bind_front(&GaiEditorPage::picGAICR_Picture_MouseDown, this),
+                            std::bind_front(&GaiEditorPage::picGAICR_Picture_MouseMove, this), std::bind_front(&GaiEditorPage::picGAICR_Picture_MouseUp, this));
+    Editor_BindOptionalClick(f, "cmdCopyGAICR", [this] { cmdCopyGAICR_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyGAICRAll", [this] { cmdCopyGAICRAll_Click(); });
 
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
@@ -134,17 +124,11 @@ void GaiEditorPage::Bind()
 void GaiEditorPage::GAICR_Layout()
 {
     picGAICR_Picture->SetBounds(0, 0, picGAICR_PictureBorder->width(), picGAICR_PictureBorder->height());
-    const struct {
-        const char* name;
-        int index;
-        const char* picture;
-    } kPictures[] = {
+    Editor_SetButtonPictures(f, {
         {"cmdGAICR_Add", -1, "EDIT_ADD"},         {"cmdGAICR_Remove", -1, "EDIT_REMOVE"},
         {"cmdGAICR_MoveFrame", 0, "EDIT_UP"},     {"cmdGAICR_MoveFrame", 1, "EDIT_DOWN"},
         {"cmdGAICR_Clean", -1, "EDIT_CLEAN"},     {"cmdGAICR_GIType", -1, "EDIT_COPYALL"},
-    };
-    for (const auto& p : kPictures)
-        Button(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+    });
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 2; ++k)
             Button(kXYSpins[i], k).SetPicture(LoadResPicture(k == 0 ? "EDIT_SPINUP" : "EDIT_SPINDOWN"));

@@ -73,14 +73,9 @@ void GICreatorPage::Bind()
     for (int i = 0; i < 4; ++i)
         QObject::connect(optGICR_Layer[i], &XP_OptionButton::Change, &f, [this, i] { optGICR_Layer_Change(i); });
 
-    QObject::connect(picGICR_Picture, &SurfaceWidget::MouseDown, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGICR_Picture_MouseDown(b, s, x, y); });
-    QObject::connect(picGICR_Picture, &SurfaceWidget::MouseMove, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGICR_Picture_MouseMove(b, s, x, y); });
-    QObject::connect(picGICR_Picture, &SurfaceWidget::MouseUp, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGICR_Picture_MouseUp(b, s, x, y); });
-    if (auto* copy = f.Find<StyleButton>("cmdCopyGICR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyGICR_Click(); });
+    Editor_BindPictureMouse(*picGICR_Picture, f, std::bind_front(&GICreatorPage::picGICR_Picture_MouseDown, this),
+                            std::bind_front(&GICreatorPage::picGICR_Picture_MouseMove, this), std::bind_front(&GICreatorPage::picGICR_Picture_MouseUp, this));
+    Editor_BindOptionalClick(f, "cmdCopyGICR", [this] { cmdCopyGICR_Click(); });
 
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;

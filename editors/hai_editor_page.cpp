@@ -191,37 +191,25 @@ void HaiEditorPage::Bind()
     QObject::connect(lstHAICR_List2, &XP_ListBox::Click, &f, [this] { lstHAICR_List2_Click(); });
     for (int list = 0; list < 2; ++list) {
         XP_ListBox* box = list == 0 ? lstHAICR_List : lstHAICR_List2;
-        box->SetOLEDropMode(1);
-        QObject::connect(box, &SurfaceWidget::OLEDragDrop, &f,
-                         [this, list](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) {
-                             lstHAICR_OLEDragDrop(data, list);
-                         });
+        Editor_BindDrop(*box, f, [this, list](DataObject& data) { lstHAICR_OLEDragDrop(data, list); });
     }
 
-    if (auto* copy = f.Find<StyleButton>("cmdCopyHAICR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyHAICR_Click(); });
-    if (auto* copyAll = f.Find<StyleButton>("cmdCopyHAICRAll"))
-        QObject::connect(copyAll, &StyleButton::Click, &f, [this] { cmdCopyHAICRAll_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyHAICR", [this] { cmdCopyHAICR_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyHAICRAll", [this] { cmdCopyHAICRAll_Click(); });
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
 }
 
 void HaiEditorPage::HAICR_Layout()
 {
-    const struct {
-        const char* name;
-        int index;
-        const char* picture;
-    } kPictures[] = {
+    Editor_SetButtonPictures(f, {
         {"cmdHAICR_Add", 0, "EDIT_ADD"},         {"cmdHAICR_Add", 1, "EDIT_ADD"},
         {"cmdHAICR_Remove", -1, "EDIT_REMOVE"},  {"cmdHAICR_Remove2", -1, "EDIT_REMOVE"},
         {"cmdHAICR_MoveFrame", 0, "EDIT_UP"},    {"cmdHAICR_MoveFrame", 1, "EDIT_DOWN"},
         {"cmdHAICR_Clean", -1, "EDIT_CLEAN"},    {"cmdHAICR_Clean2", -1, "EDIT_CLEAN"},
         {"cmdHAICR_Copy", -1, "EDIT_COPY"},      {"cmdHAICR_Copy2", -1, "EDIT_COPY"},
         {"cmdHAICR_CopyAll", -1, "EDIT_COPYALL"}, {"cmdHAICR_CopyAll2", -1, "EDIT_COPYALL"},
-    };
-    for (const auto& p : kPictures)
-        Button(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+    });
     Button("cmdHAICR_Play").SetPicture(frmRes.imgPlay);
     HAICR_UpdateControls();
     HAICR_ShowFrameCount();
