@@ -456,23 +456,9 @@ void AnimBuilderPage::AnimCR_DrawFrame(int32_t index)
         return;
     }
     const ImageBuf& fr = set[static_cast<size_t>(index)];
-    const int bw = picAnimCR_PictureBorder->width(), bh = picAnimCR_PictureBorder->height();
-    const int w = std::max(bw, fr.Width), h = std::max(bh, fr.Height);
-    // A picture that a drag moved keeps its place as far as it still covers the border.
-    const int x0 = w > bw ? std::clamp(pic.x(), bw - w, 0) : 0;
-    const int y0 = h > bh ? std::clamp(pic.y(), bh - h, 0) : 0;
-    pic.SetBounds(x0, y0, w, h);
-    pic.Cls();
-    if (w > bw || h > bh) {
-        pic.SetMouseIcon(Drag_Hands().open);
-        pic.SetMousePointer(99);
-    } else {
-        pic.SetMousePointer(0);
-    }
+    const FramePlace at = Editor_PlaceFrame(pic, *picAnimCR_PictureBorder, fr.Width, fr.Height);
     if (fr.Width >= 1 && fr.Height >= 1 && fr.Buf.size() >= PixelBytes(fr.Width, fr.Height)) {
-        const int x = w > fr.Width ? (w - fr.Width) / 2 : 0;
-        const int y = h > fr.Height ? (h - fr.Height) / 2 : 0;
-        DrawBufFast(pic.hDC(), x, y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
+        DrawBufFast(pic.hDC(), at.x, at.y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
         pic.Refresh();
     }
     AnimCR_ShowFrameCount();

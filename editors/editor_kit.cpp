@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "controls/style_button.h"
+#include "mainwindow/drag_scroll.h"
 #include "mainwindow/frm_main.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/surface_widget.h"
@@ -56,6 +57,23 @@ void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> p
 {
     for (const auto& p : pictures)
         f.Ctl<StyleButton>(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+}
+
+FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int fw, int fh)
+{
+    const int bw = border.width(), bh = border.height();
+    const int w = std::max(bw, fw), h = std::max(bh, fh);
+    const int x0 = w > bw ? std::clamp(picture.x(), bw - w, 0) : 0;
+    const int y0 = h > bh ? std::clamp(picture.y(), bh - h, 0) : 0;
+    picture.SetBounds(x0, y0, w, h);
+    picture.Cls();
+    if (w > bw || h > bh) {
+        picture.SetMouseIcon(Drag_Hands().open);
+        picture.SetMousePointer(99);
+    } else {
+        picture.SetMousePointer(0);
+    }
+    return {w > fw ? (w - fw) / 2 : 0, h > fh ? (h - fh) / 2 : 0};
 }
 
 int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing)

@@ -12,6 +12,7 @@
 #include "services/buffers.h"
 
 class frmMain;
+class PictureBox;
 class QObject;
 class SurfaceWidget;
 class TextBox;
@@ -66,6 +67,15 @@ struct ButtonPicture {
     const char* picture;
 };
 void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> pictures);
+
+// Sizes the picture to the border, or larger to hold a w x h frame (a picture a drag
+// moved keeps its place as far as it still covers the border), clears it, shows the
+// open hand when it can be dragged, and returns where the frame goes, centred.
+struct FramePlace {
+    int x;
+    int y;
+};
+FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int w, int h);
 
 // --- Number fields ------------------------------------------------------------------
 

@@ -663,23 +663,9 @@ void GaiEditorPage::GAICR_DrawFrame(int32_t i)
         return;
     }
     const ImageBuf& fr = m_GAIFrames[static_cast<size_t>(i)];
-    const int bw = picGAICR_PictureBorder->width(), bh = picGAICR_PictureBorder->height();
-    const int w = std::max(bw, fr.Width), h = std::max(bh, fr.Height);
-    // A picture that a drag moved keeps its place as far as it still covers the border.
-    const int x0 = w > bw ? std::clamp(pic.x(), bw - w, 0) : 0;
-    const int y0 = h > bh ? std::clamp(pic.y(), bh - h, 0) : 0;
-    pic.SetBounds(x0, y0, w, h);
-    pic.Cls();
-    if (w > bw || h > bh) {
-        pic.SetMouseIcon(Drag_Hands().open);
-        pic.SetMousePointer(99);
-    } else {
-        pic.SetMousePointer(0);
-    }
+    const FramePlace at = Editor_PlaceFrame(pic, *picGAICR_PictureBorder, fr.Width, fr.Height);
     if (fr.Width >= 1 && fr.Height >= 1) {
-        const int x = w > fr.Width ? (w - fr.Width) / 2 : 0;
-        const int y = h > fr.Height ? (h - fr.Height) / 2 : 0;
-        DrawBufFast(pic.hDC(), x, y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
+        DrawBufFast(pic.hDC(), at.x, at.y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
         pic.Refresh();
     }
     GAICR_ShowFrameCount();

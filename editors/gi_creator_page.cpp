@@ -458,24 +458,10 @@ void GICreatorPage::GICR_Draw(int32_t layer)
     MakeLayer(layer);
     const ImageBuf& shown = m_GICRLayers[layer];
     PictureBox& pic = *picGICR_Picture;
-    const int bw = picGICR_PictureBorder->width(), bh = picGICR_PictureBorder->height();
     const int lw = shown.Width, lh = shown.Height;
-    const int w = std::max(bw, lw), h = std::max(bh, lh);
-    // A picture that a drag moved keeps its place as far as it still covers the border.
-    const int x0 = w > bw ? std::clamp(pic.x(), bw - w, 0) : 0;
-    const int y0 = h > bh ? std::clamp(pic.y(), bh - h, 0) : 0;
-    pic.SetBounds(x0, y0, w, h);
-    pic.Cls();
-    if (w > bw || h > bh) {
-        pic.SetMouseIcon(Drag_Hands().open);
-        pic.SetMousePointer(99);
-    } else {
-        pic.SetMousePointer(0);
-    }
+    const FramePlace at = Editor_PlaceFrame(pic, *picGICR_PictureBorder, lw, lh);
     if (lw >= 1 && lh >= 1 && shown.Buf.size() >= static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4) {
-        const int x = w > lw ? (w - lw) / 2 : 0;
-        const int y = h > lh ? (h - lh) / 2 : 0;
-        DrawBufFast(pic.hDC(), x, y, shown.Buf, lw, lh, static_cast<uint32_t>(g_Options.BackColor2));
+        DrawBufFast(pic.hDC(), at.x, at.y, shown.Buf, lw, lh, static_cast<uint32_t>(g_Options.BackColor2));
         pic.Refresh();
     }
     GICR_ShowSize();
