@@ -194,15 +194,10 @@ void AnimBuilderPage::cmdAnimCR_Add_Click()
 {
     if (!SourcesFree() || !Idle())
         return;
-    f.dlgOpen->SetFlags(0x81200);
-    f.dlgOpen->SetFilter(g_sLang_PNGFiles + " (*.png)|*.png");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    const bool chosen = f.dlgOpen->Show();
-    f.dlgOpen->SetFlags(0x1000);
+    const std::optional<std::vector<std::string>> chosen = Editor_AskOpenMany(f, g_sLang_PNGFiles + " (*.png)|*.png");
     if (!chosen)
         return;
-    const std::vector<std::string> files = f.dlgOpen->FileNames();
+    const std::vector<std::string> files = *chosen;
     bool refused = false;
     {
         BusyGuard busy(m_bAnimBusy, [this] { AnimCR_UpdateControls(); });

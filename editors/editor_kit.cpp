@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include "controls/open_dialog.h"
+#include "controls/save_dialog.h"
 #include "controls/style_button.h"
 #include "mainwindow/drag_scroll.h"
 #include "mainwindow/frm_main.h"
@@ -12,6 +14,7 @@
 #include "resources/resources.h"
 #include "services/files.h"
 #include "services/messages.h"
+#include "services/options.h"
 #include "services/work.h"
 
 BusyGuard::BusyGuard(bool& flag, std::function<void()> enabling)
@@ -74,6 +77,41 @@ FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int 
         picture.SetMousePointer(0);
     }
     return {w > fw ? (w - fw) / 2 : 0, h > fh ? (h - fh) / 2 : 0};
+}
+
+std::optional<std::string> Editor_AskOpen(frmMain& f, const std::string& filter, const std::string& name)
+{
+    f.dlgOpen->SetFlags(0x1000);
+    f.dlgOpen->SetFilter(filter);
+    f.dlgOpen->SetInitDir(g_Options.OpenDir);
+    f.dlgOpen->SetFileName(name);
+    if (!f.dlgOpen->Show())
+        return std::nullopt;
+    return f.dlgOpen->FileName();
+}
+
+std::optional<std::vector<std::string>> Editor_AskOpenMany(frmMain& f, const std::string& filter)
+{
+    f.dlgOpen->SetFlags(0x81200);
+    f.dlgOpen->SetFilter(filter);
+    f.dlgOpen->SetInitDir(g_Options.OpenDir);
+    f.dlgOpen->SetFileName("");
+    const bool chosen = f.dlgOpen->Show();
+    f.dlgOpen->SetFlags(0x1000);
+    if (!chosen)
+        return std::nullopt;
+    return f.dlgOpen->FileNames();
+}
+
+std::optional<std::string> Editor_AskSave(frmMain& f, const std::string& filter, const std::string& name)
+{
+    f.dlgSave->SetFlags(2);
+    f.dlgSave->SetFilter(filter);
+    f.dlgSave->SetInitDir(g_Options.OpenDir);
+    f.dlgSave->SetFileName(name);
+    if (!f.dlgSave->Show())
+        return std::nullopt;
+    return f.dlgSave->FileName();
 }
 
 int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing)

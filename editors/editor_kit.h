@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,17 @@ struct FramePlace {
     int y;
 };
 FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int w, int h);
+
+// --- File dialogs ---------------------------------------------------------------------
+
+// The open dialog for one file, in the options' open folder with name preset; the
+// chosen path, nothing when cancelled.
+std::optional<std::string> Editor_AskOpen(frmMain& f, const std::string& filter, const std::string& name);
+// The open dialog for several files (the adds); the single-file flags are put back
+// after it.
+std::optional<std::vector<std::string>> Editor_AskOpenMany(frmMain& f, const std::string& filter);
+// The save dialog, in the options' open folder with name preset.
+std::optional<std::string> Editor_AskSave(frmMain& f, const std::string& filter, const std::string& name);
 
 // --- Number fields ------------------------------------------------------------------
 

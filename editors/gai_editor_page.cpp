@@ -315,13 +315,10 @@ void GaiEditorPage::cmdGAICR_OpenGAI_Click()
 {
     if (m_bGAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(g_sLang_GAIFiles + " (*.gai)|*.gai");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName(m_sGAIFile);
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, g_sLang_GAIFiles + " (*.gai)|*.gai", m_sGAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     m_sGAIFile = GetFileName(path);
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
@@ -423,13 +420,10 @@ void GaiEditorPage::cmdGAICR_SaveGAI_Click()
         frmLog_Get().hide();
     else if (MsgBox(g_sLang_GAIHasErrors, MsgIcon::Exclamation, MsgButtons::YesNo, g_sLang_Errors) != MsgResult::Yes)
         return;
-    f.dlgSave->SetFlags(2);
-    f.dlgSave->SetFilter(g_sLang_GAIFiles + " (*.gai)|*.gai");
-    f.dlgSave->SetInitDir(g_Options.OpenDir);
-    f.dlgSave->SetFileName(m_sGAIFile);
-    if (!f.dlgSave->Show())
+    const std::optional<std::string> chosen = Editor_AskSave(f, g_sLang_GAIFiles + " (*.gai)|*.gai", m_sGAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgSave->FileName();
+    const std::string path = *chosen;
     {
         // Busy: nothing from outside can change the frames the writer reads while it yields.
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
@@ -447,15 +441,10 @@ void GaiEditorPage::cmdGAICR_Add_Click()
 {
     if (m_bGAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x81200);
-    f.dlgOpen->SetFilter(g_sLang_PNGGIFiles + " (*.png, *.gi)|*.png;*.gi");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    const bool chosen = f.dlgOpen->Show();
-    f.dlgOpen->SetFlags(0x1000);
+    const std::optional<std::vector<std::string>> chosen = Editor_AskOpenMany(f, g_sLang_PNGGIFiles + " (*.png, *.gi)|*.png;*.gi");
     if (!chosen)
         return;
-    const std::vector<std::string> files = f.dlgOpen->FileNames();
+    const std::vector<std::string> files = *chosen;
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         frames.StopPlay();

@@ -271,13 +271,10 @@ void GICreatorPage::cmdGICR_OpenPNG_Click()
 {
     if (m_bGICRBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(g_sLang_PNGFiles + " (*.png)|*.png");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, g_sLang_PNGFiles + " (*.png)|*.png", "");
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     f.dlgOpen->SetFileName("");
     GICR_Clean();
     if (GICR_LoadPNG(path)) {
@@ -295,13 +292,10 @@ void GICreatorPage::cmdGICR_OpenGI_Click()
 {
     if (m_bGICRBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(g_sLang_GIFiles + " (*.gi)|*.gi");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, g_sLang_GIFiles + " (*.gi)|*.gi", "");
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     f.dlgOpen->SetFileName("");
     GICR_Clean();
     ByteBuf bytes;
@@ -347,13 +341,10 @@ void GICreatorPage::cmdGICR_CreateGI_Click()
 {
     if (m_bGICRBusy || !(m_bGICRImage || m_bGICRGIFile))
         return;
-    f.dlgSave->SetFlags(2);
-    f.dlgSave->SetFilter(g_sLang_GIFiles + " (*.gi)|*.gi");
-    f.dlgSave->SetInitDir(g_Options.OpenDir);
-    f.dlgSave->SetFileName(GetFileTitle(m_sGICRFile));
-    if (!f.dlgSave->Show())
+    const std::optional<std::string> chosen = Editor_AskSave(f, g_sLang_GIFiles + " (*.gi)|*.gi", GetFileTitle(m_sGICRFile));
+    if (!chosen)
         return;
-    const std::string path = f.dlgSave->FileName();
+    const std::string path = *chosen;
     if (m_bGICRImage) {
         // A close while the writer yields waits for it: the picture asked for is still written.
         ByteBuf out;

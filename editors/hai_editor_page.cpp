@@ -305,13 +305,10 @@ void HaiEditorPage::cmdHAICR_OpenHAI_Click()
 {
     if (m_bHAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(kHAIFilter);
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName(m_sHAIFile);
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, kHAIFilter, m_sHAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     {
         BusyGuard busy(m_bHAIBusy, [this] { HAICR_UpdateControls(); });
         ByteBuf buf;
@@ -351,13 +348,10 @@ void HaiEditorPage::cmdHAICR_SaveHAI_Click()
 {
     if (m_bHAIBusy || FrameCount() < 1)
         return;
-    f.dlgSave->SetFlags(2);
-    f.dlgSave->SetFilter(kHAIFilter);
-    f.dlgSave->SetInitDir(g_Options.OpenDir);
-    f.dlgSave->SetFileName(m_sHAIFile);
-    if (!f.dlgSave->Show())
+    const std::optional<std::string> chosen = Editor_AskSave(f, kHAIFilter, m_sHAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgSave->FileName();
+    const std::string path = *chosen;
     {
         BusyGuard busy(m_bHAIBusy, [this] { HAICR_UpdateControls(); });
         ByteBuf out;
@@ -383,15 +377,10 @@ void HaiEditorPage::cmdHAICR_Add_Click(int32_t index)
 {
     if (m_bHAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x81200);
-    f.dlgOpen->SetFilter(kPNGFilter);
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    const bool chosen = f.dlgOpen->Show();
-    f.dlgOpen->SetFlags(0x1000);
+    const std::optional<std::vector<std::string>> chosen = Editor_AskOpenMany(f, kPNGFilter);
     if (!chosen)
         return;
-    const std::vector<std::string> files = f.dlgOpen->FileNames();
+    const std::vector<std::string> files = *chosen;
     {
         BusyGuard busy(m_bHAIBusy, [this] { HAICR_UpdateControls(); });
         frames.StopPlay();
