@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "editor_fixture.h"
 #include "controls/check_box.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "formats/gai.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/file_bytes.h"
@@ -57,7 +57,7 @@ private:
     WorkDisplay* previous_ = nullptr;
 };
 
-class AnimBuilderTest : public MainWindowTest {
+class AnimBuilderTest : public EditorTest {
 protected:
     AnimBuilderPage& a() { return f().animcr; }
 
@@ -68,12 +68,6 @@ protected:
         VXGF_DIB_Free(dib);
         return added;
     }
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     void AddThree()
     {
         ASSERT_TRUE(Add(kF0, "f0"));
@@ -82,7 +76,6 @@ protected:
     }
     std::string Info() { return C<Label>("lblAnimCR_Info").Caption(); }
     std::string GenCaption() { return C<StyleButton>("cmdAnimCR_Gen").Caption(); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
     // A preview of one picture for the viewer's hand-offs.
     void GivePreview(HDIB dib, int32_t count = 1)
     {

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include "editor_fixture.h"
 #include "controls/check_box.h"
 #include "controls/frame.h"
 #include "controls/open_dialog.h"
@@ -14,7 +15,6 @@
 #include "formats/gai.h"
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "services/ui/log_window.h"
@@ -28,17 +28,10 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0;
 
-class GaiEditorTest : public MainWindowTest {
+class GaiEditorTest : public EditorTest {
 protected:
     GaiEditorPage& g() { return f().gaicr; }
 
-    // A PNG file of the picture; its path.
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     void Open(const std::string& path)
     {
         dialogs.openAnswer = {path};
@@ -49,8 +42,6 @@ protected:
         dialogs.saveAnswer = path;
         g().cmdGAICR_SaveGAI_Click();
     }
-    TextBox& Txt(const char* name) { return C<TextBox>(name); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
 
     struct Read {
         int32_t n = 0, sx = 0, sy = 0, w = 0, h = 0, bg = -1;

@@ -8,12 +8,12 @@
 
 #include <QTimer>
 
+#include "editor_fixture.h"
 #include "controls/check_box.h"
 #include "controls/option_button.h"
 #include "controls/style_button.h"
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/gi_stream.h"
@@ -36,16 +36,10 @@ const ImageBuf kPartial = PictureOf(8, 6, [](int x, int y) -> uint32_t {
     return (x < 4 ? 0xFF000000u : 0x80000000u) | static_cast<uint32_t>(x * 30 << 16 | y * 40);
 });
 
-class GICreatorTest : public MainWindowTest {
+class GICreatorTest : public EditorTest {
 protected:
     GICreatorPage& g() { return f().gicr; }
 
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     std::string File(const std::string& name, const ByteBuf& bytes)
     {
         const std::string path = root / name;
@@ -75,8 +69,6 @@ protected:
         VXGF_DIB_Free(dib);
         return taken;
     }
-    TextBox& Txt(const char* name) { return C<TextBox>(name); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
     XP_OptionButton& Opt(const char* name, int index) { return C<XP_OptionButton>(name, index); }
     // "1" for each enabled option of the array.
     std::string Enables(const char* name, int count)

@@ -5,12 +5,12 @@
 
 #include <QTimer>
 
+#include "editor_fixture.h"
 #include "controls/open_dialog.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "formats/hai.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/fifo.h"
@@ -40,19 +40,12 @@ ImageBuf Indexed(int32_t w, int32_t h, int32_t paletteSize, uint8_t shade)
     return fr;
 }
 
-class HaiEditorTest : public MainWindowTest {
+class HaiEditorTest : public EditorTest {
 protected:
     HaiEditorPage& h() { return f().haicr; }
     XP_ListBox& List() { return C<XP_ListBox>("lstHAICR_List"); }
     XP_ListBox& List2() { return C<XP_ListBox>("lstHAICR_List2"); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
 
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     std::string Hai(const std::string& name, const std::vector<ImageBuf>& frames)
     {
         ByteBuf file;
