@@ -80,21 +80,11 @@ void AnimBuilderPage::Bind()
     click("cmdAnimCR_AddGAI", -1, [this] { cmdAnimCR_AddGAI_Click(); });
     click("cmdAnimCR_SavePNG", -1, [this] { cmdAnimCR_SavePNG_Click(); });
 
-    lstAnimCR_List->SetOLEDropMode(1);
-    QObject::connect(lstAnimCR_List, &SurfaceWidget::OLEDragDrop, &f,
-                     [this](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) {
-                         lstAnimCR_List_OLEDragDrop(data);
-                     });
-    QObject::connect(picAnimCR_Picture, &SurfaceWidget::MouseDown, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picAnimCR_Picture_MouseDown(b, s, x, y); });
-    QObject::connect(picAnimCR_Picture, &SurfaceWidget::MouseMove, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picAnimCR_Picture_MouseMove(b, s, x, y); });
-    QObject::connect(picAnimCR_Picture, &SurfaceWidget::MouseUp, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picAnimCR_Picture_MouseUp(b, s, x, y); });
-    if (auto* copy = f.Find<StyleButton>("cmdCopyAnimCR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyAnimCR_Click(); });
-    if (auto* copyAll = f.Find<StyleButton>("cmdCopyAnimCRAll"))
-        QObject::connect(copyAll, &StyleButton::Click, &f, [this] { cmdCopyAnimCRAll_Click(); });
+    Editor_BindDrop(*lstAnimCR_List, f, [this](DataObject& data) { lstAnimCR_List_OLEDragDrop(data); });
+    Editor_BindPictureMouse(*picAnimCR_Picture, f, std::bind_front(&AnimBuilderPage::picAnimCR_Picture_MouseDown, this),
+                            std::bind_front(&AnimBuilderPage::picAnimCR_Picture_MouseMove, this), std::bind_front(&AnimBuilderPage::picAnimCR_Picture_MouseUp, this));
+    Editor_BindOptionalClick(f, "cmdCopyAnimCR", [this] { cmdCopyAnimCR_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyAnimCRAll", [this] { cmdCopyAnimCRAll_Click(); });
 
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
@@ -103,17 +93,11 @@ void AnimBuilderPage::Bind()
 void AnimBuilderPage::AnimCR_Layout()
 {
     picAnimCR_Picture->SetBounds(0, 0, picAnimCR_PictureBorder->width(), picAnimCR_PictureBorder->height());
-    const struct {
-        const char* name;
-        int index;
-        const char* picture;
-    } kPictures[] = {
+    Editor_SetButtonPictures(f, {
         {"cmdAnimCR_Add", -1, "EDIT_ADD"},     {"cmdAnimCR_Remove", -1, "EDIT_REMOVE"},
         {"cmdAnimCR_MoveFrame", 0, "EDIT_UP"}, {"cmdAnimCR_MoveFrame", 1, "EDIT_DOWN"},
         {"cmdAnimCR_Clean", -1, "EDIT_CLEAN"},
-    };
-    for (const auto& p : kPictures)
-        Button(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+    });
     Button("cmdAnimCR_Play").SetPicture(frmRes.imgPlay);
     AnimCR_ShowFrameCount();
     AnimCR_ShowSize();
@@ -210,15 +194,10 @@ void AnimBuilderPage::cmdAnimCR_Add_Click()
 {
     if (!SourcesFree() || !Idle())
         return;
-    f.dlgOpen->SetFlags(0x81200);
-    f.dlgOpen->SetFilter(g_sLang_PNGFiles + " (*.png)|*.png");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    const bool chosen = f.dlgOpen->Show();
-    f.dlgOpen->SetFlags(0x1000);
+    const std::optional<std::vector<std::string>> chosen = Editor_AskOpenMany(f, g_sLang_PNGFiles + " (*.png)|*.png");
     if (!chosen)
         return;
-    const std::vector<std::string> files = f.dlgOpen->FileNames();
+    const std::vector<std::string> files = *chosen;
     bool refused = false;
     {
         BusyGuard busy(m_bAnimBusy, [this] { AnimCR_UpdateControls(); });
@@ -472,23 +451,9 @@ void AnimBuilderPage::AnimCR_DrawFrame(int32_t index)
         return;
     }
     const ImageBuf& fr = set[static_cast<size_t>(index)];
-    const int bw = picAnimCR_PictureBorder->width(), bh = picAnimCR_PictureBorder->height();
-    const int w = std::max(bw, fr.Width), h = std::max(bh, fr.Height);
-    // A picture that a drag moved keeps its place as far as it still covers the border.
-    const int x0 = w > bw ? std::clamp(pic.x(), bw - w, 0) : 0;
-    const int y0 = h > bh ? std::clamp(pic.y(), bh - h, 0) : 0;
-    pic.SetBounds(x0, y0, w, h);
-    pic.Cls();
-    if (w > bw || h > bh) {
-        pic.SetMouseIcon(Drag_Hands().open);
-        pic.SetMousePointer(99);
-    } else {
-        pic.SetMousePointer(0);
-    }
+    const FramePlace at = Editor_PlaceFrame(pic, *picAnimCR_PictureBorder, fr.Width, fr.Height);
     if (fr.Width >= 1 && fr.Height >= 1 && fr.Buf.size() >= PixelBytes(fr.Width, fr.Height)) {
-        const int x = w > fr.Width ? (w - fr.Width) / 2 : 0;
-        const int y = h > fr.Height ? (h - fr.Height) / 2 : 0;
-        DrawBufFast(pic.hDC(), x, y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
+        DrawBufFast(pic.hDC(), at.x, at.y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
         pic.Refresh();
     }
     AnimCR_ShowFrameCount();

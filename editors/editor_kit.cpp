@@ -4,9 +4,17 @@
 
 #include <QObject>
 
+#include "controls/open_dialog.h"
+#include "controls/save_dialog.h"
+#include "controls/style_button.h"
+#include "mainwindow/drag_scroll.h"
+#include "mainwindow/frm_main.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/surface_widget.h"
+#include "resources/resources.h"
 #include "services/files.h"
 #include "services/messages.h"
+#include "services/options.h"
 #include "services/work.h"
 
 BusyGuard::BusyGuard(bool& flag, std::function<void()> enabling)
@@ -22,6 +30,88 @@ BusyGuard::~BusyGuard()
     flag_ = before_;
     if (enabling_)
         enabling_();
+}
+
+void Editor_BindPictureMouse(SurfaceWidget& picture, QObject& context, MouseHandler down, MouseHandler move,
+                             MouseHandler up)
+{
+    QObject::connect(&picture, &SurfaceWidget::MouseDown, &context,
+                     [down](int16_t& b, int16_t& s, float& x, float& y) { down(b, s, x, y); });
+    QObject::connect(&picture, &SurfaceWidget::MouseMove, &context,
+                     [move](int16_t& b, int16_t& s, float& x, float& y) { move(b, s, x, y); });
+    QObject::connect(&picture, &SurfaceWidget::MouseUp, &context,
+                     [up](int16_t& b, int16_t& s, float& x, float& y) { up(b, s, x, y); });
+}
+
+void Editor_BindDrop(SurfaceWidget& list, QObject& context, std::function<void(DataObject&)> drop)
+{
+    list.SetOLEDropMode(1);
+    QObject::connect(&list, &SurfaceWidget::OLEDragDrop, &context,
+                     [drop](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) { drop(data); });
+}
+
+void Editor_BindOptionalClick(frmMain& f, const char* name, std::function<void()> click)
+{
+    if (auto* button = f.Find<StyleButton>(name))
+        QObject::connect(button, &StyleButton::Click, &f, std::move(click));
+}
+
+void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> pictures)
+{
+    for (const auto& p : pictures)
+        f.Ctl<StyleButton>(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+}
+
+FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int fw, int fh)
+{
+    const int bw = border.width(), bh = border.height();
+    const int w = std::max(bw, fw), h = std::max(bh, fh);
+    const int x0 = w > bw ? std::clamp(picture.x(), bw - w, 0) : 0;
+    const int y0 = h > bh ? std::clamp(picture.y(), bh - h, 0) : 0;
+    picture.SetBounds(x0, y0, w, h);
+    picture.Cls();
+    if (w > bw || h > bh) {
+        picture.SetMouseIcon(Drag_Hands().open);
+        picture.SetMousePointer(99);
+    } else {
+        picture.SetMousePointer(0);
+    }
+    return {w > fw ? (w - fw) / 2 : 0, h > fh ? (h - fh) / 2 : 0};
+}
+
+std::optional<std::string> Editor_AskOpen(frmMain& f, const std::string& filter, const std::string& name)
+{
+    f.dlgOpen->SetFlags(0x1000);
+    f.dlgOpen->SetFilter(filter);
+    f.dlgOpen->SetInitDir(g_Options.OpenDir);
+    f.dlgOpen->SetFileName(name);
+    if (!f.dlgOpen->Show())
+        return std::nullopt;
+    return f.dlgOpen->FileName();
+}
+
+std::optional<std::vector<std::string>> Editor_AskOpenMany(frmMain& f, const std::string& filter)
+{
+    f.dlgOpen->SetFlags(0x81200);
+    f.dlgOpen->SetFilter(filter);
+    f.dlgOpen->SetInitDir(g_Options.OpenDir);
+    f.dlgOpen->SetFileName("");
+    const bool chosen = f.dlgOpen->Show();
+    f.dlgOpen->SetFlags(0x1000);
+    if (!chosen)
+        return std::nullopt;
+    return f.dlgOpen->FileNames();
+}
+
+std::optional<std::string> Editor_AskSave(frmMain& f, const std::string& filter, const std::string& name)
+{
+    f.dlgSave->SetFlags(2);
+    f.dlgSave->SetFilter(filter);
+    f.dlgSave->SetInitDir(g_Options.OpenDir);
+    f.dlgSave->SetFileName(name);
+    if (!f.dlgSave->Show())
+        return std::nullopt;
+    return f.dlgSave->FileName();
 }
 
 int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing)

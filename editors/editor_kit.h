@@ -4,13 +4,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/vxgf.h"
 #include "services/buffers.h"
 
+class frmMain;
+class PictureBox;
+class QObject;
+class SurfaceWidget;
 class TextBox;
+struct DataObject;
 
 // Holds an editor's busy flag for a scope and runs its enabling pass when the flag
 // is set and when it is put back. A guard inside a busy scope keeps it busy.
@@ -42,6 +49,45 @@ struct AddFilesLoop {
 };
 // Returns how many files add refused.
 int32_t Editor_AddFiles(const std::vector<std::string>& paths, const AddFilesLoop& loop, const bool& closing);
+
+// --- Wiring ---------------------------------------------------------------------------
+
+// Connects a picture's MouseDown, MouseMove and MouseUp to the page's handlers.
+using MouseHandler = std::function<void(int16_t button, int16_t shift, float x, float y)>;
+void Editor_BindPictureMouse(SurfaceWidget& picture, QObject& context, MouseHandler down, MouseHandler move,
+                             MouseHandler up);
+// Lets a list take drops and hands each dropped data object to drop.
+void Editor_BindDrop(SurfaceWidget& list, QObject& context, std::function<void(DataObject&)> drop);
+// Connects the Click of a button only some layouts have (the copy commands).
+void Editor_BindOptionalClick(frmMain& f, const char* name, std::function<void()> click);
+
+// The resource picture of one command button (index -1 when it is no array).
+struct ButtonPicture {
+    const char* name;
+    int index;
+    const char* picture;
+};
+void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> pictures);
+
+// Sizes the picture to the border, or larger to hold a w x h frame (a picture a drag
+// moved keeps its place as far as it still covers the border), clears it, shows the
+// open hand when it can be dragged, and returns where the frame goes, centred.
+struct FramePlace {
+    int x;
+    int y;
+};
+FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int w, int h);
+
+// --- File dialogs ---------------------------------------------------------------------
+
+// The open dialog for one file, in the options' open folder with name preset; the
+// chosen path, nothing when cancelled.
+std::optional<std::string> Editor_AskOpen(frmMain& f, const std::string& filter, const std::string& name);
+// The open dialog for several files (the adds); the single-file flags are put back
+// after it.
+std::optional<std::vector<std::string>> Editor_AskOpenMany(frmMain& f, const std::string& filter);
+// The save dialog, in the options' open folder with name preset.
+std::optional<std::string> Editor_AskSave(frmMain& f, const std::string& filter, const std::string& name);
 
 // --- Number fields ------------------------------------------------------------------
 

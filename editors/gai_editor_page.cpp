@@ -111,21 +111,11 @@ void GaiEditorPage::Bind()
     for (int i = 0; i < 5; ++i)
         QObject::connect(optGAICR_GIType[i], &XP_OptionButton::Change, &f, [this, i] { optGAICR_GIType_Change(i); });
 
-    lstGAICR_List->SetOLEDropMode(1);
-    QObject::connect(lstGAICR_List, &SurfaceWidget::OLEDragDrop, &f,
-                     [this](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) {
-                         lstGAICR_List_OLEDragDrop(data);
-                     });
-    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseDown, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseDown(b, s, x, y); });
-    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseMove, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseMove(b, s, x, y); });
-    QObject::connect(picGAICR_Picture, &SurfaceWidget::MouseUp, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGAICR_Picture_MouseUp(b, s, x, y); });
-    if (auto* copy = f.Find<StyleButton>("cmdCopyGAICR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyGAICR_Click(); });
-    if (auto* copyAll = f.Find<StyleButton>("cmdCopyGAICRAll"))
-        QObject::connect(copyAll, &StyleButton::Click, &f, [this] { cmdCopyGAICRAll_Click(); });
+    Editor_BindDrop(*lstGAICR_List, f, [this](DataObject& data) { lstGAICR_List_OLEDragDrop(data); });
+    Editor_BindPictureMouse(*picGAICR_Picture, f, std::bind_front(&GaiEditorPage::picGAICR_Picture_MouseDown, this),
+                            std::bind_front(&GaiEditorPage::picGAICR_Picture_MouseMove, this), std::bind_front(&GaiEditorPage::picGAICR_Picture_MouseUp, this));
+    Editor_BindOptionalClick(f, "cmdCopyGAICR", [this] { cmdCopyGAICR_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyGAICRAll", [this] { cmdCopyGAICRAll_Click(); });
 
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
@@ -134,17 +124,11 @@ void GaiEditorPage::Bind()
 void GaiEditorPage::GAICR_Layout()
 {
     picGAICR_Picture->SetBounds(0, 0, picGAICR_PictureBorder->width(), picGAICR_PictureBorder->height());
-    const struct {
-        const char* name;
-        int index;
-        const char* picture;
-    } kPictures[] = {
+    Editor_SetButtonPictures(f, {
         {"cmdGAICR_Add", -1, "EDIT_ADD"},         {"cmdGAICR_Remove", -1, "EDIT_REMOVE"},
         {"cmdGAICR_MoveFrame", 0, "EDIT_UP"},     {"cmdGAICR_MoveFrame", 1, "EDIT_DOWN"},
         {"cmdGAICR_Clean", -1, "EDIT_CLEAN"},     {"cmdGAICR_GIType", -1, "EDIT_COPYALL"},
-    };
-    for (const auto& p : kPictures)
-        Button(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+    });
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 2; ++k)
             Button(kXYSpins[i], k).SetPicture(LoadResPicture(k == 0 ? "EDIT_SPINUP" : "EDIT_SPINDOWN"));
@@ -331,13 +315,10 @@ void GaiEditorPage::cmdGAICR_OpenGAI_Click()
 {
     if (m_bGAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(g_sLang_GAIFiles + " (*.gai)|*.gai");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName(m_sGAIFile);
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, g_sLang_GAIFiles + " (*.gai)|*.gai", m_sGAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     m_sGAIFile = GetFileName(path);
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
@@ -439,13 +420,10 @@ void GaiEditorPage::cmdGAICR_SaveGAI_Click()
         frmLog_Get().hide();
     else if (MsgBox(g_sLang_GAIHasErrors, MsgIcon::Exclamation, MsgButtons::YesNo, g_sLang_Errors) != MsgResult::Yes)
         return;
-    f.dlgSave->SetFlags(2);
-    f.dlgSave->SetFilter(g_sLang_GAIFiles + " (*.gai)|*.gai");
-    f.dlgSave->SetInitDir(g_Options.OpenDir);
-    f.dlgSave->SetFileName(m_sGAIFile);
-    if (!f.dlgSave->Show())
+    const std::optional<std::string> chosen = Editor_AskSave(f, g_sLang_GAIFiles + " (*.gai)|*.gai", m_sGAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgSave->FileName();
+    const std::string path = *chosen;
     {
         // Busy: nothing from outside can change the frames the writer reads while it yields.
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
@@ -463,15 +441,10 @@ void GaiEditorPage::cmdGAICR_Add_Click()
 {
     if (m_bGAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x81200);
-    f.dlgOpen->SetFilter(g_sLang_PNGGIFiles + " (*.png, *.gi)|*.png;*.gi");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    const bool chosen = f.dlgOpen->Show();
-    f.dlgOpen->SetFlags(0x1000);
+    const std::optional<std::vector<std::string>> chosen = Editor_AskOpenMany(f, g_sLang_PNGGIFiles + " (*.png, *.gi)|*.png;*.gi");
     if (!chosen)
         return;
-    const std::vector<std::string> files = f.dlgOpen->FileNames();
+    const std::vector<std::string> files = *chosen;
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         frames.StopPlay();
@@ -679,23 +652,9 @@ void GaiEditorPage::GAICR_DrawFrame(int32_t i)
         return;
     }
     const ImageBuf& fr = m_GAIFrames[static_cast<size_t>(i)];
-    const int bw = picGAICR_PictureBorder->width(), bh = picGAICR_PictureBorder->height();
-    const int w = std::max(bw, fr.Width), h = std::max(bh, fr.Height);
-    // A picture that a drag moved keeps its place as far as it still covers the border.
-    const int x0 = w > bw ? std::clamp(pic.x(), bw - w, 0) : 0;
-    const int y0 = h > bh ? std::clamp(pic.y(), bh - h, 0) : 0;
-    pic.SetBounds(x0, y0, w, h);
-    pic.Cls();
-    if (w > bw || h > bh) {
-        pic.SetMouseIcon(Drag_Hands().open);
-        pic.SetMousePointer(99);
-    } else {
-        pic.SetMousePointer(0);
-    }
+    const FramePlace at = Editor_PlaceFrame(pic, *picGAICR_PictureBorder, fr.Width, fr.Height);
     if (fr.Width >= 1 && fr.Height >= 1) {
-        const int x = w > fr.Width ? (w - fr.Width) / 2 : 0;
-        const int y = h > fr.Height ? (h - fr.Height) / 2 : 0;
-        DrawBufFast(pic.hDC(), x, y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
+        DrawBufFast(pic.hDC(), at.x, at.y, fr.Buf, fr.Width, fr.Height, static_cast<uint32_t>(g_Options.BackColor2));
         pic.Refresh();
     }
     GAICR_ShowFrameCount();

@@ -73,14 +73,9 @@ void GICreatorPage::Bind()
     for (int i = 0; i < 4; ++i)
         QObject::connect(optGICR_Layer[i], &XP_OptionButton::Change, &f, [this, i] { optGICR_Layer_Change(i); });
 
-    QObject::connect(picGICR_Picture, &SurfaceWidget::MouseDown, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGICR_Picture_MouseDown(b, s, x, y); });
-    QObject::connect(picGICR_Picture, &SurfaceWidget::MouseMove, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGICR_Picture_MouseMove(b, s, x, y); });
-    QObject::connect(picGICR_Picture, &SurfaceWidget::MouseUp, &f,
-                     [this](int16_t& b, int16_t& s, float& x, float& y) { picGICR_Picture_MouseUp(b, s, x, y); });
-    if (auto* copy = f.Find<StyleButton>("cmdCopyGICR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyGICR_Click(); });
+    Editor_BindPictureMouse(*picGICR_Picture, f, std::bind_front(&GICreatorPage::picGICR_Picture_MouseDown, this),
+                            std::bind_front(&GICreatorPage::picGICR_Picture_MouseMove, this), std::bind_front(&GICreatorPage::picGICR_Picture_MouseUp, this));
+    Editor_BindOptionalClick(f, "cmdCopyGICR", [this] { cmdCopyGICR_Click(); });
 
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
@@ -276,13 +271,10 @@ void GICreatorPage::cmdGICR_OpenPNG_Click()
 {
     if (m_bGICRBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(g_sLang_PNGFiles + " (*.png)|*.png");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, g_sLang_PNGFiles + " (*.png)|*.png", "");
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     f.dlgOpen->SetFileName("");
     GICR_Clean();
     if (GICR_LoadPNG(path)) {
@@ -300,13 +292,10 @@ void GICreatorPage::cmdGICR_OpenGI_Click()
 {
     if (m_bGICRBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(g_sLang_GIFiles + " (*.gi)|*.gi");
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, g_sLang_GIFiles + " (*.gi)|*.gi", "");
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     f.dlgOpen->SetFileName("");
     GICR_Clean();
     ByteBuf bytes;
@@ -352,13 +341,10 @@ void GICreatorPage::cmdGICR_CreateGI_Click()
 {
     if (m_bGICRBusy || !(m_bGICRImage || m_bGICRGIFile))
         return;
-    f.dlgSave->SetFlags(2);
-    f.dlgSave->SetFilter(g_sLang_GIFiles + " (*.gi)|*.gi");
-    f.dlgSave->SetInitDir(g_Options.OpenDir);
-    f.dlgSave->SetFileName(GetFileTitle(m_sGICRFile));
-    if (!f.dlgSave->Show())
+    const std::optional<std::string> chosen = Editor_AskSave(f, g_sLang_GIFiles + " (*.gi)|*.gi", GetFileTitle(m_sGICRFile));
+    if (!chosen)
         return;
-    const std::string path = f.dlgSave->FileName();
+    const std::string path = *chosen;
     if (m_bGICRImage) {
         // A close while the writer yields waits for it: the picture asked for is still written.
         ByteBuf out;
@@ -463,24 +449,10 @@ void GICreatorPage::GICR_Draw(int32_t layer)
     MakeLayer(layer);
     const ImageBuf& shown = m_GICRLayers[layer];
     PictureBox& pic = *picGICR_Picture;
-    const int bw = picGICR_PictureBorder->width(), bh = picGICR_PictureBorder->height();
     const int lw = shown.Width, lh = shown.Height;
-    const int w = std::max(bw, lw), h = std::max(bh, lh);
-    // A picture that a drag moved keeps its place as far as it still covers the border.
-    const int x0 = w > bw ? std::clamp(pic.x(), bw - w, 0) : 0;
-    const int y0 = h > bh ? std::clamp(pic.y(), bh - h, 0) : 0;
-    pic.SetBounds(x0, y0, w, h);
-    pic.Cls();
-    if (w > bw || h > bh) {
-        pic.SetMouseIcon(Drag_Hands().open);
-        pic.SetMousePointer(99);
-    } else {
-        pic.SetMousePointer(0);
-    }
+    const FramePlace at = Editor_PlaceFrame(pic, *picGICR_PictureBorder, lw, lh);
     if (lw >= 1 && lh >= 1 && shown.Buf.size() >= static_cast<size_t>(lw) * static_cast<size_t>(lh) * 4) {
-        const int x = w > lw ? (w - lw) / 2 : 0;
-        const int y = h > lh ? (h - lh) / 2 : 0;
-        DrawBufFast(pic.hDC(), x, y, shown.Buf, lw, lh, static_cast<uint32_t>(g_Options.BackColor2));
+        DrawBufFast(pic.hDC(), at.x, at.y, shown.Buf, lw, lh, static_cast<uint32_t>(g_Options.BackColor2));
         pic.Refresh();
     }
     GICR_ShowSize();

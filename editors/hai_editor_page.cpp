@@ -191,37 +191,25 @@ void HaiEditorPage::Bind()
     QObject::connect(lstHAICR_List2, &XP_ListBox::Click, &f, [this] { lstHAICR_List2_Click(); });
     for (int list = 0; list < 2; ++list) {
         XP_ListBox* box = list == 0 ? lstHAICR_List : lstHAICR_List2;
-        box->SetOLEDropMode(1);
-        QObject::connect(box, &SurfaceWidget::OLEDragDrop, &f,
-                         [this, list](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) {
-                             lstHAICR_OLEDragDrop(data, list);
-                         });
+        Editor_BindDrop(*box, f, [this, list](DataObject& data) { lstHAICR_OLEDragDrop(data, list); });
     }
 
-    if (auto* copy = f.Find<StyleButton>("cmdCopyHAICR"))
-        QObject::connect(copy, &StyleButton::Click, &f, [this] { cmdCopyHAICR_Click(); });
-    if (auto* copyAll = f.Find<StyleButton>("cmdCopyHAICRAll"))
-        QObject::connect(copyAll, &StyleButton::Click, &f, [this] { cmdCopyHAICRAll_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyHAICR", [this] { cmdCopyHAICR_Click(); });
+    Editor_BindOptionalClick(f, "cmdCopyHAICRAll", [this] { cmdCopyHAICRAll_Click(); });
     handoffSource = Handoff_ViewerSource(f.viewer);
     bound_ = true;
 }
 
 void HaiEditorPage::HAICR_Layout()
 {
-    const struct {
-        const char* name;
-        int index;
-        const char* picture;
-    } kPictures[] = {
+    Editor_SetButtonPictures(f, {
         {"cmdHAICR_Add", 0, "EDIT_ADD"},         {"cmdHAICR_Add", 1, "EDIT_ADD"},
         {"cmdHAICR_Remove", -1, "EDIT_REMOVE"},  {"cmdHAICR_Remove2", -1, "EDIT_REMOVE"},
         {"cmdHAICR_MoveFrame", 0, "EDIT_UP"},    {"cmdHAICR_MoveFrame", 1, "EDIT_DOWN"},
         {"cmdHAICR_Clean", -1, "EDIT_CLEAN"},    {"cmdHAICR_Clean2", -1, "EDIT_CLEAN"},
         {"cmdHAICR_Copy", -1, "EDIT_COPY"},      {"cmdHAICR_Copy2", -1, "EDIT_COPY"},
         {"cmdHAICR_CopyAll", -1, "EDIT_COPYALL"}, {"cmdHAICR_CopyAll2", -1, "EDIT_COPYALL"},
-    };
-    for (const auto& p : kPictures)
-        Button(p.name, p.index).SetPicture(LoadResPicture(p.picture));
+    });
     Button("cmdHAICR_Play").SetPicture(frmRes.imgPlay);
     HAICR_UpdateControls();
     HAICR_ShowFrameCount();
@@ -317,13 +305,10 @@ void HaiEditorPage::cmdHAICR_OpenHAI_Click()
 {
     if (m_bHAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x1000);
-    f.dlgOpen->SetFilter(kHAIFilter);
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName(m_sHAIFile);
-    if (!f.dlgOpen->Show())
+    const std::optional<std::string> chosen = Editor_AskOpen(f, kHAIFilter, m_sHAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgOpen->FileName();
+    const std::string path = *chosen;
     {
         BusyGuard busy(m_bHAIBusy, [this] { HAICR_UpdateControls(); });
         ByteBuf buf;
@@ -363,13 +348,10 @@ void HaiEditorPage::cmdHAICR_SaveHAI_Click()
 {
     if (m_bHAIBusy || FrameCount() < 1)
         return;
-    f.dlgSave->SetFlags(2);
-    f.dlgSave->SetFilter(kHAIFilter);
-    f.dlgSave->SetInitDir(g_Options.OpenDir);
-    f.dlgSave->SetFileName(m_sHAIFile);
-    if (!f.dlgSave->Show())
+    const std::optional<std::string> chosen = Editor_AskSave(f, kHAIFilter, m_sHAIFile);
+    if (!chosen)
         return;
-    const std::string path = f.dlgSave->FileName();
+    const std::string path = *chosen;
     {
         BusyGuard busy(m_bHAIBusy, [this] { HAICR_UpdateControls(); });
         ByteBuf out;
@@ -395,15 +377,10 @@ void HaiEditorPage::cmdHAICR_Add_Click(int32_t index)
 {
     if (m_bHAIBusy)
         return;
-    f.dlgOpen->SetFlags(0x81200);
-    f.dlgOpen->SetFilter(kPNGFilter);
-    f.dlgOpen->SetInitDir(g_Options.OpenDir);
-    f.dlgOpen->SetFileName("");
-    const bool chosen = f.dlgOpen->Show();
-    f.dlgOpen->SetFlags(0x1000);
+    const std::optional<std::vector<std::string>> chosen = Editor_AskOpenMany(f, kPNGFilter);
     if (!chosen)
         return;
-    const std::vector<std::string> files = f.dlgOpen->FileNames();
+    const std::vector<std::string> files = *chosen;
     {
         BusyGuard busy(m_bHAIBusy, [this] { HAICR_UpdateControls(); });
         frames.StopPlay();

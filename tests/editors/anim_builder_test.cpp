@@ -2,43 +2,27 @@
 
 #include <filesystem>
 
+#include "editor_fixture.h"
 #include "controls/check_box.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "formats/gai.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/file_bytes.h"
 #include "support/picture_files.h"
+#include "support/picture_of.h"
 #include "support/render_png.h"
 
 namespace {
 
-// A w x h picture of 0xAARRGGBB pixels given top row first, rows stored bottom-up.
-ImageBuf Pic(int32_t w, int32_t h, const std::vector<uint32_t>& topDown)
-{
-    ImageBuf img;
-    img.Width = w;
-    img.Height = h;
-    img.Buf.resize(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t c = topDown[static_cast<size_t>(y) * w + x];
-            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>(c >> (8 * k));
-        }
-    return img;
-}
-
 constexpr uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, K = 0xFF000000, W = 0xFFFFFFFF, O = 0;
 
 // Three 4 x 2 frames: the second turns two pixels green and one clear, the third one blue.
-const ImageBuf kF0 = Pic(4, 2, {R, R, R, R, K, K, K, K});
-const ImageBuf kF1 = Pic(4, 2, {R, G, G, R, K, K, O, K});
-const ImageBuf kF2 = Pic(4, 2, {R, G, G, B, K, K, O, W});
+const ImageBuf kF0 = PictureOf(4, 2, {R, R, R, R, K, K, K, K});
+const ImageBuf kF1 = PictureOf(4, 2, {R, G, G, R, K, K, O, K});
+const ImageBuf kF2 = PictureOf(4, 2, {R, G, G, B, K, K, O, W});
 
 // The pixels of cur that differ from prev, the rest zero.
 std::vector<uint8_t> Delta(const ImageBuf& prev, const ImageBuf& cur)
@@ -73,7 +57,7 @@ private:
     WorkDisplay* previous_ = nullptr;
 };
 
-class AnimBuilderTest : public MainWindowTest {
+class AnimBuilderTest : public EditorTest {
 protected:
     AnimBuilderPage& a() { return f().animcr; }
 
@@ -84,12 +68,6 @@ protected:
         VXGF_DIB_Free(dib);
         return added;
     }
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     void AddThree()
     {
         ASSERT_TRUE(Add(kF0, "f0"));
@@ -98,7 +76,6 @@ protected:
     }
     std::string Info() { return C<Label>("lblAnimCR_Info").Caption(); }
     std::string GenCaption() { return C<StyleButton>("cmdAnimCR_Gen").Caption(); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
     // A preview of one picture for the viewer's hand-offs.
     void GivePreview(HDIB dib, int32_t count = 1)
     {
@@ -217,7 +194,7 @@ TEST_F(AnimBuilderTest, SaveWritesNumberedFilesOfTheProcessedFramesAndNotTheChos
 TEST_F(AnimBuilderTest, SendGivesTheGaiEditorTheProcessedFramesOverABackground)
 {
     Start();
-    ASSERT_TRUE(f().gaicr.GAICR_AddFrameFromBuf(Pic(2, 2, {R, R, R, R}), "old"));
+    ASSERT_TRUE(f().gaicr.GAICR_AddFrameFromBuf(PictureOf(2, 2, {R, R, R, R}), "old"));
     AddThree();
     a().cmdAnimCR_Gen_Click();
     std::vector<std::string> seen;
@@ -263,7 +240,7 @@ TEST_F(AnimBuilderTest, SendGivesTheGaiEditorTheProcessedFramesOverABackground)
 TEST_F(AnimBuilderTest, ASendIsRefusedWhileTheGaiEditorIsBusy)
 {
     Start();
-    ASSERT_TRUE(f().gaicr.GAICR_AddFrameFromBuf(Pic(2, 2, {R, R, R, R}), "old"));
+    ASSERT_TRUE(f().gaicr.GAICR_AddFrameFromBuf(PictureOf(2, 2, {R, R, R, R}), "old"));
     AddThree();
     a().cmdAnimCR_Gen_Click();
     f().gaicr.m_bGAIBusy = true;
@@ -321,8 +298,8 @@ TEST_F(AnimBuilderTest, NoSourceFrameArrivesWhileTheProcessedSetIsShownOrBuilt)
 TEST_F(AnimBuilderTest, TheFirstFrameFixesTheSizeUntilClear)
 {
     Start();
-    const ImageBuf wide = Pic(200, 100, std::vector<uint32_t>(200 * 100, R));
-    const ImageBuf tall = Pic(100, 200, std::vector<uint32_t>(200 * 100, G));
+    const ImageBuf wide = PictureOf(200, 100, std::vector<uint32_t>(200 * 100, R));
+    const ImageBuf tall = PictureOf(100, 200, std::vector<uint32_t>(200 * 100, G));
     EXPECT_FALSE(a().AnimCR_AddFrameFromDIB(0, "none"));
     ASSERT_TRUE(Add(wide, "wide"));
     EXPECT_FALSE(Add(tall, "tall"));
@@ -340,7 +317,7 @@ TEST_F(AnimBuilderTest, TheFirstFrameFixesTheSizeUntilClear)
 TEST_F(AnimBuilderTest, RefusedFilesAreNamedOnceAfterTheLoop)
 {
     const std::string good = Png("good.png", kF0);
-    const std::string other = Png("other.png", Pic(2, 2, {R, R, R, R}));
+    const std::string other = Png("other.png", PictureOf(2, 2, {R, R, R, R}));
     std::filesystem::create_directories(root / "folder");
     Start();
     ASSERT_TRUE(Add(kF1, "first"));
@@ -385,7 +362,7 @@ TEST_F(AnimBuilderTest, RemoveAndMoveKeepRowsAndFramesTogether)
     EXPECT_EQ(a().FrameCount(), 0);
     EXPECT_EQ(C<Label>("lblAnimCR_Size").Caption(), "|");
     EXPECT_EQ(C<Label>("lblAnimCR_Frames").Caption(), "Кадры: 0");
-    EXPECT_TRUE(Add(Pic(1, 1, {B}), "any"));
+    EXPECT_TRUE(Add(PictureOf(1, 1, {B}), "any"));
 }
 
 TEST_F(AnimBuilderTest, ScreenshotWithFrames)
@@ -396,9 +373,9 @@ TEST_F(AnimBuilderTest, ScreenshotWithFrames)
     for (int y = 30; y < 90; ++y)
         for (int x = 40; x < 100; ++x)
             a1[static_cast<size_t>(y) * 160 + x] = 0xFFE0A030;
-    ASSERT_TRUE(Add(Pic(160, 120, a0), "walk_000.png"));
-    ASSERT_TRUE(Add(Pic(160, 120, a1), "walk_001.png"));
-    ASSERT_TRUE(Add(Pic(160, 120, a0), "walk_002.png"));
+    ASSERT_TRUE(Add(PictureOf(160, 120, a0), "walk_000.png"));
+    ASSERT_TRUE(Add(PictureOf(160, 120, a1), "walk_001.png"));
+    ASSERT_TRUE(Add(PictureOf(160, 120, a0), "walk_002.png"));
     C<XP_ListBox>("lstAnimCR_List").SetListIndex(1);
     QApplication::processEvents();
     Snapshot(f(), "anim_builder");

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include "editor_fixture.h"
 #include "controls/check_box.h"
 #include "controls/frame.h"
 #include "controls/open_dialog.h"
@@ -14,71 +15,23 @@
 #include "formats/gai.h"
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "services/ui/log_window.h"
 #include "support/gi_stream.h"
 #include "support/picture_files.h"
+#include "support/picture_of.h"
 #include "support/render_png.h"
+#include "support/yield_injector.h"
 
 namespace {
 
-// A w x h picture at (sx, sy) of 0xAARRGGBB pixels given top row first.
-ImageBuf Pic(int32_t w, int32_t h, const std::vector<uint32_t>& topDown, int32_t sx = 0, int32_t sy = 0)
-{
-    ImageBuf img;
-    img.StartX = sx;
-    img.StartY = sy;
-    img.Width = w;
-    img.Height = h;
-    img.Buf.resize(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t c = topDown[static_cast<size_t>(y) * w + x];
-            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>(c >> (8 * k));
-        }
-    return img;
-}
-
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0;
 
-// A work display that forwards to the window's and runs an action at one yield.
-class YieldInjector : public WorkDisplay {
-public:
-    explicit YieldInjector(WorkDisplay& window) : window_(window) { previous_ = SetWorkDisplay(this); }
-    ~YieldInjector() override { SetWorkDisplay(previous_); }
-    int32_t at = -1;
-    int32_t yields = 0;
-    std::function<void()> action;
-    void SetMax(int32_t max) override { window_.SetMax(max); }
-    void SetValue(int32_t value) override { window_.SetValue(value); }
-    void SetLabel(WorkLabel label, const std::string& text) override { window_.SetLabel(label, text); }
-    void Yield() override
-    {
-        if (yields++ == at && action)
-            action();
-        window_.Yield();
-    }
-
-private:
-    WorkDisplay& window_;
-    WorkDisplay* previous_ = nullptr;
-};
-
-class GaiEditorTest : public MainWindowTest {
+class GaiEditorTest : public EditorTest {
 protected:
     GaiEditorPage& g() { return f().gaicr; }
 
-    // A PNG file of the picture; its path.
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     void Open(const std::string& path)
     {
         dialogs.openAnswer = {path};
@@ -89,8 +42,6 @@ protected:
         dialogs.saveAnswer = path;
         g().cmdGAICR_SaveGAI_Click();
     }
-    TextBox& Txt(const char* name) { return C<TextBox>(name); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
 
     struct Read {
         int32_t n = 0, sx = 0, sy = 0, w = 0, h = 0, bg = -1;
@@ -112,10 +63,10 @@ protected:
 };
 
 // Opaque, alpha only 0 and 255, one partial pixel.
-const ImageBuf kOpaque = Pic(4, 3, std::vector<uint32_t>(12, kRed));
-const ImageBuf kHoles = Pic(5, 4, {kClear, kGreen, kGreen, kGreen, kClear, kGreen, kGreen, kGreen, kGreen, kGreen,
+const ImageBuf kOpaque = PictureOf(4, 3, std::vector<uint32_t>(12, kRed));
+const ImageBuf kHoles = PictureOf(5, 4, {kClear, kGreen, kGreen, kGreen, kClear, kGreen, kGreen, kGreen, kGreen, kGreen,
                                        kGreen, kGreen, kGreen, kGreen, kGreen, kClear, kGreen, kGreen, kGreen, kClear});
-const ImageBuf kPartial = Pic(3, 3, {kBlue, kBlue, kBlue, kBlue, 0x80102030, kBlue, kBlue, kBlue, kBlue});
+const ImageBuf kPartial = PictureOf(3, 3, {kBlue, kBlue, kBlue, kBlue, 0x80102030, kBlue, kBlue, kBlue, kBlue});
 
 TEST_F(GaiEditorTest, ThreePngsMakeAProjectThatSavesAsTheWriterEncodesIt)
 {
@@ -186,10 +137,10 @@ TEST_F(GaiEditorTest, AnOpenedFileKeepsPlacesTypesDelaysAndItsUndrawnStreamThrou
         fr.Delay = delay;
         src.push_back(fr);
     };
-    frame(Pic(8, 4, std::vector<uint32_t>(32, kClear)), 1, 10);
+    frame(PictureOf(8, 4, std::vector<uint32_t>(32, kClear)), 1, 10);
     src.back().Buf[3] = 255;  // one opaque black pixel
-    frame(Pic(3, 2, {kRed, 0x80FF0000, kClear, kGreen, kGreen, 0x40000000}), 2, 20);
-    frame(Pic(8, 4, std::vector<uint32_t>(32, kBlue)), 4, 30);
+    frame(PictureOf(3, 2, {kRed, 0x80FF0000, kClear, kGreen, kGreen, 0x40000000}), 2, 20);
+    frame(PictureOf(8, 4, std::vector<uint32_t>(32, kBlue)), 4, 30);
     ImageBuf five;
     five.StartX = 100;
     five.StartY = 50;
@@ -248,8 +199,8 @@ TEST_F(GaiEditorTest, AnOpenedFileKeepsPlacesTypesDelaysAndItsUndrawnStreamThrou
 TEST_F(GaiEditorTest, TheCheckLogsEachFindingAndASaveWithErrorsAsks)
 {
     Start();
-    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(Pic(10, 10, std::vector<uint32_t>(100, kRed)), "a"));
-    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(Pic(20, 5, std::vector<uint32_t>(100, kRed), -5, 0), "b"));
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(PictureOf(10, 10, std::vector<uint32_t>(100, kRed)), "a"));
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(PictureOf(20, 5, std::vector<uint32_t>(100, kRed), -5, 0), "b"));
     messages.answer = MsgResult::No;
     Save(root / "x.gai");
     EXPECT_EQ(frmLog_Get().Text(),
@@ -272,7 +223,7 @@ TEST_F(GaiEditorTest, MutationsAtAYieldOfAnOpenOrASaveChangeNothing)
 {
     std::vector<ImageBuf> src;
     for (int i = 0; i < 50; ++i) {
-        src.push_back(Pic(4, 4, std::vector<uint32_t>(16, 0xFF000000u | static_cast<uint32_t>(i * 5000))));
+        src.push_back(PictureOf(4, 4, std::vector<uint32_t>(16, 0xFF000000u | static_cast<uint32_t>(i * 5000))));
         src.back().Delay = i;
     }
     ByteBuf file;
@@ -552,7 +503,7 @@ TEST_F(GaiEditorTest, ScreenshotWithFrames)
 {
     Start();
     f().SelectPage(kPageGAIEditor);
-    ImageBuf big = Pic(120, 90, std::vector<uint32_t>(120 * 90, 0xFF3C78C8));
+    ImageBuf big = PictureOf(120, 90, std::vector<uint32_t>(120 * 90, 0xFF3C78C8));
     for (int y = 20; y < 70; ++y)
         for (int x = 30; x < 90; ++x)
             big.Buf[(static_cast<size_t>(89 - y) * 120 + x) * 4 + 3] = static_cast<uint8_t>(x < 60 ? 0 : 128);
@@ -579,7 +530,7 @@ TEST_F(GaiEditorTest, TheViewerHandsOverTheShownFrameOrEveryFrame)
 {
     std::vector<ImageBuf> src;
     for (int i = 0; i < 10; ++i)
-        src.push_back(Pic(6, 5, std::vector<uint32_t>(30, 0xFF000000u | static_cast<uint32_t>(i * 999))));
+        src.push_back(PictureOf(6, 5, std::vector<uint32_t>(30, 0xFF000000u | static_cast<uint32_t>(i * 999))));
     ByteBuf file;
     ASSERT_TRUE(GAI_Write(file, 0, 0, 6, 5, src, 10, false, false, true));
     SaveBytes(root / "walk.gai", file);
@@ -626,7 +577,7 @@ TEST_F(GaiEditorTest, ALargeFrameIsDrawnFromTheCornerAndDragScrolls)
     f().SelectPage(kPageGAIEditor);
     auto& border = C<PictureBox>("picGAICR_PictureBorder");
     const int w = border.width() + 200, h = border.height() + 100;
-    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(Pic(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, kRed)), "big"));
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(PictureOf(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, kRed)), "big"));
     auto& pic = C<PictureBox>("picGAICR_Picture");
     EXPECT_EQ(pic.width(), w);
     EXPECT_EQ(pic.MousePointer(), 99);
@@ -667,7 +618,7 @@ TEST_F(GaiEditorTest, ACloseDuringADropStopsTheLoopAndTheWindowGoesAfterIt)
 
 TEST_F(GaiEditorTest, ACloseDuringAnOpenInstallsNothing)
 {
-    std::vector<ImageBuf> src(20, Pic(4, 4, std::vector<uint32_t>(16, kRed)));
+    std::vector<ImageBuf> src(20, PictureOf(4, 4, std::vector<uint32_t>(16, kRed)));
     ByteBuf file;
     ASSERT_TRUE(GAI_Write(file, 0, 0, 4, 4, src, 20, false, false, true));
     SaveBytes(root / "twenty.gai", file);

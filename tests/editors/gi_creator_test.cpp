@@ -8,83 +8,38 @@
 
 #include <QTimer>
 
+#include "editor_fixture.h"
 #include "controls/check_box.h"
 #include "controls/option_button.h"
 #include "controls/style_button.h"
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/gi_stream.h"
 #include "support/picture_files.h"
+#include "support/picture_of.h"
 #include "support/render_png.h"
+#include "support/yield_injector.h"
 
 namespace {
 
-// A w x h picture of 0xAARRGGBB pixels given by pixel(x, y), y from the top.
-template <class PixelFn>
-ImageBuf Pic(int32_t w, int32_t h, PixelFn pixel)
-{
-    ImageBuf img;
-    img.Width = w;
-    img.Height = h;
-    img.Buf.resize(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t c = pixel(x, y);
-            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>(c >> (8 * k));
-        }
-    return img;
-}
-
 // 40 x 30 with a clear margin around an opaque block at x 5..34, y 4..25.
-const ImageBuf kMargin = Pic(40, 30, [](int x, int y) -> uint32_t {
+const ImageBuf kMargin = PictureOf(40, 30, [](int x, int y) -> uint32_t {
     return x >= 5 && x < 35 && y >= 4 && y < 26 ? 0xFF000000u | static_cast<uint32_t>(x * 6 << 16 | y * 8 << 8 | 90) : 0;
 });
-const ImageBuf kOpaque = Pic(6, 4, [](int x, int y) { return 0xFF102030u + static_cast<uint32_t>(x + 7 * y); });
+const ImageBuf kOpaque = PictureOf(6, 4, [](int x, int y) { return 0xFF102030u + static_cast<uint32_t>(x + 7 * y); });
 // Partial alpha in the middle, opaque and clear pixels around it.
-const ImageBuf kPartial = Pic(8, 6, [](int x, int y) -> uint32_t {
+const ImageBuf kPartial = PictureOf(8, 6, [](int x, int y) -> uint32_t {
     if (x == 0)
         return 0;
     return (x < 4 ? 0xFF000000u : 0x80000000u) | static_cast<uint32_t>(x * 30 << 16 | y * 40);
 });
 
-// A work display that forwards to the window's and runs an action at one yield.
-class YieldHook : public WorkDisplay {
-public:
-    explicit YieldHook(WorkDisplay& window) : window_(window) { previous_ = SetWorkDisplay(this); }
-    ~YieldHook() override { SetWorkDisplay(previous_); }
-    int32_t at = 0;
-    int32_t yields = 0;
-    std::function<void()> action;
-    void SetMax(int32_t max) override { window_.SetMax(max); }
-    void SetValue(int32_t value) override { window_.SetValue(value); }
-    void SetLabel(WorkLabel label, const std::string& text) override { window_.SetLabel(label, text); }
-    void Yield() override
-    {
-        if (yields++ == at && action)
-            action();
-        window_.Yield();
-    }
-
-private:
-    WorkDisplay& window_;
-    WorkDisplay* previous_ = nullptr;
-};
-
-class GICreatorTest : public MainWindowTest {
+class GICreatorTest : public EditorTest {
 protected:
     GICreatorPage& g() { return f().gicr; }
 
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     std::string File(const std::string& name, const ByteBuf& bytes)
     {
         const std::string path = root / name;
@@ -114,8 +69,6 @@ protected:
         VXGF_DIB_Free(dib);
         return taken;
     }
-    TextBox& Txt(const char* name) { return C<TextBox>(name); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
     XP_OptionButton& Opt(const char* name, int index) { return C<XP_OptionButton>(name, index); }
     // "1" for each enabled option of the array.
     std::string Enables(const char* name, int count)
@@ -518,7 +471,7 @@ TEST_F(GICreatorTest, WhileEncodingTheOpensTheCleanAndTheHandOffAreRefused)
                          [] { return uint64_t{1}; }, [](int32_t) { return std::string("other"); }};
     bool checked = false;
     {
-        YieldHook hook(f());
+        YieldInjector hook(f());
         hook.action = [&] {
             checked = true;
             EXPECT_TRUE(g().Busy());
@@ -552,7 +505,7 @@ TEST_F(GICreatorTest, ACloseWhileEncodingWritesThePictureAndTheWindowGoesAfter)
     ASSERT_TRUE(FromView(kPartial));
     const ByteBuf want = Encoded(g().m_GICRLayers[0], 0, 0, 2, 2, true);
     {
-        YieldHook hook(f());
+        YieldInjector hook(f());
         hook.action = [&] { QTimer::singleShot(0, &f(), [&] { f().close(); }); };
         Create(root / "closing.gi");
     }
@@ -592,7 +545,7 @@ TEST_F(GICreatorTest, APictureLargerInOneDirectionGrowsTheBoxThatWayOnly)
     f().SelectPage(kPageGICreator);
     auto& border = C<PictureBox>("picGICR_PictureBorder");
     const int w = 20, h = border.height() + 60;
-    ASSERT_TRUE(FromView(Pic(w, h, [](int, int) { return 0xFFFF0000u; })));
+    ASSERT_TRUE(FromView(PictureOf(w, h, [](int, int) { return 0xFFFF0000u; })));
     auto& pic = C<PictureBox>("picGICR_Picture");
     EXPECT_EQ(pic.width(), border.width());
     EXPECT_EQ(pic.height(), h);
@@ -615,7 +568,7 @@ TEST_F(GICreatorTest, ScreenshotWithAPicture)
 {
     Start();
     f().SelectPage(kPageGICreator);
-    ImageBuf picture = Pic(160, 120, [](int x, int y) -> uint32_t {
+    ImageBuf picture = PictureOf(160, 120, [](int x, int y) -> uint32_t {
         const uint32_t a = x < 20 || y < 15 ? 0 : (x > 120 ? 0x80 : 0xFF);
         return a << 24 | static_cast<uint32_t>(60 + x) << 16 | static_cast<uint32_t>(80 + y) << 8 | 200;
     });

@@ -5,36 +5,21 @@
 
 #include <QTimer>
 
+#include "editor_fixture.h"
 #include "controls/open_dialog.h"
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "formats/hai.h"
-#include "mainwindow/main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/fifo.h"
 #include "support/picture_files.h"
+#include "support/picture_of.h"
 #include "support/render_png.h"
+#include "support/yield_injector.h"
 
 namespace {
-
-// A w x h picture of 0xAARRGGBB pixels given top row first.
-ImageBuf Pic(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& colour)
-{
-    ImageBuf img;
-    img.Width = w;
-    img.Height = h;
-    img.Buf.resize(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t c = colour(x, y);
-            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>(c >> (8 * k));
-        }
-    return img;
-}
 
 // A foreign indexed frame: w x h, stripes of palette entries 1..3, the rest clear.
 ImageBuf Indexed(int32_t w, int32_t h, int32_t paletteSize, uint8_t shade)
@@ -55,41 +40,12 @@ ImageBuf Indexed(int32_t w, int32_t h, int32_t paletteSize, uint8_t shade)
     return fr;
 }
 
-class YieldInjector : public WorkDisplay {
-public:
-    explicit YieldInjector(WorkDisplay& window) : window_(window) { previous_ = SetWorkDisplay(this); }
-    ~YieldInjector() override { SetWorkDisplay(previous_); }
-    int32_t at = 0;
-    int32_t yields = 0;
-    std::function<void()> action;
-    void SetMax(int32_t max) override { window_.SetMax(max); }
-    void SetValue(int32_t value) override { window_.SetValue(value); }
-    void SetLabel(WorkLabel label, const std::string& text) override { window_.SetLabel(label, text); }
-    void Yield() override
-    {
-        if (yields++ == at && action)
-            action();
-        window_.Yield();
-    }
-
-private:
-    WorkDisplay& window_;
-    WorkDisplay* previous_ = nullptr;
-};
-
-class HaiEditorTest : public MainWindowTest {
+class HaiEditorTest : public EditorTest {
 protected:
     HaiEditorPage& h() { return f().haicr; }
     XP_ListBox& List() { return C<XP_ListBox>("lstHAICR_List"); }
     XP_ListBox& List2() { return C<XP_ListBox>("lstHAICR_List2"); }
-    bool Enabled(const char* name, int index = -1) { return f().Find(name, index)->isEnabled(); }
 
-    std::string Png(const std::string& name, const ImageBuf& picture)
-    {
-        const std::string path = root / name;
-        SaveBytes(path, WrittenPicture(true, picture.Width, picture.Height, picture.Buf));
-        return path;
-    }
     std::string Hai(const std::string& name, const std::vector<ImageBuf>& frames)
     {
         ByteBuf file;
@@ -117,10 +73,10 @@ protected:
     }
 };
 
-const ImageBuf kWide = Pic(200, 100, [](int32_t x, int32_t y) {
+const ImageBuf kWide = PictureOf(200, 100, [](int32_t x, int32_t y) {
     return x < 100 ? 0xFFD04020u : (y < 50 ? 0x80207040u : 0u);
 });
-const ImageBuf kSquare = Pic(128, 128, [](int32_t x, int32_t y) {
+const ImageBuf kSquare = PictureOf(128, 128, [](int32_t x, int32_t y) {
     return 0xFF000000u | static_cast<uint32_t>(x * 2) << 16 | static_cast<uint32_t>(y * 2) << 8 | 0x40u;
 });
 

@@ -20,6 +20,7 @@
 #include "platform/ui/input.h"
 #include "services/files.h"
 #include "services/work.h"
+#include "support/picture_of.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
 #include "support/sound_files.h"
@@ -27,23 +28,6 @@
 namespace {
 
 constexpr uint32_t kRed = 0xFFE02020, kBlue = 0xFF2040E0;
-
-// A w x h image of the pixels given as 0xAARRGGBB, top row first.
-ImageBuf Img(int32_t w, int32_t h, const std::vector<uint32_t>& topDown)
-{
-    ImageBuf img;
-    img.Width = w;
-    img.Height = h;
-    img.Buf.resize(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t c = topDown[static_cast<size_t>(y) * w + x];
-            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>(c >> (8 * k));
-        }
-    return img;
-}
 
 class ViewerTest : public MainWindowTest {
 protected:
@@ -58,7 +42,7 @@ protected:
     // A PNG of one colour.
     std::string Png(const std::string& name, int w, int h, uint32_t argb = kRed)
     {
-        const ImageBuf img = Img(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
+        const ImageBuf img = PictureOf(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
         const HDIB dib = ImageBuf_ToDIB(img);
         const std::string path = root / name;
         EXPECT_TRUE(VXGF_Write_PNG_File(path.c_str(), dib));
@@ -73,7 +57,7 @@ protected:
             std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
             for (int x = 0; x < w; ++x)
                 px[static_cast<size_t>((i * h / n) % h) * w + x] = kRed;
-            frames.push_back(Img(w, h, px));
+            frames.push_back(PictureOf(w, h, px));
             frames.back().TransType = 1;
         }
         ByteBuf out;
@@ -497,7 +481,7 @@ TEST_F(ViewerTest, ScreenshotsOfAGiAndAGaiOverItsBackground)
             else if (d2 < 55 * 55)
                 px[static_cast<size_t>(y) * n + x] = kRed;
         }
-    v().View_OpenFile(Gi("disc.gi", Img(n, n, px)));
+    v().View_OpenFile(Gi("disc.gi", PictureOf(n, n, px)));
     ASSERT_EQ(v().m_File.Count, 1);
     EXPECT_EQ(Caption("lblInfo").rfind("Тип: GI", 0), 0u);
     Snapshot(f(), "viewer_gi");
@@ -507,7 +491,7 @@ TEST_F(ViewerTest, ScreenshotsOfAGiAndAGaiOverItsBackground)
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 160; ++x)
             bg[static_cast<size_t>(y) * 160 + x] = ((x / 10 + y / 10) % 2) ? 0xFF80C080 : 0xFF408040;
-    Gi("walk.gi", Img(160, 90, bg));
+    Gi("walk.gi", PictureOf(160, 90, bg));
     v().View_OpenFile(Gai("walk.gai", 24, 160, 90, true));
     ASSERT_EQ(v().m_File.Count, 24);
     v().sldFrame->SetValue(5);

@@ -5,24 +5,12 @@
 #include <vector>
 
 #include "formats/imagebuf.h"
+#include "support/picture_of.h"
 
 // A w x h picture at (sx, sy) of the pixels given top row first.
 inline ImageBuf Picture(int32_t w, int32_t h, const std::vector<uint32_t>& topDown, int32_t sx = 0, int32_t sy = 0)
 {
-    ImageBuf img;
-    img.StartX = sx;
-    img.StartY = sy;
-    img.Width = w;
-    img.Height = h;
-    img.Buf.resize(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t c = topDown[static_cast<size_t>(y) * w + x];
-            uint8_t* p = img.Buf.data() + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
-            for (int k = 0; k < 4; ++k)
-                p[k] = static_cast<uint8_t>(c >> (8 * k));
-        }
-    return img;
+    return PictureOf(w, h, topDown, sx, sy);
 }
 
 // The pixel at x and y counted from the top.
