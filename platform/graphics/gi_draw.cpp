@@ -116,35 +116,42 @@ inline uint32_t AddPremultiplied(uint32_t d, uint32_t c, const uint8_t* unpremul
     return out;
 }
 
+#if defined(__SSE2__)
+// Four 5:6:5 colours (the low 16 bits of each lane of v) widened to 8 bits and divided
+// by their alphas a: (c * 255 + a / 2) / a, taken in float as c * (255 / a) +
+// (a / 2 + 0.5) / a. The exact value of the latter sum lies at least 0.5 / a from an
+// integer, far beyond the float's error below 256, and from 255 on the cap gives 255
+// either way. Lanes whose alpha is 0 come out undefined: callers mask them.
+inline __m128i Unpremultiply565x4(__m128i v, __m128i a)
+{
+    const __m128i k31 = _mm_set1_epi32(31), k63 = _mm_set1_epi32(63);
+    const __m128 half = _mm_set1_ps(0.5f), cap = _mm_set1_ps(255.0f);
+    const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(a));
+    const __m128 scale = _mm_mul_ps(cap, r);
+    const __m128 offset = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_srli_epi32(a, 1)), half), r);
+    auto quotient = [&](__m128i c) {
+        const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), scale), offset);
+        return _mm_cvttps_epi32(_mm_min_ps(q, cap));
+    };
+    const __m128i b5 = _mm_and_si128(v, k31), g6 = _mm_and_si128(_mm_srli_epi32(v, 5), k63), r5 = _mm_srli_epi32(v, 11);
+    const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
+    const __m128i g = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
+    const __m128i rd = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
+    return _mm_or_si128(quotient(b), _mm_or_si128(_mm_slli_epi32(quotient(g), 8), _mm_slli_epi32(quotient(rd), 16)));
+}
+#endif
+
 // n 5:6:5 pixels of premultiplied colour added to the pixels at d.
 void AddPremultipliedRun(uint8_t* d, const uint8_t* s, size_t n, const uint8_t* unpremultiplied)
 {
     size_t i = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time. The quotient (c * 255 + da / 2) / da is taken in float as
-    // c * (255 / da) + (da / 2 + 0.5) / da: the exact value of the latter sum lies at least
-    // 0.5 / da from an integer, far beyond the float's error below 256, and from 255 on the
-    // cap gives 255 either way.
-    const __m128i zero = _mm_setzero_si128(), k31 = _mm_set1_epi32(31), k63 = _mm_set1_epi32(63);
-    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), cap = _mm_set1_ps(255.0f);
+    const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i * 2)), zero);
         const __m128i da = _mm_srli_epi32(dv, 24);
-        const __m128 r = _mm_div_ps(one, _mm_cvtepi32_ps(da));  // infinite where da is 0: masked below
-        const __m128 scale = _mm_mul_ps(cap, r);
-        const __m128 offset = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_srli_epi32(da, 1)), half), r);
-        auto quotient = [&](__m128i c) {
-            const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), scale), offset);
-            return _mm_cvttps_epi32(_mm_min_ps(q, cap));
-        };
-        const __m128i b5 = _mm_and_si128(v, k31), g6 = _mm_and_si128(_mm_srli_epi32(v, 5), k63),
-                      r5 = _mm_srli_epi32(v, 11);
-        const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
-        const __m128i g = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
-        const __m128i rd = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
-        const __m128i add = _mm_or_si128(quotient(b), _mm_or_si128(_mm_slli_epi32(quotient(g), 8),
-                                                                   _mm_slli_epi32(quotient(rd), 16)));
+        const __m128i add = Unpremultiply565x4(v, da);
         const __m128i sum = _mm_adds_epu8(dv, add);  // each colour byte capped at 255, alpha as it was
         const __m128i clear = _mm_cmpeq_epi32(da, zero);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
@@ -187,29 +194,14 @@ void AlphaColourClearRun(uint8_t* d, const uint8_t* alpha, const uint8_t* colour
     size_t i = 0;
 #if defined(__SSE2__)
     // As AddPremultipliedRun, with the pixel's alpha from the alpha byte.
-    const __m128i zero = _mm_setzero_si128(), k31 = _mm_set1_epi32(31), k63 = _mm_set1_epi32(63),
-                  stored63 = _mm_set1_epi8(63);
-    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), cap = _mm_set1_ps(255.0f);
+    const __m128i zero = _mm_setzero_si128(), stored63 = _mm_set1_epi8(63);
     for (; i + 4 <= n; i += 4) {
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         const __m128i k = _mm_subs_epu8(stored63, _mm_cvtsi32_si128(static_cast<int>(Load(alpha + i))));
         const __m128i k32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(k, zero), zero);
         const __m128i a = _mm_or_si128(_mm_slli_epi32(k32, 2), _mm_srli_epi32(k32, 4));
         const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colour + i * 2)), zero);
-        const __m128 r = _mm_div_ps(one, _mm_cvtepi32_ps(a));  // infinite where a is 0: masked below
-        const __m128 scale = _mm_mul_ps(cap, r);
-        const __m128 offset = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_srli_epi32(a, 1)), half), r);
-        auto quotient = [&](__m128i c) {
-            const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), scale), offset);
-            return _mm_cvttps_epi32(_mm_min_ps(q, cap));
-        };
-        const __m128i b5 = _mm_and_si128(v, k31), g6 = _mm_and_si128(_mm_srli_epi32(v, 5), k63),
-                      r5 = _mm_srli_epi32(v, 11);
-        const __m128i b = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
-        const __m128i g = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
-        const __m128i rd = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
-        const __m128i px = _mm_or_si128(_mm_or_si128(quotient(b), _mm_slli_epi32(quotient(g), 8)),
-                                        _mm_or_si128(_mm_slli_epi32(quotient(rd), 16), _mm_slli_epi32(a, 24)));
+        const __m128i px = _mm_or_si128(Unpremultiply565x4(v, a), _mm_slli_epi32(a, 24));
         const __m128i none = _mm_cmpeq_epi32(a, zero);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
                          _mm_or_si128(_mm_and_si128(none, old), _mm_andnot_si128(none, px)));
@@ -439,7 +431,7 @@ bool GiCanvas_DrawAlphaColour(bool bottomUp, bool blank, uint8_t* dst, size_t ds
         return false;
     // Each run's alpha, then its colour, while its pixels are at hand: pixel by pixel the
     // same steps as drawing one layer and then the other.
-    const int32_t w = Read32(alpha + 4), h = Read32(alpha + 8);
+    const int32_t h = Read32(alpha + 8);
     const uint32_t* reciprocals = OverReciprocals();
     const uint8_t* q = Unpremultiplied();
     size_t pa = kStreamHeader, pc = kStreamHeader;
