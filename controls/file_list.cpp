@@ -24,15 +24,17 @@ int32_t FileListBox::VisibleRows() { return (ScaleHeight() - 2) / kFileListRowHe
 
 void FileListBox::Redraw()
 {
-    Cls();
-    DrawItems();
-    const int w = ScaleWidth(), h = ScaleHeight();
-    Line(0, 0, 0, h, borderColor_);
-    Line(w - 1, 0, w - 1, h, borderColor_);
-    Line(0, 0, w, 0, borderColor_);
-    Line(0, h - 1, w, h - 1, borderColor_);
+    // Hidden, nothing is drawn: showing redraws.
+    if (isVisible()) {
+        Cls();
+        DrawItems();
+        const int w = ScaleWidth(), h = ScaleHeight();
+        Line(0, 0, 0, h, borderColor_);
+        Line(w - 1, 0, w - 1, h, borderColor_);
+        Line(0, 0, w, 0, borderColor_);
+        Line(0, h - 1, w, h - 1, borderColor_);
+    }
     bar_.Shaft().setVisible(ListCount() > VisibleRows());
-    update();
 }
 
 void FileListBox::DrawItems()

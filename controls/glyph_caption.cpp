@@ -183,6 +183,10 @@ void GlyphCaptionControl::DrawState(int look)
     // another value's frame (or one past the strip).
     if (d == 1)
         look = kLookNormal;
+    // Hidden, nothing is drawn (showing draws the normal look); an automatic width still follows.
+    lastLook_ = look;
+    if (!isVisible() && !autoSize_)
+        return;
 
     const QFont& qfont = hDC()->QtFont();
     auto width = [&qfont](const QString& s) {
@@ -219,7 +223,6 @@ void GlyphCaptionControl::DrawState(int look)
     QRect rect(left, top, right - left, H - top);
     DrawText(dc, text, rect, static_cast<uint32_t>(aligment_ * 2));
     dc->SetTextColor(TranslateColor(SurfaceWidget::ForeColor()));
-    lastLook_ = look;
 }
 
 // --- Input --------------------------------------------------------------------------

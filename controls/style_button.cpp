@@ -186,7 +186,8 @@ int32_t StyleButton::ComputeState() const
     if (keyDown_ || value_)
         return kPressed;
     const bool capture = GetCapture() == this;
-    if (IsMouseOver() && hover_) {
+    // The flag first: a button the pointer has not touched asks the X server nothing.
+    if (hover_ && IsMouseOver()) {
         if (leftHeld_ == 0)
             return kHover;
         return capture ? kPressed : kNormal;
@@ -209,6 +210,11 @@ void StyleButton::UpdateState(bool force)
         s = kNormal;
     if (!force && s == state_)
         return;
+    // Hidden, nothing is drawn: showing runs Redraw.
+    if (!isVisible()) {
+        state_ = s;
+        return;
+    }
     if (!animation_) {
         DrawState(s);
         state_ = s;

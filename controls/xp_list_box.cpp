@@ -57,9 +57,12 @@ int32_t XP_ListBox::GetVisibleRows() { return std::max(0, (height() - 2) / GetRo
 
 void XP_ListBox::Redraw()
 {
-    Cls();
-    DrawItems();
-    DrawBorder();
+    // Hidden, nothing is drawn: showing redraws.
+    if (isVisible()) {
+        Cls();
+        DrawItems();
+        DrawBorder();
+    }
     UpdateScrollBarVisible();
 }
 

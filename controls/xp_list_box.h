@@ -97,6 +97,7 @@ protected:
     void OnKeyDown(int16_t keyCode, int16_t shift) override;
     void OnKeyPress(int16_t keyAscii) override;
     void OnResize() override;
+    void OnShow() override { Redraw(); }
 
 private:
     // The scroll bar's calls.

@@ -472,9 +472,12 @@ void frmMain::BindShell()
 
 void frmMain::Form_Load()
 {
-    // No sound device is no reason not to start: the program runs silent.
-    if (start_.sound)
-        soundStarted_ = Sound_Init(reinterpret_cast<intptr_t>(this));
+    // No sound device is no reason not to start: the program runs silent. The device opens
+    // while the window is built.
+    if (start_.sound) {
+        Sound_Start(reinterpret_cast<intptr_t>(this));
+        soundStarted_ = true;
+    }
     m_bActive = true;
     tmrFocusChecker->SetEnabled(true);
     Lang_Init();

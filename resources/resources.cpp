@@ -1,5 +1,8 @@
 #include "resources/resources.h"
 
+#include <map>
+#include <memory>
+
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -31,12 +34,19 @@ std::vector<uint8_t> LoadResData(const std::string& name)
 
 Picture LoadResPicture(const std::string& name)
 {
+    // Every control of a kind shows the same strips: each is decoded once and shared while in use.
+    static std::map<std::string, std::weak_ptr<const Bitmap>> decoded;
+    std::weak_ptr<const Bitmap>& slot = decoded[name];
+    if (Picture shared = slot.lock())
+        return shared;
     InitArt();
     QImage image(ResPath(name));
     if (image.isNull())
         return {};
     // Pictures saved without alpha are 24-bit bitmaps: the skins are plain copies.
-    return Picture_FromImage(image);
+    Picture picture = Picture_FromImage(image);
+    slot = picture;
+    return picture;
 }
 
 QCursor LoadResCursor(const std::string& name)

@@ -9,6 +9,10 @@
 
 // Starts the library at 44100 Hz on the default device; false (and silence) without one.
 bool Sound_Init(intptr_t window);
+// The same without waiting: opening a device can take a tenth of a second, which the start of
+// the window need not wait for. The calls below wait for it.
+void Sound_Start(intptr_t window);
+// Stops and frees what was started, when anything was.
 void Sound_Free();
 
 // Stream handles, 0 on failure.

@@ -182,6 +182,10 @@ SDL_AudioDeviceID Device()
 
 bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*)
 {
+    // SDL keeps an error text for each thread that had one: the caller's may end when this returns.
+    struct ThreadData {
+        ~ThreadData() { SDL_TLSCleanup(); }
+    } threadData;
     Library& lib = Lib();
     {
         std::lock_guard lock(lib.m);

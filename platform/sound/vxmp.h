@@ -11,7 +11,8 @@
 using HSTREAM = uint32_t;
 
 // Opens the output device (device -1 is the default) at the frequency; false when
-// there is none. The window and the last argument are not used here.
+// there is none. The window and the last argument are not used here. Any thread may
+// call it, as long as no other call runs meanwhile.
 bool VXMP_Init(int32_t device, int32_t frequency, int32_t flags, intptr_t window, const void* clsid);
 // Starts and stops the output as a whole.
 bool VXMP_Start();

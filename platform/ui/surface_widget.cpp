@@ -73,10 +73,11 @@ void SurfaceWidget::SyncImage()
     if (image_.size() == size())
         return;
     QImage next(size(), QImage::Format_RGB32);
-    next.fill(ToQRgb(TranslateColor(backColor_)));
-    if (!image_.isNull() && !next.isNull()) {
+    if (!next.isNull()) {
+        next.fill(ToQRgb(TranslateColor(backColor_)));
         QPainter p(&next);
-        p.drawImage(0, 0, image_);
+        // No image: nothing drawn since the last clear, which the new one shows.
+        p.drawImage(0, 0, image_.isNull() && picture_ ? picture_->image : image_);
     }
     image_ = std::move(next);
 }
@@ -115,11 +116,15 @@ void SurfaceWidget::SetBackgroundPicture(Picture picture)
 
 void SurfaceWidget::Cls()
 {
-    SyncImage();
-    image_.fill(ToQRgb(TranslateColor(backColor_)));
-    if (picture_ && !image_.isNull()) {
-        QPainter p(&image_);
-        p.drawImage(0, 0, picture_->image);
+    if (image_.size() == size() && !image_.isNull()) {
+        image_.fill(ToQRgb(TranslateColor(backColor_)));
+        if (picture_) {
+            QPainter p(&image_);
+            p.drawImage(0, 0, picture_->image);
+        }
+    } else {
+        // Made cleared at its size of then, when next drawn or shown: a surface is sized once.
+        image_ = QImage();
     }
     CurrentX = CurrentY = 0;
     update();
@@ -296,11 +301,7 @@ void SurfaceWidget::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, image_);
 }
 
-void SurfaceWidget::resizeEvent(QResizeEvent*)
-{
-    SyncImage();
-    OnResize();
-}
+void SurfaceWidget::resizeEvent(QResizeEvent*) { OnResize(); }
 
 void SurfaceWidget::showEvent(QShowEvent* event)
 {

@@ -4,13 +4,15 @@
 // The first painted frame: the first drawing of the program that reaches one of its own top-level windows on
 // the server, seen through the DAMAGE extension. The same definition holds for any X program, whatever its
 // toolkit, so a bare Qt window and the editor are measured alike. A top-level window is the program's when
-// its _NET_WM_PID is the child's pid (the window manager's frames are not).
+// its _NET_WM_PID is the child's pid (the window manager's frames are not). The watcher must see a window made
+// before it is drawn into, so on a busy machine it runs at a real-time priority where it may.
 //
 // Usage: first_frame [--keep MS] PROGRAM [ARGS...]
 //   prints "first-frame-ms <ms>" and exits 0; exits 1 when no frame came within 30 s.
 //   --keep MS: leave the program running MS milliseconds after the frame before ending it.
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +88,16 @@ int main(int argc, char** argv)
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the selection is in place
 
+    sched_param rt{};
+    rt.sched_priority = 10;
+    const bool realTime = sched_setscheduler(0, SCHED_FIFO, &rt) == 0;
     const double start = NowMs();
     const pid_t child = fork();
     if (child == 0) {
+        if (realTime) {
+            sched_param normal{};
+            sched_setscheduler(0, SCHED_OTHER, &normal);
+        }
         execvp(argv[first], argv + first);
         std::perror("first_frame: exec");
         _exit(127);
@@ -141,8 +150,14 @@ int main(int argc, char** argv)
     } else {
         std::fprintf(stderr, "first_frame: no frame within 30 s\n");
     }
+    // A program that takes SIGTERM as a request may not stop for it.
     kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    for (int i = 0; i < 20 && waitpid(child, nullptr, WNOHANG) == 0; ++i)
+        usleep(50000);
+    if (waitpid(child, nullptr, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
     xcb_disconnect(c);
     return frameAt >= 0 ? 0 : 1;
 }
