@@ -83,7 +83,7 @@ void Flat_ProgressBar::SetMin(int32_t value)
         value_ = value;
     ClampValue();
     Notify("Min");
-    Redraw();
+    RedrawIfShownChanged();
 }
 
 void Flat_ProgressBar::SetMax(int32_t value)
@@ -94,7 +94,7 @@ void Flat_ProgressBar::SetMax(int32_t value)
         value_ = value;
     ClampValue();
     Notify("Max");
-    Redraw();
+    RedrawIfShownChanged();
 }
 
 void Flat_ProgressBar::SetOLEDropMode(int16_t mode)
@@ -129,8 +129,14 @@ void Flat_ProgressBar::SetValue(int32_t value)
     value_ = value;
     ClampValue();
     Notify("Value");
-    Redraw();
+    RedrawIfShownChanged();
     emit Change();
+}
+
+void Flat_ProgressBar::RedrawIfShownChanged()
+{
+    if (FillLength() != shownFill_ || (showPercent_ && PercentText() != shownPercent_))
+        Redraw();
 }
 
 int32_t Flat_ProgressBar::FillLength() const
@@ -155,17 +161,22 @@ std::string Flat_ProgressBar::PercentText() const
 
 void Flat_ProgressBar::Redraw()
 {
+    // Hidden, nothing is drawn: showing redraws.
+    if (!isVisible())
+        return;
     const int32_t b = BoolToLong(border_);
     const int32_t hz = BoolToLong(orientation_ == 0), vt = BoolToLong(orientation_ == 1);
     const int32_t iw = ScaleWidth() - 2 * b, ih = ScaleHeight() - 2 * b;
     const int32_t fill = FillLength();
+    shownFill_ = fill;
+    shownPercent_ = PercentText();
     Cls();
     if (border_)
         DrawBorder();
     if (fill != 0)
         Box(b, hz * b + vt * ih, hz * fill + vt * iw, hz * ih + vt * (ih - fill + 1), progColor_, true);
     if (showPercent_) {
-        const std::string text = PercentText();
+        const std::string& text = shownPercent_;
         CurrentX = (ScaleWidth() - TextWidth(text)) / 2;
         CurrentY = (ScaleHeight() - TextHeight(text)) / 2;
         Print(text);

@@ -64,6 +64,9 @@ protected:
 private:
     void Notify(const char* name) { emit PropertyChanged(name); }
     void ClampValue();
+    // The range or value changed: redraws when the fill or the percentage changes with it
+    // (the memory gauge is set ten times a second).
+    void RedrawIfShownChanged();
     void DrawBorder();
     void SwapDimensions();
 
@@ -76,4 +79,7 @@ private:
     uint32_t progColor_ = 0;
     bool showPercent_ = false;
     int32_t value_ = 0;
+    // What the last drawing showed.
+    int32_t shownFill_ = -1;
+    std::string shownPercent_;
 };

@@ -89,6 +89,9 @@ void XP_Frame::SetTextAlign(int32_t align)
 
 void XP_Frame::Redraw()
 {
+    // Hidden, nothing is drawn: showing redraws.
+    if (!isVisible())
+        return;
     const int W = ScaleWidth(), H = ScaleHeight();
     const int tw = TextWidth(caption_);
     int16_t X;

@@ -20,6 +20,7 @@ HoverTracker::HoverTracker(QWidget* owner, std::function<bool()> over, std::func
     : owner_(owner), over_(std::move(over)), leave_(std::move(leave)), mouseOut_(std::move(mouseOut)),
       timer_([this] { Tick(); })
 {
+    timer_.SetResting(true);
 }
 
 void HoverTracker::SyncWithCapture()

@@ -1,7 +1,7 @@
 // Hover tracking shared by the skinned controls: a poller that notices the pointer
 // has left a control, raises MouseOut once per stay and restores the normal look.
-// The poller switches itself off when the pointer is gone, so idle controls cost
-// nothing.
+// The poller switches itself off when the pointer is gone, and looks only after the
+// pointer or a window may have moved, so idle controls cost nothing.
 #pragma once
 
 #include <functional>

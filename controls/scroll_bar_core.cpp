@@ -128,6 +128,7 @@ ScrollBarCore::ScrollBarCore(QWidget* list, ScrollBarClient& client, const Scrol
     up_ = new ScrollBarPartBox(*this, ScrollPart::ArrowUp, shaft_);
     down_ = new ScrollBarPartBox(*this, ScrollPart::ArrowDown, shaft_);
     thumb_ = new ScrollBarPartBox(*this, ScrollPart::Thumb, shaft_);
+    unmover_.SetResting(true);  // it only watches for the pointer to leave
     arrows_ = LoadResPicture("SB_ARROWS");
     thumbPic_ = LoadResPicture("SB_THUMB_V");
     shaftPic_ = LoadResPicture("SB_SHAFT_V");

@@ -229,14 +229,14 @@ void StyleButton::UpdateState(bool force)
         if (fadeStep_ == 8)
             fadeStep_ = 0;
         state_ = kHover;
-        poll_.SetEnabled(true);  // the poll runs the fade
+        RunFade();
         return;
     }
     if (state_ == kHover && s == kNormal) {
         if (fadeStep_ == 0)
             fadeStep_ = 8;
         state_ = kNormal;
-        poll_.SetEnabled(true);
+        RunFade();
         return;
     }
     DrawState(s);
@@ -366,9 +366,19 @@ void StyleButton::Tick()
         }
         fadeTime_ = timeGetTime();
     }
-    // Idle: nothing to watch until the next mouse event switches the poll on again.
+    // Idle: nothing to watch until the next mouse event switches the poll on again; hovered
+    // without a fade, only the pointer's leave.
     if (!hover_ && !FadePending())
         poll_.SetEnabled(false);
+    else
+        poll_.SetResting(!FadePending());
+}
+
+void StyleButton::RunFade()
+{
+    // The poll steps the fade at every tick.
+    poll_.SetEnabled(true);
+    poll_.SetResting(false);
 }
 
 // --- Mouse --------------------------------------------------------------------------

@@ -146,6 +146,7 @@ private:
     void UncheckGroup();
     void Tick();
     bool FadePending() const;
+    void RunFade();
     // The key-held state goes, with its pressed look (focus loss, hide, disable).
     void DropKeyHeld();
 

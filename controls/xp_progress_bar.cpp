@@ -77,6 +77,9 @@ int32_t XP_ProgressBar::PaintedLength() const
 
 void XP_ProgressBar::DrawBar()
 {
+    // Hidden, nothing is drawn: showing redraws.
+    if (!isVisible())
+        return;
     const int W = ScaleWidth(), H = ScaleHeight();
     Cls();
     if (orientation_ == 0 && trackH_)

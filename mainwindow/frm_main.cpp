@@ -1,10 +1,11 @@
 #include "mainwindow/frm_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -95,12 +96,19 @@ void ApplyFont(T* control, const DesignRow& row)
         control->SetFont(*row.font);
 }
 
-std::string ReadText(const std::string& path)
+// The whole file from its start through a descriptor kept open: the gauge reads it ten times a
+// second, and procfs makes its text anew at every read.
+std::string ReadFromStart(int& fd, const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    if (fd < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string text;
+    char buf[8192];
+    for (ssize_t n = sizeof buf; fd >= 0 && n == sizeof buf;) {
+        n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()));
+        text.append(buf, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    }
+    return text;
 }
 
 } // namespace
@@ -143,6 +151,16 @@ frmMain::~frmMain()
     if (loaded_ && !unloaded_)
         Form_Unload();
     SetWorkDisplay(previousDisplay_);
+    if (memInfoFd_ >= 0)
+        ::close(memInfoFd_);
+}
+
+void frmMain::SetMemInfoPath(const std::string& path)
+{
+    if (memInfoFd_ >= 0)
+        ::close(memInfoFd_);
+    memInfoFd_ = -1;
+    memInfoPath_ = path;
 }
 
 void frmMain::MissingControl(const std::string& name, int index)
@@ -479,7 +497,9 @@ void frmMain::Form_Load()
         soundStarted_ = true;
     }
     m_bActive = true;
+    // The check runs from an activation change until the look has settled.
     tmrFocusChecker->SetEnabled(true);
+    connect(this, &Form::ActiveChanged, this, [this] { tmrFocusChecker->SetEnabled(!unloaded_); });
     Lang_Init();
     LoadResIcons();
     {
@@ -764,8 +784,11 @@ int32_t frmMain::SkinMemoryGaugeLeft() { return prgMem ? prgMem->x() : 0; }
 void frmMain::tmrFocusChecker_Timer()
 {
     const bool active = IsActive();
-    if (active == m_bActive)
+    // Settled: nothing to check until the next activation change.
+    if (active == m_bActive) {
+        tmrFocusChecker->SetEnabled(false);
         return;
+    }
     m_bActive = active;
     DrawSkin(active);
     cmdMinT->SetButtonPicture(active ? frmRes.imgMinT1 : frmRes.imgMinT2, 0, 0, 0, 0, 4);
@@ -778,7 +801,7 @@ void frmMain::tmrFocusChecker_Timer()
 void frmMain::tmrMemory_Timer()
 {
     MemoryStatus status = g_MemStatus;
-    if (MemoryStatus_Parse(ReadText(memInfoPath_), status))
+    if (MemoryStatus_Parse(ReadFromStart(memInfoFd_, memInfoPath_), status))
         g_MemStatus = status;
     const uint64_t total = g_MemStatus.TotalPhys;
     const uint64_t avail = std::min(g_MemStatus.AvailPhys, total);

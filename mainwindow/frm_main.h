@@ -167,7 +167,7 @@ public:
     void tmrFocusChecker_Timer();
     void tmrMemory_Timer();
     // The memory figures come from this file (tests give their own).
-    void SetMemInfoPath(const std::string& path) { memInfoPath_ = path; }
+    void SetMemInfoPath(const std::string& path);
     // The browser view selected (0 files, 1 archive, 2 DAT tree), the page shown.
     int32_t CurrentView() const;
     int32_t CurrentPage() const;
@@ -259,6 +259,7 @@ private:
     StartInfo start_;
     std::string optionsPath_;
     std::string memInfoPath_ = "/proc/meminfo";
+    int memInfoFd_ = -1;  // kept open for the gauge's reads
     DesignTable design_;
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, IntervalTimer*> timers_;

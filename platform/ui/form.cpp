@@ -74,6 +74,14 @@ void Form::SetWindowRegion(const QRegion& region)
 
 bool Form::IsActive() const { return activeOverride_ ? *activeOverride_ : isActiveWindow(); }
 
+void Form::SetActiveOverride(std::optional<bool> active)
+{
+    const bool before = IsActive();
+    activeOverride_ = active;
+    if (IsActive() != before)
+        emit ActiveChanged();
+}
+
 void Form::ShowNoActivate() { Window_ShowNoActivate(this); }
 
 void Form::changeEvent(QEvent* event)

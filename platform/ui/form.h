@@ -33,9 +33,10 @@ public:
     // empty region is the whole window.
     void SetWindowRegion(const QRegion& region);
     QRegion WindowRegion() const { return mask(); }
-    // Whether this is the active window (the foreground check); tests put in their own answer.
+    // Whether this is the active window (the foreground check); tests put in their own answer,
+    // which raises ActiveChanged as a change of the real one does.
     bool IsActive() const;
-    void SetActiveOverride(std::optional<bool> active) { activeOverride_ = active; }
+    void SetActiveOverride(std::optional<bool> active);
     // Shows the window without taking the focus from the active one.
     void ShowNoActivate();
 

@@ -54,8 +54,29 @@ bool IsDoubleClick(SurfaceWidget* target)
            std::abs(d.x()) <= 2 && std::abs(d.y()) <= 2;
 }
 
+// What may change the widget under a resting pointer: the hover watchers look again.
+bool MovesWhatIsUnderThePointer(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+    case QEvent::ZOrderChange:
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // What cancels a press, seen on the whole application: a window blocked by a modal
-// one, the program deactivated, the capture holder disabled or hidden.
+// one, the program deactivated, the capture holder disabled or hidden. It also wakes
+// the hover watchers.
 class CancelWatch : public QObject {
 public:
     using QObject::QObject;
@@ -63,6 +84,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (MovesWhatIsUnderThePointer(event->type()))
+            HoverPoll_Wake();
         switch (event->type()) {
         case QEvent::WindowBlocked:
         case QEvent::ApplicationDeactivate:
@@ -255,6 +278,7 @@ void Pointer_Move(QPoint screen, int16_t shift)
 {
     PointerState& s = State();
     s.pos = screen;
+    HoverPoll_Wake();
     if (SurfaceWidget* target = Target())
         InputRouter::Deliver(target, InputRouter::Kind::Move, s.buttons, shift, s.pos);
 }
@@ -262,6 +286,7 @@ void Pointer_Move(QPoint screen, int16_t shift)
 void Pointer_Press(int16_t button, int16_t shift)
 {
     PointerState& s = State();
+    HoverPoll_Wake();
     // A press of a button already held: its release was lost.
     if (s.buttons & button)
         Pointer_Cancel();
@@ -290,6 +315,7 @@ void Pointer_Press(int16_t button, int16_t shift)
 void Pointer_Release(int16_t button, int16_t shift)
 {
     PointerState& s = State();
+    HoverPoll_Wake();
     QPointer<SurfaceWidget> target = Target();
     s.buttons &= static_cast<int16_t>(~button);
     if (s.buttons == 0)

@@ -296,8 +296,15 @@ void SurfaceWidget::OnDragDrop(DataObject& data, int16_t button, int16_t shift, 
 
 void SurfaceWidget::paintEvent(QPaintEvent*)
 {
-    SyncImage();
     QPainter p(this);
+    // Nothing drawn since the last clear: the clear is shown without making the surface.
+    if (image_.isNull()) {
+        p.fillRect(rect(), ToQColor(backColor_));
+        if (picture_)
+            p.drawImage(0, 0, picture_->image);
+        return;
+    }
+    SyncImage();
     p.drawImage(0, 0, image_);
 }
 

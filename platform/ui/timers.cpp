@@ -153,11 +153,28 @@ public:
     void SetEnabled(HoverTimer* t, bool enabled)
     {
         auto it = std::find(timers_.begin(), timers_.end(), t);
-        if (enabled && it == timers_.end())
+        if (enabled && it == timers_.end()) {
             timers_.push_back(t);
-        else if (!enabled && it != timers_.end())
+            woken_ = true;
+        } else if (!enabled && it != timers_.end()) {
             timers_.erase(it);
-        const bool run = !timers_.empty();
+        }
+        Update();
+    }
+
+    bool Due() const { return running_; }
+
+    void Wake()
+    {
+        woken_ = true;
+        Update();
+    }
+
+    // The poll runs while a timer is due at it: every timer after a wake, else the ones not resting.
+    void Update()
+    {
+        const bool run = std::any_of(timers_.begin(), timers_.end(),
+                                     [this](const HoverTimer* t) { return woken_ || !t->Resting(); });
         if (run != running_) {
             running_ = run;
             Scheduler::Get().Start(id_, run ? kHoverPollMs : 0);
@@ -169,16 +186,20 @@ private:
 
     void Poll()
     {
+        const bool woken = woken_;
+        woken_ = false;
         // A tick may switch timers on or off, or destroy them.
         const std::vector<HoverTimer*> now = timers_;
         for (HoverTimer* t : now)
-            if (std::find(timers_.begin(), timers_.end(), t) != timers_.end())
+            if (std::find(timers_.begin(), timers_.end(), t) != timers_.end() && (woken || !t->Resting()))
                 t->Tick();
+        Update();
     }
 
     std::vector<HoverTimer*> timers_;
     uint64_t id_;
     bool running_ = false;
+    bool woken_ = false;
 };
 
 } // namespace
@@ -220,3 +241,13 @@ void HoverTimer::SetEnabled(bool enabled)
     enabled_ = enabled;
     HoverPoller::Get().SetEnabled(this, enabled);
 }
+
+void HoverTimer::SetResting(bool resting)
+{
+    resting_ = resting;
+    HoverPoller::Get().Update();
+}
+
+void HoverPoll_Wake() { HoverPoller::Get().Wake(); }
+
+bool HoverPoll_Due() { return HoverPoller::Get().Due(); }

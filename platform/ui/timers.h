@@ -54,10 +54,21 @@ public:
     HoverTimer& operator=(const HoverTimer&) = delete;
 
     bool Enabled() const { return enabled_; }
+    // Switched on, it is ticked at the next poll.
     void SetEnabled(bool enabled);
+    // A resting timer only watches for the pointer to leave: it is ticked at the poll after
+    // HoverPoll_Wake, not at every poll, so while the pointer rests nothing runs.
+    bool Resting() const { return resting_; }
+    void SetResting(bool resting);
     void Tick() { tick_(); }
 
 private:
     std::function<void()> tick_;
     bool enabled_ = false;
+    bool resting_ = false;
 };
+
+// The pointer, or a window under it, may have moved: the next poll ticks the resting timers too.
+void HoverPoll_Wake();
+// Whether a poll is due (tests).
+bool HoverPoll_Due();

@@ -241,6 +241,68 @@ TEST_F(StyleButtonTest, TheFadeKeepsStepping_AcrossTheClockWrap)
     EXPECT_EQ(button->FadeStep(), 8);
 }
 
+TEST_F(StyleButtonTest, AtRestOverTheButtonNothingPollsAndTheLeaveIsStillSeen)
+{
+    button->SetButtonPicture(FlatStrip(5), 3, 3, 3, 3, 5);
+    Record(button, "b");
+    Over(button);
+    Clock_Advance(kHoverPollMs);
+    EXPECT_EQ(button->PaintedFrame(), 1);
+    EXPECT_TRUE(button->PollRunning());  // still watching for the leave,
+    EXPECT_FALSE(HoverPoll_Due());       // though nothing polls while the pointer rests
+    Clock_Advance(1000);
+    EXPECT_TRUE(events.empty());
+    Away();
+    Clock_Advance(kHoverPollMs);
+    EXPECT_EQ(events, (Events{"b.MouseOut"}));
+    EXPECT_EQ(button->PaintedFrame(), 0);
+    EXPECT_FALSE(button->PollRunning());
+    // Hidden under the resting pointer (a page switched by a key): left all the same.
+    events.clear();
+    Over(button);
+    Clock_Advance(kHoverPollMs);
+    button->hide();
+    Clock_Advance(kHoverPollMs);
+    EXPECT_EQ(events, (Events{"b.MouseOut"}));
+}
+
+TEST_F(StyleButtonTest, TheFadePollsOnlyWhileItSteps)
+{
+    button->SetButtonPicture(FlatStrip(5), 3, 3, 3, 3, 5);
+    button->SetAnimation(true);
+    Over(button);
+    Clock_Advance(kHoverPollMs);
+    EXPECT_TRUE(HoverPoll_Due());
+    Clock_Advance(8 * 20 + 10);
+    EXPECT_EQ(button->FadeStep(), 8);
+    EXPECT_FALSE(HoverPoll_Due());  // faded in, at rest
+    Away();
+    Clock_Advance(kHoverPollMs);
+    EXPECT_TRUE(HoverPoll_Due());
+    Clock_Advance(8 * 20 + 10);
+    EXPECT_EQ(button->FadeStep(), 0);
+    EXPECT_FALSE(HoverPoll_Due());
+    EXPECT_FALSE(button->PollRunning());
+}
+
+TEST_F(StyleButtonTest, AButtonChangedWhileHiddenShowsItsLookWhenShown)
+{
+    auto* b = new StyleButton(&window);
+    b->setGeometry(100, 100, 50, 20);
+    b->SetButtonPicture(FlatStrip(5), 3, 3, 3, 3, 5);
+    b->SetControlType(StyleButton::kToggle);
+    b->SetValue(true);
+    EXPECT_EQ(b->DisplayState(), StyleButton::kPressed);
+    b->show();
+    EXPECT_EQ(b->PaintedFrame(), 2);
+    EXPECT_EQ(Centre(b), FrameColour(2));
+    b->hide();
+    b->SetEnabled(false);
+    b->show();
+    EXPECT_EQ(b->PaintedFrame(), 3);
+    EXPECT_EQ(Centre(b), FrameColour(3));
+}
+
 TEST_F(StyleButtonTest, ToggleByMouseAndByKeyRaiseTheirEventsInOrder)
 {
     button->SetControlType(StyleButton::kToggle);

@@ -5,6 +5,7 @@
 #include "controls/style_button.h"
 #include "main_window_fixture.h"
 #include "platform/ui/picture.h"
+#include "platform/ui/timers.h"
 #include "resources/frm_res.h"
 #include "services/files.h"
 
@@ -141,6 +142,70 @@ TEST_F(ShellTest, LosingTheForegroundRepaintsOnceInTheInactiveLook)
     EXPECT_EQ(f().SkinDrawCount(), before + 2);
     EXPECT_TRUE(f().LastSkinActive());
     EXPECT_EQ(f().cmdClose->Image().pixel(16, 8) & 0xFFFFFF, frmRes.imgClose1->image.pixel(16, 8) & 0xFFFFFF);
+}
+
+TEST_F(ShellTest, TheForegroundCheckRunsFromAnActivationChangeUntilTheLookHasSettled)
+{
+    Start();
+    IntervalTimer& check = f().Tmr("tmrFocusChecker");
+    EXPECT_TRUE(check.Enabled());  // switched on by the start-up
+    Advance(10);
+    EXPECT_FALSE(check.Enabled());  // nothing changed: nothing to check until the next change
+    const int before = f().SkinDrawCount();
+    f().SetActiveOverride(false);
+    EXPECT_TRUE(check.Enabled());
+    Advance(9);
+    EXPECT_EQ(f().SkinDrawCount(), before);  // the check keeps its 10 ms
+    Advance(1);
+    EXPECT_EQ(f().SkinDrawCount(), before + 1);
+    EXPECT_FALSE(f().LastSkinActive());
+    Advance(10);
+    EXPECT_FALSE(check.Enabled());
+    f().SetActiveOverride(true);
+    Advance(10);
+    EXPECT_TRUE(f().LastSkinActive());
+    Advance(100);
+    EXPECT_FALSE(check.Enabled());
+    EXPECT_EQ(f().SkinDrawCount(), before + 2);
+}
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(ShellTest, TheMemoryGaugeRepaintsOnlyWhenWhatItShowsChanges)
+{
+    WriteMemInfo(8ull << 30, 4ull << 30);
+    Start();
+    QApplication::processEvents();
+    PaintCount count(f().prgMem);
+    const QImage shown = f().prgMem->Image();
+    // Four mebibytes more in use: the same fill and percentage, only the tool tip follows.
+    WriteMemInfo(8ull << 30, (4ull << 30) - (4ull << 20));
+    Advance(100);
+    QApplication::processEvents();
+    EXPECT_EQ(f().prgMem->Value(), 4100);
+    EXPECT_EQ(f().prgMem->toolTip().toStdString(),
+              "Свободно памяти: 4190208 Кб (4092 Мб) / 8388608 Кб (8192 Мб)");
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(f().prgMem->Image(), shown);
+    // A new percentage is drawn at the next tick.
+    WriteMemInfo(8ull << 30, 3ull << 30);
+    Advance(100);
+    QApplication::processEvents();
+    EXPECT_EQ(f().prgMem->PercentText(), "62%");
+    EXPECT_GE(count.paints, 1);
+    EXPECT_NE(f().prgMem->Image(), shown);
 }
 
 TEST_F(ShellTest, MemoryGaugeShowsMebibytesAndPulsesFrom97Percent)

@@ -46,6 +46,27 @@ TEST_F(Surface, ClearsToTheBackColourAndKeepsWhatIsDrawn)
     EXPECT_EQ(pic.Point(80, 0), -1);
 }
 
+TEST_F(Surface, ACleanSurfaceIsMadeAtTheSizeItIsFirstDrawnAt)
+{
+    // Cleared at one size and grown before anything is drawn: the clear covers the new size,
+    // background picture included, whether it is drawn into or only shown.
+    QImage back(50, 50, QImage::Format_RGB32);
+    back.fill(QColor(10, 200, 30));
+    PictureBox box;
+    box.resize(10, 10);
+    box.SetBackColor(0x0000FF);
+    box.SetBackgroundPicture(Picture_FromImage(back));
+    box.resize(70, 60);
+    const QImage shown = box.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(70, 60));
+    EXPECT_EQ(shown.pixel(40, 40) & 0xFFFFFF, 0x0AC81Eu);
+    EXPECT_EQ(shown.pixel(65, 55) & 0xFFFFFF, 0xFF0000u);
+    box.PSet(69, 59, 0x00FF00);
+    EXPECT_EQ(box.Point(40, 40), 0x1EC80A);
+    EXPECT_EQ(box.Point(65, 55), 0x0000FF);
+    EXPECT_EQ(box.Point(69, 59), 0x00FF00);
+}
+
 TEST_F(Surface, LineLeavesOutItsEndPointAndBoxesIncludeBothCorners)
 {
     pic.Line(2, 5, 6, 5, 0xFF0000);

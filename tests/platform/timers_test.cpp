@@ -95,6 +95,37 @@ TEST_F(Timers, OneHoverPollerCallsEveryEnabledHoverTimer)
     EXPECT_EQ(ticksB, 2);
 }
 
+TEST_F(Timers, ARestingHoverTimerIsTickedOnlyAfterAWake)
+{
+    int resting = 0, steady = 0;
+    HoverTimer rest([&] { ++resting; });
+    HoverTimer poll([&] { ++steady; });
+    rest.SetResting(true);
+    rest.SetEnabled(true);
+    // Switched on, it is ticked once; then the poll stops, nothing else being due.
+    Clock_Advance(10 * kHoverPollMs);
+    EXPECT_EQ(resting, 1);
+    EXPECT_FALSE(HoverPoll_Due());
+    HoverPoll_Wake();
+    EXPECT_TRUE(HoverPoll_Due());
+    Clock_Advance(10 * kHoverPollMs);
+    EXPECT_EQ(resting, 2);
+    // Beside a timer that polls, it still waits for the wake.
+    poll.SetEnabled(true);
+    Clock_Advance(10 * kHoverPollMs);
+    EXPECT_EQ(steady, 10);
+    EXPECT_EQ(resting, 3);  // the poll after the other was switched on ticks all
+    HoverPoll_Wake();
+    Clock_Advance(kHoverPollMs);
+    EXPECT_EQ(resting, 4);
+    poll.SetEnabled(false);
+    rest.SetResting(false);  // now due at every poll
+    Clock_Advance(3 * kHoverPollMs);
+    EXPECT_EQ(resting, 7);
+    rest.SetEnabled(false);
+    EXPECT_FALSE(HoverPoll_Due());
+}
+
 TEST_F(Timers, ManualTimeOnlyMovesWhenAdvanced)
 {
     const uint32_t t0 = timeGetTime();
