@@ -14,6 +14,7 @@ int main(int argc, char** argv)
 {
     UI_ChooseQtPlatform();
     QApplication app(argc, argv);
+    UI_LoadQtTranslations();
     QtMessageSink messages;
     SetMessageSink(&messages);
     QtDialogBackend dialogs;
