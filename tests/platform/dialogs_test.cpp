@@ -127,8 +127,7 @@ TEST(Dialogs, QtDialogsAreTitledAndSpeakRussian)
         c.show(qt);
         EXPECT_EQ(seenTitle, title);
         EXPECT_EQ(cancel, "Отмена");
-        if (std::string(c.what) != "colour")
-            EXPECT_EQ(fileLabel, "Перейти к:");
+        EXPECT_EQ(fileLabel, std::string(c.what) == "colour" ? "" : "Перейти к:");
     }
 }
 
