@@ -325,7 +325,11 @@ int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error)
 
 int32_t PKG_Create(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return PKG_CreateOn(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+int32_t PKG_CreateOn(int fd)
+{
     const uint8_t header[4] = {4, 0, 0, 0};
     if (fd < 0 || !WriteAt(fd, 0, header, sizeof header)) {
         const int err = errno;

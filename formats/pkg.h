@@ -45,6 +45,9 @@ int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error = nullptr
 // Creates (or empties) an archive and writes its header, the root block to follow at 4.
 // 0 on failure, shown with Msg_FileError.
 int32_t PKG_Create(const std::string& path);
+// The same in the open file fd (a new, empty one), which the handle takes over; a negative
+// fd fails as PKG_Create does for its errno.
+int32_t PKG_CreateOn(int fd);
 // Closes the archive and sets the handle to 0; a handle of 0 is accepted.
 void PKG_Close(int32_t& handle);
 // Offset of the root directory block (0 for a file too short to say).

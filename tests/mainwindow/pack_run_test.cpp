@@ -127,16 +127,16 @@ TEST(PackRun, PacksATreeThatUnpacksByteForByte)
     EXPECT_EQ(host.beeps, 1);
     // Folders first, each group by name; the entry lines before the total.
     const std::vector<std::string> head(host.log.begin(), host.log.begin() + 4);
-    EXPECT_EQ(head, (std::vector<std::string>{"FLDR: data", "FLDR: data\\deep", "FLDR: data\\deep\\er",
-                                              "FILE:  data\\deep\\er\\photo.JPG"}));
-    EXPECT_TRUE(HasLine(host, "FILE:  data\\empty.dat"));
+    EXPECT_EQ(head, (std::vector<std::string>{"FLDR: data", "FLDR: data/deep", "FLDR: data/deep/er",
+                                              "FILE:  data/deep/er/photo.JPG"}));
+    EXPECT_TRUE(HasLine(host, "FILE:  data/empty.dat"));
     EXPECT_TRUE(HasLine(host, "FLDR: empty folder"));
     EXPECT_TRUE(HasLine(host, "FILE:  tiny"));
     // Random data packs above 100 %, the chunk headers included.
     const ByteBuf noise = Bytes(200000, 3, true);
     ByteBuf run;
     const int32_t l = ZLib_PackChunks(run, noise);
-    EXPECT_TRUE(HasLine(host, "ZL02: data\\noise.bin (Сжатие: " + std::to_string((l + 4) * 100LL / 200000) + "%)"));
+    EXPECT_TRUE(HasLine(host, "ZL02: data/noise.bin (Сжатие: " + std::to_string((l + 4) * 100LL / 200000) + "%)"));
     EXPECT_GE((l + 4) * 100LL / 200000, 100);
     EXPECT_EQ(host.label, src + "/Имя файла.txt");  // the last file: Cyrillic sorts after Latin
 }
@@ -439,7 +439,7 @@ TEST(PackRun, FoldersPastTheReadersDepthAreSkipped)
     std::string inner;
     for (int i = 0; i <= kPkgMaxDepth + 1; ++i) {
         path += "/d";
-        inner += i ? "\\d" : "d";
+        inner += i ? "/d" : "d";
     }
     Put(path + "/leaf.txt", Bytes(10, 1, false));
     Put(dir / "src/top.txt", Bytes(10, 2, false));
