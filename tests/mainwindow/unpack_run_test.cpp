@@ -12,9 +12,13 @@
 
 #include "formats/pkg.h"
 #include "services/language.h"
+#include "tests/support/fifo.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pkg_builder.h"
+#include "tests/support/size_limit.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -146,6 +150,84 @@ TEST_F(UnpackRun, WholeArchiveGivesTheTreeByteForByteAndOneLinePerEntry)
     struct stat st;
     ASSERT_EQ(::stat((dir / "out/readme").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Temporary files left anywhere under root.
+size_t Leftovers(const std::string& root)
+{
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        n += e.path().filename().string().starts_with(".");
+    return n;
+}
+
+bool Follows(const std::vector<std::string>& log, const std::string& line, const std::string& next)
+{
+    const auto it = std::find(log.begin(), log.end(), line);
+    return it != log.end() && it + 1 != log.end() && it[1] == next;
+}
+
+TEST_F(UnpackRun, OnlyRegularFilesAreReplacedAndTheyKeepTheirOwner)
+{
+    const bool root = ::geteuid() == 0;
+    for (SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+        SCOPED_TRACE(SpecialFileName(kind));
+        const std::string out = dir / SpecialFileName(kind);
+        fs::create_directories(out + "/data");
+        if (!MakeSpecialFile(out + "/readme", kind)) {
+            ASSERT_EQ(kind, SpecialFile::Device) << "only a device node needs root";
+            continue;
+        }
+        fs::create_symlink("../readme", out + "/data/list.txt");
+        SaveBytes(out + "/data/image.gi", {1});
+        if (root) {
+            ASSERT_EQ(::chown((out + "/data/image.gi").c_str(), 1234, 5678), 0);
+        }
+        ::chmod((out + "/data/image.gi").c_str(), 0604);
+        host = TestHost{};
+        UnpackResult r;
+        EXPECT_TRUE(ReturnsAtOnce(out + "/readme", [&] { r = Run(out); }));
+        EXPECT_EQ(r.errorCount, 1);
+        EXPECT_TRUE(Follows(host.log, "FILE:  readme", kUnpackWriteError));
+        EXPECT_EQ(host.log.back(), "Завершено.");
+        EXPECT_TRUE(IsSpecialFile(out + "/readme", kind));
+        // The link in the target is replaced itself; what it leads to is not written.
+        EXPECT_FALSE(fs::is_symlink(out + "/data/list.txt"));
+        EXPECT_EQ(FileBytes(out + "/data/list.txt"), Content(3000, 1));
+        EXPECT_EQ(FileBytes(out + "/data/image.gi"), Content(200000, 2));
+        struct stat st;
+        ASSERT_EQ(::stat((out + "/data/image.gi").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1234u);
+            EXPECT_EQ(st.st_gid, 5678u);
+        }
+        EXPECT_EQ(Leftovers(out), 0u);
+    }
+}
+
+TEST_F(UnpackRun, AFullDiskOrASizeLimitKeepsTheOldFile)
+{
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "size limit");
+        SmallDisk disk(64 << 10);
+        const std::string out = full ? disk.path() : dir / "out";
+        fs::create_directories(out + "/data");
+        SaveBytes(out + "/data/image.gi", {1, 2, 3});
+        host = TestHost{};
+        UnpackResult r;
+        if (full) {
+            r = Run(out);
+        } else {
+            SizeLimit limit(100000);
+            r = Run(out);
+        }
+        EXPECT_GE(r.errorCount, 1);
+        EXPECT_TRUE(Follows(host.log, "ZL02: data/image.gi", kUnpackWriteError));
+        EXPECT_EQ(host.log.back(), "Завершено.");
+        EXPECT_EQ(FileBytes(out + "/data/image.gi"), (Bytes{1, 2, 3}));
+        EXPECT_EQ(Leftovers(out), 0u);
+    }
 }
 
 TEST_F(UnpackRun, StartFailuresEndWithTheirLine)
