@@ -181,6 +181,13 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
                (!job.subFolder.empty() && !UnPack_NameIsSafe(job.subFolder))) {
         host.ShowError("Invalid path.");
         result.error = 3;
+    } else if (job.fromOpenArchive) {
+        // The file the browser read, not whatever now bears its name; refused once written over.
+        archive = PKG_Share(job.openArchive);
+        if (archive == 0) {
+            host.ShowError(kUnpackCannotRead);
+            result.error = 2;
+        }
     } else {
         archive = PKG_Open(job.fileName, false);
         if (archive == 0)

@@ -409,12 +409,12 @@ TEST_F(UnpackRun, ExtractingAFolderMakesItInsideTheChosenOne)
     int32_t h = PKG_Open(dir / "a.pkg", true);
     const PKG_ItemList root = PKG_ReadDir(h, PKG_RootOffset(h));
     const PKG_ItemList data = PKG_ReadDir(h, root.Items[0].Offset);
-    PKG_Close(h);
     ASSERT_EQ(data.Items[2].Name, "maps");
     UnpackJob job;
     job.fileName = dir / "a.pkg";
     job.folder = dir / "Out";
     job.fromOpenArchive = true;
+    job.openArchive = h;
     job.dirOffset = data.Items[2].Offset;
     job.subFolder = "maps";
     job.logPrefix = "maps/";
@@ -423,6 +423,55 @@ TEST_F(UnpackRun, ExtractingAFolderMakesItInsideTheChosenOne)
                                                   "Завершено."}));
     EXPECT_EQ(Tree(dir / "Out"), (std::map<std::string, Bytes>{{"maps", {'/'}}, {"maps/empty.bin", {}},
                                                                {"maps/deep", {'/'}}, {"maps/deep/z.pak", Content(5000, 5)}}));
+    PKG_Close(h);
+}
+
+TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
+{
+    // Another archive, of other entries at other places.
+    const std::vector<PkgNode> other = {{"x", PKG_Stored, Content(77, 7), {}},
+                                        {"y", PKG_Folder, {}, {{"z", PKG_Stored, Content(500, 8), {}}}}};
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written over in place" : "replaced by another file");
+        ASSERT_TRUE(WritePkgArchive(dir / "a.pkg", Sample()));
+        int32_t browsed = PKG_Open(dir / "a.pkg", true);
+        const PKG_ItemList root = PKG_ReadDir(browsed, PKG_RootOffset(browsed));
+        const PKG_ItemList data = PKG_ReadDir(browsed, root.Items[0].Offset);
+        ASSERT_EQ(data.Items[2].Name, "maps");
+        ASSERT_TRUE(WritePkgArchive(dir / "b.pkg", other));
+        if (inPlace) {
+            // As cp does: the same file emptied and written again.
+            const Bytes bytes = FileBytes(dir / "b.pkg");
+            const int fd = ::open((dir / "a.pkg").c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            ::close(fd);
+        } else {
+            fs::rename(dir / "b.pkg", dir / "a.pkg");
+        }
+        host = TestHost{};
+        UnpackJob job;
+        job.fileName = dir / "a.pkg";
+        job.folder = dir / "Out";
+        job.fromOpenArchive = true;
+        job.openArchive = browsed;
+        job.dirOffset = data.Items[2].Offset;
+        job.subFolder = "maps";
+        job.logPrefix = "maps/";
+        const UnpackResult r = UnPack_Execute(host, job);
+        PKG_Close(browsed);
+        if (inPlace) {
+            EXPECT_EQ(r.error, 2);
+            EXPECT_EQ(host.errors, std::vector<std::string>{kUnpackCannotRead});
+            EXPECT_EQ(host.log, std::vector<std::string>{kUnpackNoAccess + job.fileName});
+            EXPECT_FALSE(fs::exists(dir / "Out"));
+        } else {
+            EXPECT_EQ(r.error, 0);
+            EXPECT_EQ(Tree(dir / "Out"), (std::map<std::string, Bytes>{{"maps", {'/'}}, {"maps/empty.bin", {}},
+                                                                       {"maps/deep", {'/'}},
+                                                                       {"maps/deep/z.pak", Content(5000, 5)}}));
+        }
+        fs::remove_all(dir / "Out");
+    }
 }
 
 TEST(UnpackName, OnlyOneLevelNamesAreSafe)
