@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "formats/pack_pool.h"
-#include "platform/fileio/save.h"
 #include "mainwindow/shell_helpers.h"
+#include "platform/fileio/save.h"
 #include "services/files.h"
 #include "services/messages.h"
 #include "services/text.h"

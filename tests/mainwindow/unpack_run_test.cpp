@@ -404,26 +404,34 @@ TEST_F(UnpackRun, PauseWaitsAndResumesAndAbortWhilePausedEndsTheRun)
     EXPECT_EQ(host.log.size(), 4u);
 }
 
-TEST_F(UnpackRun, ExtractingAFolderMakesItInsideTheChosenOne)
+// The browser's extraction of data/maps into Out, from the archive it holds open as browsed.
+UnpackJob MapsJob(const TempDir& dir, int32_t browsed)
 {
-    int32_t h = PKG_Open(dir / "a.pkg", true);
-    const PKG_ItemList root = PKG_ReadDir(h, PKG_RootOffset(h));
-    const PKG_ItemList data = PKG_ReadDir(h, root.Items[0].Offset);
-    ASSERT_EQ(data.Items[2].Name, "maps");
+    const PKG_ItemList root = PKG_ReadDir(browsed, PKG_RootOffset(browsed));
+    const PKG_ItemList data = PKG_ReadDir(browsed, root.Items.at(0).Offset);
+    EXPECT_EQ(data.Items.at(2).Name, "maps");
     UnpackJob job;
     job.fileName = dir / "a.pkg";
     job.folder = dir / "Out";
     job.fromOpenArchive = true;
-    job.openArchive = h;
-    job.dirOffset = data.Items[2].Offset;
+    job.openArchive = browsed;
+    job.dirOffset = data.Items.at(2).Offset;
     job.subFolder = "maps";
     job.logPrefix = "maps/";
-    UnPack_Execute(host, job);
+    return job;
+}
+
+const std::map<std::string, Bytes> kMapsTree = {
+    {"maps", {'/'}}, {"maps/empty.bin", {}}, {"maps/deep", {'/'}}, {"maps/deep/z.pak", Content(5000, 5)}};
+
+TEST_F(UnpackRun, ExtractingAFolderMakesItInsideTheChosenOne)
+{
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    UnPack_Execute(host, MapsJob(dir, h));
+    PKG_Close(h);
     EXPECT_EQ(host.log, (std::vector<std::string>{"FILE:  maps/empty.bin", "FLDR: maps/deep", "ZL02: maps/deep/z.pak",
                                                   "Завершено."}));
-    EXPECT_EQ(Tree(dir / "Out"), (std::map<std::string, Bytes>{{"maps", {'/'}}, {"maps/empty.bin", {}},
-                                                               {"maps/deep", {'/'}}, {"maps/deep/z.pak", Content(5000, 5)}}));
-    PKG_Close(h);
+    EXPECT_EQ(Tree(dir / "Out"), kMapsTree);
 }
 
 TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
@@ -435,9 +443,7 @@ TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
         SCOPED_TRACE(inPlace ? "written over in place" : "replaced by another file");
         ASSERT_TRUE(WritePkgArchive(dir / "a.pkg", Sample()));
         int32_t browsed = PKG_Open(dir / "a.pkg", true);
-        const PKG_ItemList root = PKG_ReadDir(browsed, PKG_RootOffset(browsed));
-        const PKG_ItemList data = PKG_ReadDir(browsed, root.Items[0].Offset);
-        ASSERT_EQ(data.Items[2].Name, "maps");
+        const UnpackJob job = MapsJob(dir, browsed);
         ASSERT_TRUE(WritePkgArchive(dir / "b.pkg", other));
         if (inPlace) {
             // As cp does: the same file emptied and written again.
@@ -449,14 +455,6 @@ TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
             fs::rename(dir / "b.pkg", dir / "a.pkg");
         }
         host = TestHost{};
-        UnpackJob job;
-        job.fileName = dir / "a.pkg";
-        job.folder = dir / "Out";
-        job.fromOpenArchive = true;
-        job.openArchive = browsed;
-        job.dirOffset = data.Items[2].Offset;
-        job.subFolder = "maps";
-        job.logPrefix = "maps/";
         const UnpackResult r = UnPack_Execute(host, job);
         PKG_Close(browsed);
         if (inPlace) {
@@ -466,9 +464,7 @@ TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
             EXPECT_FALSE(fs::exists(dir / "Out"));
         } else {
             EXPECT_EQ(r.error, 0);
-            EXPECT_EQ(Tree(dir / "Out"), (std::map<std::string, Bytes>{{"maps", {'/'}}, {"maps/empty.bin", {}},
-                                                                       {"maps/deep", {'/'}},
-                                                                       {"maps/deep/z.pak", Content(5000, 5)}}));
+            EXPECT_EQ(Tree(dir / "Out"), kMapsTree);
         }
         fs::remove_all(dir / "Out");
     }
