@@ -103,7 +103,7 @@ void ViewerPage::Unload()
         tmrDraw->SetEnabled(false);
     }
     Plugin_Free(m_File);
-    m_File = PluginData{PluginKind::Empty};
+    m_File = EmptyPluginData();
 }
 
 // --- Opening and closing --------------------------------------------------------------
@@ -196,7 +196,7 @@ void ViewerPage::View_CloseFile()
         sldFrame->SetMax(1);
     }
     Plugin_Free(m_File);
-    m_File = PluginData{PluginKind::Empty};
+    m_File = EmptyPluginData();
     hasEntry_ = false;
     Info_ShowType();
     Info_ShowSize(0);

@@ -431,7 +431,7 @@ TEST_F(ViewerTest, ArchiveEntriesAreKnownByArchiveInnerPathAndOffset)
     int decodes = 0;
     auto decode = [&] {
         ++decodes;
-        return PluginData{PluginKind::Empty};
+        return EmptyPluginData();
     };
     v().View_OpenEntry("/a.pkg", item, decode);
     EXPECT_EQ(decodes, 1);

@@ -94,7 +94,7 @@ TEST(FileIOSave, ReadOnlyFilesAreRefusedAndKept)
     ASSERT_TRUE(Save(dir / "ro", {1, 2}));
     ::chmod((dir / "ro").c_str(), 0444);
     fs::create_symlink("ro", dir / "link");
-    for (const std::string path : {dir / "ro", dir / "link"}) {
+    for (const std::string& path : {dir / "ro", dir / "link"}) {
         errno = 0;
         EXPECT_FALSE(Save(path, {3})) << path;
         EXPECT_EQ(errno, EACCES) << path;
