@@ -6,8 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "formats/pack_pool.h"
@@ -37,11 +44,6 @@ struct DiskEntry {
     bool badName = false;  // not writable in the archive: logged and skipped
     bool tooDeep = false;  // a folder past the reader's depth: logged and skipped
     size_t child = kNone;  // a folder's node
-    size_t file = kNone;   // a file's place in the run's file order
-};
-
-struct DirNode {
-    std::vector<DiskEntry> entries;
 };
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -125,105 +127,205 @@ std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const s
     return folders;
 }
 
+// Lists the tree on a thread of its own while the caller writes the archive folder by
+// folder; the workers read and pack the files listed ahead of the one being written.
 class Packer {
 public:
     Packer(PackHost& host, PackPool& pool, int32_t archive) : host_(host), pool_(pool), archive_(archive) {}
+    ~Packer() { Cancel(); }
 
     std::set<FileId> exclude;
     PackResult result;
 
-    // Lists the whole tree first, so the workers can read and pack across folders.
-    void Build(const std::string& root)
+    void Write(const std::string& root)
     {
         struct stat st;
         if (::stat(root.c_str(), &st) == 0)
             visited_.insert({st.st_dev, st.st_ino});
-        BuildNode(root, 0);
+        nodes_.emplace_back();
+        lister_ = std::thread([this, root] { List(root); });
+        Pack_FolderTree(0, root, "");
+        if (!Flush())
+            WriteError();
     }
 
-    void Write(const std::string& root)
-    {
-        if (!Stopped())
-            Pack_FolderTree(0, root, "");
-    }
-
+    // Stops the listing and the work not yet started.
     void Cancel()
     {
+        stop_ = true;
+        if (lister_.joinable())
+            lister_.join();
         for (auto& t : tickets_)
-            if (t)
-                t->Cancel();
+            if (t.ticket)
+                t.ticket->Cancel();
         tickets_.clear();
     }
 
 private:
+    struct DirNode {
+        std::vector<DiskEntry> entries;  // final once listed
+        bool listed = false;
+        bool filesListed = false;        // firstFile known: after the sub-folders' files
+        size_t firstFile = 0;
+    };
     struct FileJob {
-        std::string path;
+        PackPool::File file;
         int64_t size;
-        bool pack;
+    };
+    struct Ahead {
+        std::shared_ptr<PackTicket> ticket;
+        int64_t size = 0;
     };
 
     bool Stopped() const { return result.Error != 0 || result.Aborted; }
 
-    size_t BuildNode(const std::string& folder, int depth)
+    // --- The lister's thread -----------------------------------------------------------------
+
+    void List(const std::string& root)
     {
-        const size_t index = nodes_.size();
-        nodes_.emplace_back();
+        // Out of memory the listing ends; the writer then stops with an error.
+        try {
+            ListNode(0, root, 0);
+        } catch (const std::bad_alloc&) {
+        }
+        {
+            std::lock_guard lock(mutex_);
+            listEnded_ = true;
+        }
+        listed_.notify_all();
+    }
+
+    // A folder's entries are handed over at once, each sub-folder with its node; its files
+    // follow its sub-folders' files, in the order they are written.
+    void ListNode(size_t index, const std::string& folder, int depth)
+    {
+        if (stop_)
+            return;
         std::vector<DiskEntry> entries = ListEntries(folder, depth, exclude);
-        host_.Yield();
-        if (host_.Aborted())
-            result.Aborted = true;
-        for (DiskEntry& e : entries) {
-            if (Stopped())
-                break;
-            if (e.badName || e.tooDeep)
-                continue;
-            if (e.folder) {
+        {
+            std::lock_guard lock(mutex_);
+            for (DiskEntry& e : entries) {
+                if (!e.folder || e.badName || e.tooDeep)
+                    continue;
                 // A folder met twice (a bind mount of its parent) would never end.
                 if (!visited_.insert(e.id).second) {
                     e.badName = true;
                     continue;
                 }
-                e.child = BuildNode(e.path, depth + 1);
-            } else {
-                e.file = files_.size();
-                files_.push_back({e.path, e.size, !storeOnly_ && !StoredByRule(e.name, e.size)});
+                e.child = nodes_.size();
+                nodes_.emplace_back();
             }
+            nodes_[index].entries = std::move(entries);
+            nodes_[index].listed = true;
         }
-        nodes_[index].entries = std::move(entries);
-        return index;
+        listed_.notify_all();
+        // Only this thread adds nodes: it reads them without the lock.
+        const std::vector<DiskEntry>& listed = nodes_[index].entries;
+        for (const DiskEntry& e : listed)
+            if (e.child != kNone)
+                ListNode(e.child, e.path, depth + 1);
+        std::vector<FileJob> jobs;
+        for (const DiskEntry& e : listed)
+            if (!e.folder && !e.badName)
+                jobs.push_back({{e.path, !storeOnly_ && !StoredByRule(e.name, e.size)}, e.size});
+        {
+            std::lock_guard lock(mutex_);
+            nodes_[index].firstFile = files_.size();
+            files_.insert(files_.end(), std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
+            nodes_[index].filesListed = true;
+        }
+        listed_.notify_all();
+    }
+
+    // --- The caller's thread -----------------------------------------------------------------
+
+    // Waits, yielding, until the listing has come as far as ready() (called with the lock
+    // held); false when the run stops first.
+    template <class Ready>
+    bool WaitForList(Ready ready)
+    {
+        std::unique_lock lock(mutex_);
+        while (!ready()) {
+            if (listEnded_) {
+                lock.unlock();
+                WriteError();
+                return false;
+            }
+            listed_.wait_for(lock, std::chrono::milliseconds(10));
+            if (ready())
+                break;
+            lock.unlock();
+            host_.Yield();
+            if (host_.Aborted()) {
+                result.Aborted = true;
+                return false;
+            }
+            lock.lock();
+        }
+        return true;
     }
 
     PackTicket& Take(size_t file)
     {
-        if (tickets_.size() < files_.size())
-            tickets_.resize(files_.size());
-        while (next_ < files_.size() &&
-               (next_ <= file ||
-                (next_ - file < kAheadFiles && ahead_ + files_[next_].size <= kAheadBytes))) {
-            tickets_[next_] = pool_.Submit(files_[next_].path, files_[next_].pack);
-            ahead_ += files_[next_].size;
-            ++next_;
+        // Refilled once half the window is used: many small files go to the workers at once.
+        if (next_ <= file || next_ - file <= kAheadFiles / 2) {
+            const size_t first = next_;
+            std::vector<PackPool::File> batch;
+            std::vector<int64_t> sizes;
+            {
+                std::lock_guard lock(mutex_);
+                while (next_ < files_.size() &&
+                       (next_ <= file ||
+                        (next_ - file < kAheadFiles && ahead_ + files_[next_].size <= kAheadBytes))) {
+                    batch.push_back(files_[next_].file);
+                    sizes.push_back(files_[next_].size);
+                    ahead_ += files_[next_].size;
+                    ++next_;
+                }
+            }
+            std::vector<std::shared_ptr<PackTicket>> tickets = pool_.Submit(batch);
+            tickets_.resize(next_);
+            for (size_t i = 0; i < tickets.size(); ++i)
+                tickets_[first + i] = {std::move(tickets[i]), sizes[i]};
         }
-        PackTicket& t = *tickets_[file];
+        PackTicket& t = *tickets_[file].ticket;
         t.Wait([this] { host_.Yield(); });
         return t;
     }
 
     void Release(size_t file)
     {
-        ahead_ -= files_[file].size;
-        tickets_[file].reset();
+        ahead_ -= tickets_[file].size;
+        tickets_[file].ticket.reset();
     }
 
-    bool WriteLong(int64_t pos, int32_t value)
+    // An item record at pos_: its 32-bit length, then its bytes. Records go out gathered
+    // into large writes, as a write of its own would cost a small file more than its packing.
+    bool PutRecord(int32_t length, const ByteBuf& bytes)
     {
-        ByteBuf b(4);
-        Buf_WriteLong(b, 0, value);
-        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), b);
+        if (pos_ + 4 > INT32_MAX)
+            return false;
+        // The buffer holds one stretch of the file: the room of a directory block breaks it.
+        if (!out_.empty() && (outPos_ + static_cast<int64_t>(out_.size()) != pos_ ||
+                              out_.size() + 4 + bytes.size() > kOutBytes) && !Flush())
+            return false;
+        if (out_.empty())
+            outPos_ = pos_;
+        for (int b = 0; b < 4; ++b)
+            out_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(length) >> (8 * b)));
+        if (bytes.size() < kOutBytes)
+            out_.insert(out_.end(), bytes.begin(), bytes.end());
+        else if (!Flush() || !PKG_WriteBytes(archive_, static_cast<int32_t>(pos_ + 4), bytes))
+            return false;
+        pos_ += 4 + static_cast<int64_t>(bytes.size());
+        return true;
     }
-    bool WriteBytes(int64_t pos, const ByteBuf& bytes)
+
+    bool Flush()
     {
-        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), bytes);
+        const bool ok = out_.empty() || PKG_WriteBytes(archive_, static_cast<int32_t>(outPos_), out_);
+        out_.clear();
+        return ok;
     }
 
     void WriteError()
@@ -234,9 +336,16 @@ private:
         }
     }
 
-    void Pack_FolderTree(size_t node, const std::string& folder, const std::string& prefix)
+    void Pack_FolderTree(size_t index, const std::string& folder, const std::string& prefix)
     {
-        std::vector<DiskEntry>& entries = nodes_[node].entries;
+        if (!WaitForList([&] { return nodes_[index].listed; }))
+            return;
+        DirNode* node;
+        {
+            std::lock_guard lock(mutex_);
+            node = &nodes_[index];
+        }
+        const std::vector<DiskEntry>& entries = node->entries;
         PKG_ItemList list;
         std::vector<size_t> slot(entries.size(), kNone);
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -254,6 +363,7 @@ private:
             WriteError();
             return;
         }
+        size_t file = kNone;  // the next file's place in the run's file order
         for (size_t i = 0; i < entries.size(); ++i) {
             if (!host_.WaitWhilePaused() || host_.Aborted())
                 result.Aborted = true;
@@ -274,7 +384,12 @@ private:
                 if (Stopped())
                     return;
             } else {
-                WriteFile(e, item, prefix);
+                if (file == kNone) {
+                    if (!WaitForList([&] { return node->filesListed; }))
+                        return;
+                    file = node->firstFile;
+                }
+                WriteFile(e, item, prefix, file++);
                 if (Stopped())
                     return;
             }
@@ -285,10 +400,10 @@ private:
             WriteError();
     }
 
-    void WriteFile(const DiskEntry& e, PKG_Item& item, const std::string& prefix)
+    void WriteFile(const DiskEntry& e, PKG_Item& item, const std::string& prefix, size_t file)
     {
         host_.SetWorkLabel(e.path);
-        PackTicket& t = Take(e.file);
+        PackTicket& t = Take(file);
         const std::string line = prefix + e.name;
         if (t.ReadError() == EFBIG) {
             // Past what an archive can hold at all.
@@ -301,11 +416,10 @@ private:
             item.Type = PKG_Packed;
             item.Size = static_cast<int32_t>(source);
             // No run (past 2^31 - 1 bytes), or one the archive cannot take.
-            if (run < 0 || int64_t{run} + 4 > INT32_MAX || !WriteLong(pos_, run) || !WriteBytes(pos_ + 4, t.Run())) {
+            if (run < 0 || int64_t{run} + 4 > INT32_MAX || !PutRecord(run, t.Run())) {
                 WriteError();
             } else {
                 item.PackedSize = run + 4;
-                pos_ += int64_t{run} + 4;
                 result.Stored += run;
                 result.Source += source;
                 host_.Log("ZL02: " + line + " (Сжатие: " + std::to_string((int64_t{run} + 4) * 100 / source) + "%)");
@@ -316,32 +430,41 @@ private:
             item.Size = static_cast<int32_t>(size);
             if (size > 0) {
                 item.PackedSize = static_cast<int32_t>(std::min<int64_t>(size + 4, INT32_MAX));
-                if (size + 4 > INT32_MAX || !WriteLong(pos_, static_cast<int32_t>(size)) ||
-                    !WriteBytes(pos_ + 4, t.Data())) {
+                if (size + 4 > INT32_MAX || !PutRecord(static_cast<int32_t>(size), t.Data())) {
                     WriteError();
-                    Release(e.file);
+                    Release(file);
                     return;
                 }
-                pos_ += size + 4;
             }
             result.Stored += size;
             result.Source += size;
             host_.Log("FILE:  " + line);
         }
-        Release(e.file);
+        Release(file);
     }
 
     PackHost& host_;
     PackPool& pool_;
     int32_t archive_;
     bool storeOnly_ = host_.StoreOnly();
-    std::vector<DirNode> nodes_;
+
+    // The listing: nodes and files added by the lister only, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable listed_;
+    std::deque<DirNode> nodes_;
     std::vector<FileJob> files_;
-    std::set<FileId> visited_;
-    std::vector<std::shared_ptr<PackTicket>> tickets_;
+    bool listEnded_ = false;
+    std::set<FileId> visited_;  // the lister's own
+    std::atomic<bool> stop_{false};
+    std::thread lister_;
+
+    std::vector<Ahead> tickets_;  // by place in the file order; submitted up to next_
     size_t next_ = 0;
     int64_t ahead_ = 0;
     int64_t pos_ = 4;
+    static constexpr size_t kOutBytes = size_t{1} << 20;
+    ByteBuf out_;         // records from outPos_ on, not yet written
+    int64_t outPos_ = 0;
 };
 
 bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
@@ -441,7 +564,6 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
             packer.exclude.insert({st.st_dev, st.st_ino});
         if (replacing)
             packer.exclude.insert({old.st_dev, old.st_ino});
-        packer.Build(folder);
         packer.Write(folder);
         packer.Cancel();
         result = packer.result;
