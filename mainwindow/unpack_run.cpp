@@ -181,6 +181,24 @@ bool UnPack_NameIsSafe(const std::string& name)
 
 bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n)
 {
+    // A name not there yet is made as the file itself: nothing is replaced, so nothing needs a
+    // temporary file and its rename (an unpack writes thousands). One that fails is removed.
+    int fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        bool ok = WriteAll(fd, data, n);
+        int err = ok ? 0 : errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok) {
+            ::unlinkat(dirfd, name.c_str(), 0);
+            errno = err;
+        }
+        return ok;
+    }
+    if (errno != EEXIST)
+        return false;
     static std::atomic<uint32_t> serial{0};
     struct stat st;
     const bool exists = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -203,7 +221,7 @@ bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, siz
         mode = 0666 & ~mask;
     }
     std::string tmp;
-    int fd = -1;
+    fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = "." + name.substr(0, 120) + ".unpack" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         fd = ::openat(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
