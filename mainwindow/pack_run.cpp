@@ -19,6 +19,7 @@
 
 #include "formats/pack_pool.h"
 #include "mainwindow/shell_helpers.h"
+#include "platform/fileio/save.h"
 #include "services/files.h"
 #include "services/messages.h"
 #include "services/text.h"
@@ -145,8 +146,6 @@ public:
         nodes_.emplace_back();
         lister_ = std::thread([this, root] { List(root); });
         Pack_FolderTree(0, root, "");
-        if (!Flush())
-            WriteError();
     }
 
     // Stops the listing and the work not yet started.
@@ -299,38 +298,23 @@ private:
         tickets_[file].ticket.reset();
     }
 
-    // An item record at pos_: its 32-bit length, then its bytes. Records go out gathered
-    // into large writes, as a write of its own would cost a small file more than its packing.
-    bool PutRecord(int32_t length, const ByteBuf& bytes)
+    bool WriteLong(int64_t pos, int32_t value)
     {
-        if (pos_ + 4 > INT32_MAX)
-            return false;
-        // The buffer holds one stretch of the file: the room of a directory block breaks it.
-        if (!out_.empty() && (outPos_ + static_cast<int64_t>(out_.size()) != pos_ ||
-                              out_.size() + 4 + bytes.size() > kOutBytes) && !Flush())
-            return false;
-        if (out_.empty())
-            outPos_ = pos_;
-        for (int b = 0; b < 4; ++b)
-            out_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(length) >> (8 * b)));
-        if (bytes.size() < kOutBytes)
-            out_.insert(out_.end(), bytes.begin(), bytes.end());
-        else if (!Flush() || !PKG_WriteBytes(archive_, static_cast<int32_t>(pos_ + 4), bytes))
-            return false;
-        pos_ += 4 + static_cast<int64_t>(bytes.size());
-        return true;
+        ByteBuf b(4);
+        Buf_WriteLong(b, 0, value);
+        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), b);
+    }
+    bool WriteBytes(int64_t pos, const ByteBuf& bytes)
+    {
+        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), bytes);
     }
 
-    bool Flush()
-    {
-        const bool ok = out_.empty() || PKG_WriteBytes(archive_, static_cast<int32_t>(outPos_), out_);
-        out_.clear();
-        return ok;
-    }
-
-    void WriteError()
+    // Stops the run; a file that stops it is named in the log first.
+    void WriteError(const std::string& line = "")
     {
         if (result.Error == 0) {
+            if (!line.empty())
+                host_.Log(line);
             Msg_Error("File access denied.");
             result.Error = 2;
         }
@@ -380,7 +364,7 @@ private:
             item.Offset = static_cast<int32_t>(std::min<int64_t>(pos_, INT32_MAX));
             if (e.folder) {
                 host_.Log("FLDR: " + prefix + e.name);
-                Pack_FolderTree(e.child, e.path, prefix + e.name + "\\");
+                Pack_FolderTree(e.child, e.path, prefix + e.name + "/");
                 if (Stopped())
                     return;
             } else {
@@ -407,7 +391,7 @@ private:
         const std::string line = prefix + e.name;
         if (t.ReadError() == EFBIG) {
             // Past what an archive can hold at all.
-            WriteError();
+            WriteError((t.Packed() ? "ZL02: " : "FILE:  ") + line);
         } else if (t.ReadError() != 0) {
             host_.Log("FILE:  " + line + kReadError);
         } else if (t.Packed() && t.SourceSize() > 0) {
@@ -416,10 +400,11 @@ private:
             item.Type = PKG_Packed;
             item.Size = static_cast<int32_t>(source);
             // No run (past 2^31 - 1 bytes), or one the archive cannot take.
-            if (run < 0 || int64_t{run} + 4 > INT32_MAX || !PutRecord(run, t.Run())) {
-                WriteError();
+            if (run < 0 || int64_t{run} + 4 > INT32_MAX || !WriteLong(pos_, run) || !WriteBytes(pos_ + 4, t.Run())) {
+                WriteError("ZL02: " + line);
             } else {
                 item.PackedSize = run + 4;
+                pos_ += int64_t{run} + 4;
                 result.Stored += run;
                 result.Source += source;
                 host_.Log("ZL02: " + line + " (Сжатие: " + std::to_string((int64_t{run} + 4) * 100 / source) + "%)");
@@ -430,11 +415,13 @@ private:
             item.Size = static_cast<int32_t>(size);
             if (size > 0) {
                 item.PackedSize = static_cast<int32_t>(std::min<int64_t>(size + 4, INT32_MAX));
-                if (size + 4 > INT32_MAX || !PutRecord(static_cast<int32_t>(size), t.Data())) {
-                    WriteError();
+                if (size + 4 > INT32_MAX || !WriteLong(pos_, static_cast<int32_t>(size)) ||
+                    !WriteBytes(pos_ + 4, t.Data())) {
+                    WriteError("FILE:  " + line);
                     Release(file);
                     return;
                 }
+                pos_ += size + 4;
             }
             result.Stored += size;
             result.Source += size;
@@ -462,30 +449,9 @@ private:
     size_t next_ = 0;
     int64_t ahead_ = 0;
     int64_t pos_ = 4;
-    static constexpr size_t kOutBytes = size_t{1} << 20;
-    ByteBuf out_;         // records from outPos_ on, not yet written
-    int64_t outPos_ = 0;
 };
 
 bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
-// Waits until the file's bytes are on the disk: an archive that replaces an old one must
-// never leave an empty file behind a crash.
-bool Sync(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 
@@ -521,46 +487,26 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
     PackResult result;
     struct stat src, old;
     const bool replacing = StatOf(fileName, old);
-    std::string temp;
+    FileIO_Replacement out;
     int32_t archive = 0;
     if (!StatOf(folder, src) || !S_ISDIR(src.st_mode) || FileExists(folder) || !IsDrivePath(folder)) {
         Msg_Error("Invalid path.");
         result.Error = 3;
-    } else if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
-                             ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)) {
-        // The old archive stays until the new one is whole, but one the user may not replace is refused now.
-        Msg_Error("File access denied.");
-        result.Error = 2;
+    } else if (!out.Begin(fileName)) {
+        // The old archive stays until the new one is whole, but one that cannot be replaced is refused now.
+        if (!Msg_FileError(FileErrorCode(errno)))
+            Msg_Error("File access denied.");
+        result.Error = replacing ? 2 : 1;
     } else {
-        const size_t slash = fileName.rfind('/');
-        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-        temp = FolderOf(fileName) + "." + name.substr(0, 200) + ".XXXXXX";
-        const int fd = fileName.empty() || name.empty() ? -1 : ::mkstemp(temp.data());
-        if (fd < 0) {
-            Msg_FileError(FileErrorCode(fileName.empty() || name.empty() ? ENOENT : errno));
-            temp.clear();
+        archive = PKG_CreateOn(::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0));
+        if (archive == 0)
             result.Error = 1;
-        } else {
-            mode_t mode;
-            if (replacing) {
-                mode = old.st_mode & 07777;
-            } else {
-                const mode_t mask = ::umask(0);
-                ::umask(mask);
-                mode = 0666 & ~mask;
-            }
-            ::fchmod(fd, mode);
-            ::close(fd);
-            archive = PKG_Create(temp);
-            if (archive == 0)
-                result.Error = 1;
-        }
     }
     if (archive != 0) {
         PackPool pool(threads);
         Packer packer(host, pool, archive);
         struct stat st;
-        if (StatOf(temp, st))
+        if (::fstat(out.fd(), &st) == 0)
             packer.exclude.insert({st.st_dev, st.st_ino});
         if (replacing)
             packer.exclude.insert({old.st_dev, old.st_ino});
@@ -568,20 +514,11 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
         packer.Cancel();
         result = packer.result;
         PKG_Close(archive);
-        if (result.Error == 0 && !result.Aborted) {
-            const bool ok = (!replacing || Sync(temp, O_RDONLY)) && ::rename(temp.c_str(), fileName.c_str()) == 0;
-            if (ok) {
-                if (replacing)
-                    Sync(FolderOf(fileName), O_RDONLY | O_DIRECTORY);
-                temp.clear();
-            } else {
-                Msg_Error("File access denied.");
-                result.Error = 2;
-            }
+        if (result.Error == 0 && !result.Aborted && !out.Commit()) {
+            Msg_Error("File access denied.");
+            result.Error = 2;
         }
     }
-    if (!temp.empty())
-        ::unlink(temp.c_str());
 
     switch (result.Error) {
     case 1: host.Log("Ошибка: неверный путь к файлу " + fileName); break;
