@@ -26,7 +26,8 @@ void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines);
 // are queued and drawn at most every intervalMs of timeGetTime (0: at every step); a pause
 // or the end draws what is queued. The run steps after every item: a step yields at the
 // first item, after every draw and otherwise once kYieldMs have passed, so the window
-// repaints and abort, pause and close act at once without a pass of the message loop per item.
+// repaints and abort, pause and close act within kYieldMs and the item in hand, without a
+// pass of the message loop per item.
 class ThrottledWorkLog {
 public:
     static constexpr uint32_t kYieldMs = 15;

@@ -32,7 +32,8 @@ public:
     // filled (an unpack target) can lead the write out of it. A name not there yet is written
     // as the file itself, without a temporary file, and removed again on a failure.
     bool BeginAt(int dirfd, const std::string& name);
-    // The temporary file, open for writing; -1 before a successful Begin.
+    // The file being written (the temporary one, or the new name itself), open for writing;
+    // -1 before a successful Begin.
     int fd() const { return fd_; }
     // The new file takes the target's place. Replacing a file waits until the new one is on
     // the disk; a new file does not wait. False, the old file kept, when it could not.

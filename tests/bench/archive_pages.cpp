@@ -18,9 +18,7 @@
 #include <random>
 #include <string>
 
-#include "mainwindow/frm_main.h"
-#include "mainwindow/pack_run.h"
-#include "mainwindow/unpack_run.h"
+#include "tests/bench/quiet_runs.h"
 
 namespace {
 
@@ -71,45 +69,12 @@ Fixture& Data()
     return fixture;
 }
 
-class QuietPackHost : public PackHost {
-public:
-    void Log(const std::string&) override {}
-    void SetWorkLabel(const std::string&) override {}
-    void Yield() override {}
-    bool WaitWhilePaused() override { return true; }
-    bool Aborted() override { return false; }
-    bool StoreOnly() override { return false; }
-    void Beep() override {}
-};
-
-class QuietUnpackHost : public UnpackHost {
-public:
-    void Log(const std::string&) override {}
-    void ShowWork(const std::string&) override {}
-    void Yield() override {}
-    bool WaitWhilePaused() override { return true; }
-    bool Stopped() override { return false; }
-    void ShowError(const std::string&) override {}
-    void Beep() override {}
-    bool AcceptsFolder(const std::string& folder) override { return folder.starts_with('/'); }
-};
-
 std::unique_ptr<frmMain> g_window;
 
 frmMain& Window(int page)
 {
     if (!g_window) {
-        const Fixture& d = Data();
-        fs::create_directories(d.dir + "/home/program");
-        ::setenv("HOME", (d.dir + "/home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (d.dir + "/home/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (d.dir + "/home/data").c_str(), 1);
-        StartInfo info;
-        info.programDir = d.dir + "/home/program";
-        info.workingDir = d.dir;
-        info.sound = false;
-        g_window = std::make_unique<frmMain>(info);
-        g_window->Form_Load();
+        g_window = BenchWindow(Data().dir);
         g_window->show();
     }
     g_window->SelectPage(page);
