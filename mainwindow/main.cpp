@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     FileIO_IgnoreSizeLimitSignal();
     UI_ChooseQtPlatform();
     QApplication app(argc, argv);
+    UI_LoadQtTranslations();
     QtMessageSink messages;
     SetMessageSink(&messages);
     QtDialogBackend dialogs;
