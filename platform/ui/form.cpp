@@ -82,8 +82,6 @@ void Form::SetActiveOverride(std::optional<bool> active)
         emit ActiveChanged();
 }
 
-void Form::ShowNoActivate() { Window_ShowNoActivate(this); }
-
 void Form::changeEvent(QEvent* event)
 {
     // Minimising and restoring bring no resize from Qt; the window still has to redraw its frame.

@@ -37,8 +37,6 @@ public:
     // which raises ActiveChanged as a change of the real one does.
     bool IsActive() const;
     void SetActiveOverride(std::optional<bool> active);
-    // Shows the window without taking the focus from the active one.
-    void ShowNoActivate();
 
 signals:
     // A close came while an operation was yielding; the window closes once it has returned.
