@@ -328,6 +328,9 @@ void FileList_SetIcons(FileListBox& list, const std::array<HDIB, kIconCount>& ic
         {"*.BMP", 12}, {"*.JPG", 13}, {"*.JPEG", 13}, {"*.JPE", 13}, {"*.PNG", 14},
         {"*.PSD", 15}, {"*.MP3", 17}, {"*.WAV", 18}, {"*.DAT", 20}, {"*.DDS", 16},
     };
+    // One listing for them all, not one each.
+    std::vector<std::pair<std::string, HDIB>> dibs;
     for (const auto& p : kPatterns)
-        list.SetPatternDib(p.pattern, icons[p.index]);
+        dibs.emplace_back(p.pattern, icons[p.index]);
+    list.SetPatternDibs(dibs);
 }

@@ -35,6 +35,7 @@ public:
     HDIB GetItemDib(int32_t n) const { return model_.GetItemDib(n); }
     HDIB GetPatternDib(const std::string& mask) const { return model_.GetPatternDib(mask); }
     void SetPatternDib(const std::string& mask, HDIB dib) { model_.SetPatternDib(mask, dib); }
+    void SetPatternDibs(const std::vector<std::pair<std::string, HDIB>>& dibs) { model_.SetPatternDibs(dibs); }
     void ChangeFolder() { model_.ChangeFolder(); }
     void SetTopIndex(int32_t top) { model_.SetTopIndex(top); }
     // The full repaint.

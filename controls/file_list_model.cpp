@@ -376,12 +376,20 @@ HDIB FileListModel::GetPatternDib(const std::string& mask) const
     return j >= 0 && j < kPatternDibCount ? patternDibs_[j] : 0;
 }
 
-void FileListModel::SetPatternDib(const std::string& mask, HDIB dib)
+void FileListModel::SetPatternDib(const std::string& mask, HDIB dib) { SetPatternDibs({{mask, dib}}); }
+
+void FileListModel::SetPatternDibs(const std::vector<std::pair<std::string, HDIB>>& dibs)
 {
-    const int32_t j = FindPatternIndex(mask);
-    if (j < 0 || j >= kPatternDibCount)
+    bool stored = false;
+    for (const auto& [mask, dib] : dibs) {
+        const int32_t j = FindPatternIndex(mask);
+        if (j >= 0 && j < kPatternDibCount) {
+            patternDibs_[j] = dib;
+            stored = true;
+        }
+    }
+    if (!stored)
         return;
-    patternDibs_[j] = dib;
     FillList();
     view_.Repaint();
 }

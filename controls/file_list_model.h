@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/vxgf.h"
@@ -93,6 +94,8 @@ public:
     HDIB GetItemDib(int32_t n) const;
     HDIB GetPatternDib(const std::string& mask) const;
     void SetPatternDib(const std::string& mask, HDIB dib);
+    // Several at once, with one listing.
+    void SetPatternDibs(const std::vector<std::pair<std::string, HDIB>>& dibs);
     void ChangeFolder();
 
     // --- Properties --------------------------------------------------------------

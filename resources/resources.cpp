@@ -1,7 +1,6 @@
 #include "resources/resources.h"
 
 #include <map>
-#include <memory>
 
 #include <QFile>
 #include <QImage>
@@ -34,19 +33,18 @@ std::vector<uint8_t> LoadResData(const std::string& name)
 
 Picture LoadResPicture(const std::string& name)
 {
-    // Every control of a kind shows the same strips: each is decoded once and shared while in use.
-    static std::map<std::string, std::weak_ptr<const Bitmap>> decoded;
-    std::weak_ptr<const Bitmap>& slot = decoded[name];
-    if (Picture shared = slot.lock())
-        return shared;
+    // Every control of a kind shows the same strips: each is decoded once and shared.
+    static std::map<std::string, Picture> decoded;
+    Picture& slot = decoded[name];
+    if (slot)
+        return slot;
     InitArt();
     QImage image(ResPath(name));
     if (image.isNull())
         return {};
     // Pictures saved without alpha are 24-bit bitmaps: the skins are plain copies.
-    Picture picture = Picture_FromImage(image);
-    slot = picture;
-    return picture;
+    slot = Picture_FromImage(image);
+    return slot;
 }
 
 QCursor LoadResCursor(const std::string& name)
