@@ -1,6 +1,7 @@
 #include "platform/sound/vxmp.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -16,6 +17,40 @@
 #include "platform/fileio/read.h"
 
 namespace {
+
+// SDL is loaded on first use, by the thread that starts the output: linked to the program, it and
+// the libraries it pulls in (X11, Wayland, the sound servers' clients) would lengthen every start by
+// milliseconds. Without it there is no output, as without a device.
+#define VXMP_SDL_FUNCTIONS(X)                                                                                     \
+    X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetAudioDeviceName) X(SDL_OpenAudioDevice)                    \
+    X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_NewAudioStream) X(SDL_FreeAudioStream)                  \
+    X(SDL_AudioStreamPut) X(SDL_AudioStreamGet) X(SDL_AudioStreamAvailable) X(SDL_AudioStreamClear)               \
+    X(SDL_TLSCleanup)
+
+struct SdlApi {
+#define VXMP_SDL_FIELD(name) decltype(&::name) name = nullptr;
+    VXMP_SDL_FUNCTIONS(VXMP_SDL_FIELD)
+#undef VXMP_SDL_FIELD
+};
+
+// Null when SDL cannot be loaded. Every call below with a device or a converter has it.
+const SdlApi* Sdl()
+{
+    static const SdlApi* api = []() -> const SdlApi* {
+        void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static SdlApi loaded;
+        bool all = true;
+#define VXMP_SDL_LOAD(name)                                                                                       \
+    *reinterpret_cast<void**>(&loaded.name) = dlsym(lib, #name);                                                  \
+    all = all && loaded.name;
+        VXMP_SDL_FUNCTIONS(VXMP_SDL_LOAD)
+#undef VXMP_SDL_LOAD
+        return all ? &loaded : nullptr;
+    }();
+    return api;
+}
 
 constexpr int kOutChannels = 2;
 constexpr sf_count_t kChunkFrames = 1024;
@@ -39,7 +74,7 @@ struct Stream {
     ~Stream()
     {
         if (conv)
-            SDL_FreeAudioStream(conv);
+            Sdl()->SDL_FreeAudioStream(conv);
         if (sf)
             sf_close(sf);
         if (fd >= 0)
@@ -110,15 +145,15 @@ struct Library {
             for (auto& [handle, s] : streams) {
                 s->playing = false;
                 if (s->conv)
-                    SDL_FreeAudioStream(s->conv);
+                    Sdl()->SDL_FreeAudioStream(s->conv);
                 s->conv = nullptr;
             }
         }
         if (!id)
             return false;
         // Waits for the audio thread, which takes the lock.
-        SDL_CloseAudioDevice(id);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl()->SDL_CloseAudioDevice(id);
+        Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return true;
     }
 };
@@ -147,15 +182,15 @@ void Drain(Library& lib, Stream& s, int keep)
     std::fill(lib.decoded.begin(), lib.decoded.end(), 0.0f);
     const int piece = static_cast<int>(kChunkFrames * keep * sizeof(float));
     const int64_t pieces = 2 + s.info.samplerate / lib.outRate;
-    for (int64_t i = 0; i < pieces && s.bytesOut + SDL_AudioStreamAvailable(s.conv) < s.bytesEnd; ++i)
-        if (SDL_AudioStreamPut(s.conv, lib.decoded.data(), piece) != 0)
+    for (int64_t i = 0; i < pieces && s.bytesOut + Sdl()->SDL_AudioStreamAvailable(s.conv) < s.bytesEnd; ++i)
+        if (Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(), piece) != 0)
             break;
 }
 
 // Fills lib.converted with up to `bytes` of output for the stream; returns the bytes made.
 int Pull(Library& lib, Stream& s, int bytes)
 {
-    while (!s.drained && SDL_AudioStreamAvailable(s.conv) < bytes) {
+    while (!s.drained && Sdl()->SDL_AudioStreamAvailable(s.conv) < bytes) {
         const int ch = s.info.channels;
         lib.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
         const sf_count_t frames = sf_readf_float(s.sf, lib.decoded.data(), kChunkFrames);
@@ -164,14 +199,14 @@ int Pull(Library& lib, Stream& s, int bytes)
         for (sf_count_t f = 0; keep < ch && f < frames; ++f)
             std::copy_n(&lib.decoded[f * ch], keep, &lib.decoded[f * keep]);
         if (frames <= 0 ||
-            SDL_AudioStreamPut(s.conv, lib.decoded.data(), static_cast<int>(frames * keep * sizeof(float))) != 0)
+            Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(), static_cast<int>(frames * keep * sizeof(float))) != 0)
             Drain(lib, s, keep);
         else
             s.framesIn += frames;
     }
     if (s.drained)
         bytes = static_cast<int>(std::clamp<int64_t>(s.bytesEnd - s.bytesOut, 0, bytes));
-    const int got = std::max(SDL_AudioStreamGet(s.conv, lib.converted.data(), bytes), 0);
+    const int got = std::max(Sdl()->SDL_AudioStreamGet(s.conv, lib.converted.data(), bytes), 0);
     s.bytesOut += got;
     return got;
 }
@@ -235,17 +270,21 @@ SDL_AudioDeviceID Device()
 
 bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*)
 {
+    const SdlApi* sdl = Sdl();
+    if (!sdl)
+        return false;
     // SDL keeps an error text for each thread that had one: the caller's may end when this returns.
     struct ThreadData {
-        ~ThreadData() { SDL_TLSCleanup(); }
-    } threadData;
+        const SdlApi* sdl;
+        ~ThreadData() { sdl->SDL_TLSCleanup(); }
+    } threadData{sdl};
     Library& lib = Lib();
     {
         std::lock_guard lock(lib.m);
         if (lib.device || frequency < 8000 || frequency > 192000)
             return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{}, have{};
     want.freq = frequency;
@@ -255,10 +294,10 @@ bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*
     want.callback = Mix;
     want.userdata = &lib;
     // -1 is the default device; 1 and up name the devices in SDL's order.
-    const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
-    SDL_AudioDeviceID id = (device == -1 || name) ? SDL_OpenAudioDevice(name, 0, &want, &have, 0) : 0;
+    const char* name = device > 0 ? sdl->SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+    SDL_AudioDeviceID id = (device == -1 || name) ? sdl->SDL_OpenAudioDevice(name, 0, &want, &have, 0) : 0;
     if (!id) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     std::lock_guard lock(lib.m);
@@ -271,7 +310,7 @@ bool VXMP_Start()
 {
     SDL_AudioDeviceID id = Device();
     if (id)
-        SDL_PauseAudioDevice(id, 0);
+        Sdl()->SDL_PauseAudioDevice(id, 0);
     return id != 0;
 }
 
@@ -279,7 +318,7 @@ bool VXMP_Stop()
 {
     SDL_AudioDeviceID id = Device();
     if (id)
-        SDL_PauseAudioDevice(id, 1);
+        Sdl()->SDL_PauseAudioDevice(id, 1);
     return id != 0;
 }
 
@@ -334,7 +373,7 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
     if (!s || !lib.device)
         return false;
     if (!s->conv) {
-        s->conv = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(std::min(s->info.channels, 2)),
+        s->conv = Sdl()->SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(std::min(s->info.channels, 2)),
                                      s->info.samplerate, AUDIO_F32SYS, kOutChannels, lib.outRate);
         if (!s->conv)
             return false;
@@ -342,7 +381,7 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
     if (restart || s->drained) {
         if (sf_seek(s->sf, 0, SEEK_SET) != 0)
             return false;
-        SDL_AudioStreamClear(s->conv);
+        Sdl()->SDL_AudioStreamClear(s->conv);
         s->drained = false;
         s->framesIn = s->bytesOut = 0;
     }
