@@ -98,6 +98,8 @@ void ScrollBarPartBox::OnKeyPress(int16_t keyAscii)
 
 void ScrollBarPartBox::OnCancelMode() { core_.CancelPress(); }
 
+void ScrollBarPartBox::OnShow() { core_.Draw(part_, 0); }
+
 void ScrollBarPartBox::OnResize()
 {
     if (part_ == ScrollPart::Shaft)
@@ -298,6 +300,9 @@ void ScrollBarCore::DrawAll()
 void ScrollBarCore::Draw(ScrollPart part, int32_t state)
 {
     ScrollBarPartBox& box = *Box(part);
+    // Hidden, nothing is drawn: showing draws the part's normal look.
+    if (!box.isVisible())
+        return;
     const int32_t w = box.width(), h = box.height();
     // A disabled list shows the disabled frames, whatever the state.
     const int32_t row = client_.SB_ListEnabled() ? std::clamp(state, 0, 2) : 3;

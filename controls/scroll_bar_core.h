@@ -74,6 +74,7 @@ protected:
     void OnKeyPress(int16_t keyAscii) override;
     void OnCancelMode() override;
     void OnResize() override;
+    void OnShow() override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
