@@ -500,7 +500,10 @@ void frmMain::Form_Load()
     m_bActive = true;
     // The check runs from an activation change until the look has settled.
     tmrFocusChecker->SetEnabled(true);
-    connect(this, &Form::ActiveChanged, this, [this] { tmrFocusChecker->SetEnabled(!unloaded_); });
+    connect(this, &Form::ActiveChanged, this, [this] {
+        awaitingActivation_ = false;
+        tmrFocusChecker->SetEnabled(!unloaded_);
+    });
     Lang_Init();
     LoadResIcons();
     {
@@ -519,6 +522,8 @@ void frmMain::Form_Load()
     InitLayout();
     DrawSkin(true);
     show();
+    activationWaitEnd_ = timeGetTime() + kActivationWaitMs;
+    awaitingActivation_ = !IsActive();
     loaded_ = true;
     MouseWheel_Hook(this, [this](int32_t step) { SubClassProc(step); });
     tmrMemory_Timer();
@@ -788,6 +793,11 @@ int32_t frmMain::SkinMemoryGaugeLeft() { return prgMem ? prgMem->x() : 0; }
 void frmMain::tmrFocusChecker_Timer()
 {
     const bool active = IsActive();
+    // Under X the window manager activates a window a moment after it is shown: until it has (or
+    // for half a second), the active look of the start stands instead of flickering.
+    if (awaitingActivation_ && static_cast<int32_t>(activationWaitEnd_ - timeGetTime()) > 0)
+        return;
+    awaitingActivation_ = false;
     // Settled: nothing to check until the next activation change.
     if (active == m_bActive) {
         tmrFocusChecker->SetEnabled(false);

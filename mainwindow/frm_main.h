@@ -275,6 +275,10 @@ private:
     bool unloaded_ = false;
     bool soundStarted_ = false;
     int32_t skinDraws_ = 0;
+    // The foreground check waits for the window's first activation after it is shown, this long at most.
+    static constexpr uint32_t kActivationWaitMs = 500;
+    uint32_t activationWaitEnd_ = 0;
+    bool awaitingActivation_ = false;
     bool lastSkinActive_ = true;
     // Resizing from the frame: the edges held and where the drag started.
     int sizingEdges_ = 0;

@@ -173,6 +173,38 @@ TEST_F(ShellTest, TheForegroundCheckRunsFromAnActivationChangeUntilTheLookHasSet
     EXPECT_EQ(f().SkinDrawCount(), before + 2);
 }
 
+TEST_F(ShellTest, ANewWindowKeepsItsActiveLookUntilTheWindowManagerHasActivatedIt)
+{
+    // Under X the activation comes a moment after the window is shown.
+    for (const bool activated : {true, false}) {
+        SCOPED_TRACE(activated ? "activated" : "never activated");
+        Close();
+        StartInfo info;
+        info.programDir = programDir();
+        info.workingDir = root.path();
+        info.sound = false;
+        window = std::make_unique<frmMain>(info);
+        window->SetMemInfoPath(memInfoPath());
+        window->SetActiveOverride(false);
+        window->Form_Load();
+        const int before = f().SkinDrawCount();
+        Advance(300);
+        EXPECT_EQ(f().SkinDrawCount(), before);  // no inactive look in between
+        EXPECT_TRUE(f().m_bActive);
+        if (activated) {
+            f().SetActiveOverride(true);
+            Advance(10);
+            EXPECT_EQ(f().SkinDrawCount(), before);
+            EXPECT_FALSE(f().Tmr("tmrFocusChecker").Enabled());
+        } else {
+            // Half a second without it: the window is taken as inactive after all.
+            Advance(200);
+            EXPECT_EQ(f().SkinDrawCount(), before + 1);
+            EXPECT_FALSE(f().LastSkinActive());
+        }
+    }
+}
+
 // Counts the paint events a widget gets.
 class PaintCount : public QObject {
 public:
