@@ -4,15 +4,19 @@
 
 #include "platform/ui/input.h"
 
+// A hidden widget is under no pointer: nothing to ask the X server.
+
 bool Hover_OverClientRect(const QWidget* widget)
 {
+    if (!widget->isVisible())
+        return false;
     const QPoint p = widget->mapFromGlobal(GetCursorPos());
     return p.x() >= 0 && p.y() >= 0 && p.x() <= widget->width() && p.y() <= widget->height();
 }
 
 bool Hover_OverWindow(const QWidget* widget)
 {
-    return WindowFromPoint(GetCursorPos()) == widget;
+    return widget->isVisible() && WindowFromPoint(GetCursorPos()) == widget;
 }
 
 HoverTracker::HoverTracker(QWidget* owner, std::function<bool()> over, std::function<void()> leave,

@@ -161,6 +161,8 @@ bool ScrollBarCore::ThumbVisible() const { return !thumb_->isHidden(); }
 
 bool ScrollBarCore::PointerOver(ScrollBarPartBox& box)
 {
+    if (!box.isVisible())
+        return false;
     if (policy_.hoverByWindow)
         return WindowFromPoint(GetCursorPos()) == &box;
     const QPoint p = box.mapFromGlobal(GetCursorPos());
