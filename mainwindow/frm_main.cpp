@@ -685,7 +685,9 @@ void frmMain::Form_Resize()
     viewer.cmdAlphaView_Click();
     if (WindowState() == vbMinimized)
         return;
-    DrawSkin(m_bActive);
+    // The start's layout pass draws no skin: the start-up draws it right after.
+    if (loaded_)
+        DrawSkin(m_bActive);
     if (width() < kDesignWidth) {
         resize(kDesignWidth, height());
         return;
