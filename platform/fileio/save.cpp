@@ -60,7 +60,24 @@ bool SyncFolder(const std::string& folder)
     return ok;
 }
 
+// No write bit at all refuses root too, as the desktop's editors do.
+bool MayReplace(const std::string& target, const struct stat& st)
+{
+    return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
+
+bool FileIO_MaySave(const std::string& path)
+{
+    const std::string target = path.empty() ? "" : Target(path);
+    if (target.empty())
+        return false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0)
+        return !S_ISDIR(st.st_mode) && MayReplace(target, st);
+    return ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
 
 bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n)
 {
@@ -77,8 +94,7 @@ bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n)
         errno = EISDIR;
         return false;
     }
-    // No write bit at all refuses root too, as the desktop's editors do.
-    if (replacing && ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+    if (replacing && !MayReplace(target, st)) {
         errno = EACCES;
         return false;
     }

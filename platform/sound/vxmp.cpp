@@ -188,6 +188,9 @@ bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*
         if (lib.device || frequency < 8000 || frequency > 192000)
             return false;
     }
+    // SDL's own SIGINT and SIGTERM handlers only queue a quit event nobody reads: the
+    // program takes the termination signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{}, have{};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <random>
 #include <thread>
@@ -38,6 +40,21 @@ bool EndsWithin(HSTREAM s, std::chrono::seconds limit)
 }
 
 } // namespace
+
+// The program takes the termination signals itself: the output leaves them as they were.
+TEST(Vxmp, StartingTheOutputTakesNoSignal)
+{
+    for (int signo : {SIGINT, SIGTERM})
+        ::signal(signo, SIG_DFL);
+    ASSERT_TRUE(VXMP_Init(-1, 44100, 0, 0, nullptr));
+    VXMP_Start();
+    for (int signo : {SIGINT, SIGTERM}) {
+        struct sigaction now = {};
+        ASSERT_EQ(::sigaction(signo, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signo;
+    }
+    VXMP_Free();
+}
 
 TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
 {
