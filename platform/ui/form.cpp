@@ -201,6 +201,11 @@ void Window_ShowNormal(QWidget* window)
     window->showNormal();
     window->raise();
     window->activateWindow();
+    // Shown again before the window system's focus-out of its hiding was taken, Qt
+    // still holds it as the focus window and takes the coming focus-in for no change:
+    // the application's active window, cleared by the hide, would stay empty.
+    if (QGuiApplication::focusWindow() == window->windowHandle() && QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
 }
 
 void Window_ShowNoActivate(QWidget* window)
