@@ -282,8 +282,6 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool soundStarted_ = false;
-    // The settings file could not be written at start (said once then).
-    bool settingsReadOnly_ = false;
     // The close under way was asked by the user (or the window system), or by a signal.
     bool closeAsked_ = false;
     bool signalClose_ = false;

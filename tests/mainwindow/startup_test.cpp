@@ -12,6 +12,7 @@
 #include "main_window_fixture.h"
 #include "platform/ui/input.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
 #include "services/files.h"
 
 namespace {
@@ -190,6 +191,22 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsToldAtStartAndAtTheClose)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_NE(err.find(told), std::string::npos) << err;
     ::chmod(optionsPath().c_str(), 0644);
+}
+
+TEST_F(StartupTest, ASignalWhileABoxIsOpenClosesItAndTheProgramOnceItHasReturned)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    Start();
+    // A real modal box, as a handler shows one; the signal comes while it waits.
+    QtMessageSink boxes;
+    MessageSink* recorder = SetMessageSink(&boxes);
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    MsgBox("File access denied.", MsgIcon::Critical, MsgButtons::OK, "Error");
+    SetMessageSink(recorder);
+    EXPECT_FALSE(f().Unloaded()) << "the handler that showed the box is still on the stack";
+    EXPECT_TRUE(f().m_bClosing);
+    EXPECT_TRUE(UnloadedSoon(f()));
+    g_bAbort = false;
 }
 
 TEST_F(StartupTest, TheBrowserListHasTheKeysWhenTheWindowFirstAppears)
