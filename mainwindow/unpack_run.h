@@ -14,6 +14,9 @@ inline constexpr const char* kUnpackNoAccess = "Ошибка: нет досту�
 inline constexpr const char* kUnpackBadPath = "Ошибка: неверный путь ";
 inline constexpr const char* kUnpackReadError = "ERR: Ошибка чтения файла";
 inline constexpr const char* kUnpackWriteError = "ERR: Ошибка записи файла";
+// The message of an archive that cannot be read as the browser listed it (written over since,
+// or an entry that does not unpack).
+inline constexpr const char* kUnpackCannotRead = "Ошибка чтения файла";
 inline constexpr const char* kUnpackBadName = "ERR: Недопустимое имя: ";
 inline constexpr const char* kUnpackSkippedFolder = "ERR: Папка пропущена: ";
 
@@ -24,7 +27,8 @@ public:
     virtual void Log(const std::string& line) = 0;
     // The file being written (the page's work label).
     virtual void ShowWork(const std::string& path) = 0;
-    // Pending window messages, once after every entry.
+    // After every entry: the window's turn (the page passes to the message loop by time,
+    // not at every call).
     virtual void Yield() = 0;
     // Before every entry: waits, yielding, while paused; false when the run must stop.
     virtual bool WaitWhilePaused() = 0;
@@ -38,11 +42,13 @@ public:
 };
 
 struct UnpackJob {
-    std::string fileName;  // the archive, opened by the run itself
+    std::string fileName;  // the archive, opened by the run itself; in messages only for an extraction
     std::string folder;    // the chosen target folder
-    // Extraction of one archive folder: the walk starts at its block and writes it as the
-    // level subFolder inside folder (a level named by the archive, so checked as one).
+    // Extraction of one archive folder of the browser's archive (openArchive, shared for the
+    // run): the walk starts at its block and writes it as the level subFolder inside folder
+    // (a level named by the archive, so checked as one).
     bool fromOpenArchive = false;
+    int32_t openArchive = 0;
     int32_t dirOffset = 0;
     std::string subFolder;
     std::string logPrefix;  // before every entry name in the log, inner levels joined by "/"
@@ -61,6 +67,7 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job);
 // "\", "/", ":" or a control character.
 bool UnPack_NameIsSafe(const std::string& name);
 
-// Writes the bytes as the file name inside the open folder dirfd, atomically: a link of that
-// name is replaced, never followed. errno tells why on failure.
+// Writes the bytes as the file name inside the open folder dirfd: a new name is made as the
+// file, an existing one replaced atomically (a link of that name is replaced, never
+// followed). Nothing of a failed write is left. errno tells why on failure.
 bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n);

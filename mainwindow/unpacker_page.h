@@ -21,6 +21,7 @@ class XP_ListBox;
 // The row of the browser's archive view that the extract command works on.
 struct ExtractSelection {
     std::string archivePath;  // the archive open in the browser (m_sPkgPath)
+    int32_t archive = 0;      // and its handle (m_hPkg)
     int32_t row = -1;         // lstPKG.ListIndex: 0 is the ".." row
     PKG_Item entry;           // item row - 1 of m_PkgList
 };
@@ -74,10 +75,9 @@ public:
     PictureBox* picUnPack_Info = nullptr;
     Label* lblUnPack_Work = nullptr;
 
-    // The log and the work label are drawn at most this often while a run goes (every
-    // entry still yields, so the buttons answer at once).
+    // The log and the work label are drawn at most this often while a run goes.
     static constexpr uint32_t kRepaintMs = 100;
-    ThrottledWorkLog workLog{kRepaintMs};  // interval 0: drawn after every entry (the benchmark's comparison)
+    ThrottledWorkLog workLog{kRepaintMs};  // interval 0: drawn and yielding after every entry (the benchmark's comparison)
 
 private:
     class Host;

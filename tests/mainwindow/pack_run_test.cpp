@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -15,8 +14,14 @@
 #include "formats/zlblock.h"
 #include "mainwindow/pack_run.h"
 #include "services/files.h"
+#include "support/fifo.h"
 #include "support/message_recorder.h"
+#include "support/pkg_builder.h"
+#include "support/size_limit.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
+#define TARNWICK_DISK_SEAM
+#include "support/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -127,16 +132,16 @@ TEST(PackRun, PacksATreeThatUnpacksByteForByte)
     EXPECT_EQ(host.beeps, 1);
     // Folders first, each group by name; the entry lines before the total.
     const std::vector<std::string> head(host.log.begin(), host.log.begin() + 4);
-    EXPECT_EQ(head, (std::vector<std::string>{"FLDR: data", "FLDR: data\\deep", "FLDR: data\\deep\\er",
-                                              "FILE:  data\\deep\\er\\photo.JPG"}));
-    EXPECT_TRUE(HasLine(host, "FILE:  data\\empty.dat"));
+    EXPECT_EQ(head, (std::vector<std::string>{"FLDR: data", "FLDR: data/deep", "FLDR: data/deep/er",
+                                              "FILE:  data/deep/er/photo.JPG"}));
+    EXPECT_TRUE(HasLine(host, "FILE:  data/empty.dat"));
     EXPECT_TRUE(HasLine(host, "FLDR: empty folder"));
     EXPECT_TRUE(HasLine(host, "FILE:  tiny"));
     // Random data packs above 100 %, the chunk headers included.
     const ByteBuf noise = Bytes(200000, 3, true);
     ByteBuf run;
     const int32_t l = ZLib_PackChunks(run, noise);
-    EXPECT_TRUE(HasLine(host, "ZL02: data\\noise.bin (Сжатие: " + std::to_string((l + 4) * 100LL / 200000) + "%)"));
+    EXPECT_TRUE(HasLine(host, "ZL02: data/noise.bin (Сжатие: " + std::to_string((l + 4) * 100LL / 200000) + "%)"));
     EXPECT_GE((l + 4) * 100LL / 200000, 100);
     EXPECT_EQ(host.label, src + "/Имя файла.txt");  // the last file: Cyrillic sorts after Latin
 }
@@ -158,6 +163,93 @@ TEST(PackRun, TheSameFolderPacksToTheSameBytesAtEveryThreadCount)
         EXPECT_EQ(archive, first) << threads << " threads";
     }
     EXPECT_EQ(Unpack(dir / "out.pkg"), DiskTree(src));
+}
+
+// Many small files in nested folders, folders beside files at every level: the archive is
+// byte for byte the layout of the format (each folder's block, then its entries' data in
+// order), as the single-threaded packer wrote it.
+TEST(PackRun, ManySmallFilesInNestedFoldersGiveTheLayoutByteForByte)
+{
+    TempDir dir;
+    const std::string src = dir / "src";
+    const size_t sizes[] = {0, 50, 127, 128, 520, 70000, 3000};
+    int n = 0;
+    // Folders first, then files, each by name: the packer's order.
+    std::function<std::vector<PkgNode>(const std::string&, int, int)> tree = [&](const std::string& path, int depth,
+                                                                                int files) {
+        std::vector<PkgNode> kids;
+        if (depth < 2)
+            for (const char* sub : {"a", "b", "c"})
+                kids.push_back({sub, PKG_Folder, {}, tree(path + "/" + sub, depth + 1, files * 2)});
+        fs::create_directories(path);
+        for (int i = 0; i < files; ++i, ++n) {
+            const size_t size = sizes[n % 7];
+            const std::string name = "f" + std::to_string(1000 + i) + (n % 11 == 0 ? ".png" : ".txt");
+            const ByteBuf data = Bytes(size, static_cast<uint32_t>(n), n % 5 == 0);
+            Put(path + "/" + name, data);
+            const bool stored = size < 128 || name.ends_with(".png");
+            kids.push_back({name, stored ? PKG_Stored : PKG_Packed, data, {}});
+        }
+        return kids;
+    };
+    const std::vector<PkgNode> layout = tree(src, 0, 40);
+    ASSERT_GT(n, 1500);
+    ASSERT_TRUE(WritePkgArchive(dir / "expected.pkg", layout));
+    for (int threads : {1, 0}) {
+        FakeHost host;
+        ASSERT_EQ(Pack_Run(host, dir / "out.pkg", src, threads).Error, 0);
+        EXPECT_EQ(Load(dir / "out.pkg"), Load(dir / "expected.pkg")) << threads << " threads";
+        EXPECT_EQ(host.log.size(), static_cast<size_t>(n) + 12 + 2) << "a line per entry, the total, the end";
+    }
+}
+
+// Files that go, or turn into a pipe, after the listing and before they are read (past the
+// window read ahead while the first folder is written): logged as read errors, entered empty.
+TEST(PackRun, FilesGoneOrUnreadableAfterTheListingAreLoggedAndEnteredEmpty)
+{
+    TempDir dir;
+    const std::string src = dir / "src";
+    for (int i = 0; i < 600; ++i)
+        Put(src + "/a/f" + std::to_string(1000 + i), Bytes(300, static_cast<uint32_t>(i), false));
+    Put(src + "/pipe.txt", Bytes(300, 1, false));
+    Put(src + "/gone.txt", Bytes(300, 2, false));
+    Put(src + "/kept.txt", Bytes(300, 3, false));
+    class Host : public FakeHost {
+    public:
+        std::string src;
+        void Log(const std::string& line) override
+        {
+            if (line == "FLDR: a") {
+                fs::remove(src + "/gone.txt");
+                fs::remove(src + "/pipe.txt");
+                MakeFifo(src + "/pipe.txt");
+            }
+            FakeHost::Log(line);
+        }
+    } host;
+    host.src = src;
+    MessageRecorder messages;
+    ASSERT_EQ(Pack_Run(host, dir / "out.pkg", src).Error, 0);
+    const std::vector<std::string> tail(host.log.end() - 5, host.log.end());
+    EXPECT_EQ(tail[0], "FILE:  gone.txt (Ошибка чтения файла)");
+    EXPECT_TRUE(tail[1].starts_with("ZL02: kept.txt (Сжатие: ")) << tail[1];
+    EXPECT_EQ(tail[2], "FILE:  pipe.txt (Ошибка чтения файла)");
+    EXPECT_TRUE(tail[3].starts_with("Итог сжатия: ")) << tail[3];
+    EXPECT_EQ(tail[4], "Завершено.");
+    EXPECT_TRUE(messages.shown.empty());
+    int32_t h = PKG_Open(dir / "out.pkg", true);
+    ASSERT_NE(h, 0);
+    const PKG_ItemList root = PKG_ReadDir(h, PKG_RootOffset(h));
+    PKG_Close(h);
+    ASSERT_EQ(root.Count(), 4);
+    for (int i : {1, 3}) {
+        EXPECT_EQ(root.Items[static_cast<size_t>(i)].Type, PKG_Stored) << root.Items[static_cast<size_t>(i)].Name;
+        EXPECT_EQ(root.Items[static_cast<size_t>(i)].Size, 0);
+    }
+    const auto files = Unpack(dir / "out.pkg");
+    EXPECT_EQ(files.size(), 603u);
+    EXPECT_EQ(files.at("kept.txt"), Bytes(300, 3, false));
+    EXPECT_EQ(files.at("a\\f1599"), Bytes(300, 599, false));
 }
 
 TEST(PackRun, AnEmptyFolderGivesTheHeaderAndAnEmptyBlock)
@@ -311,18 +403,13 @@ TEST(PackRun, AWriteFailureKeepsTheOldArchive)
     Put(dir / "out/old.pkg", {9, 9, 9});
     FakeHost host;
     MessageRecorder messages;
-    rlimit saved;
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const PackResult r = Pack_Run(host, dir / "out/old.pkg", dir / "src");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    PackResult r;
+    {
+        SizeLimit limit(100000);
+        r = Pack_Run(host, dir / "out/old.pkg", dir / "src");
+    }
     EXPECT_EQ(r.Error, 2);
-    EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (dir / "out/old.pkg"));
-    EXPECT_FALSE(HasLine(host, "Завершено."));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ZL02: noise.bin", "Ошибка: нет доступа к файлу " + (dir / "out/old.pkg")}));
     EXPECT_EQ(host.beeps, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "File access denied.");
@@ -330,17 +417,92 @@ TEST(PackRun, AWriteFailureKeepsTheOldArchive)
     EXPECT_EQ(Leftovers(dir / "out"), 0u);
 }
 
+TEST(PackRun, AFullDiskKeepsTheOldArchive)
+{
+    TempDir dir;
+    Put(dir / "src/a.txt", Bytes(500, 1, false));
+    Put(dir / "src/noise.bin", Bytes(300000, 5, true));
+    SmallDisk disk(64 << 10);
+    Put(disk / "old.pkg", {9, 9, 9});
+    FakeHost host;
+    MessageRecorder messages;
+    EXPECT_EQ(Pack_Run(host, disk / "old.pkg", dir / "src").Error, 2);
+    EXPECT_EQ(host.log.end()[-2], "ZL02: noise.bin");
+    EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (disk / "old.pkg"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_EQ(Load(disk / "old.pkg"), (ByteBuf{9, 9, 9}));
+    EXPECT_EQ(Leftovers(disk.path()), 0u);
+}
+
+TEST(PackRun, OnlyARegularFileIsReplacedByTheArchive)
+{
+    for (SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+        SCOPED_TRACE(SpecialFileName(kind));
+        TempDir dir;
+        Put(dir / "src/a.txt", Bytes(500, 1, false));
+        if (!MakeSpecialFile(dir / "node.pkg", kind)) {
+            ASSERT_EQ(kind, SpecialFile::Device) << "only a device node needs root";
+            continue;
+        }
+        fs::create_symlink("node.pkg", dir / "link.pkg");
+        for (const std::string& target : {dir / "node.pkg", dir / "link.pkg"}) {
+            FakeHost host;
+            MessageRecorder messages;
+            PackResult r;
+            EXPECT_TRUE(ReturnsAtOnce(dir / "node.pkg", [&] { r = Pack_Run(host, target, dir / "src"); }));
+            EXPECT_EQ(r.Error, 2);
+            EXPECT_EQ(host.log, (std::vector<std::string>{"Ошибка: нет доступа к файлу " + target}));
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, "File access denied.");
+        }
+        EXPECT_TRUE(IsSpecialFile(dir / "node.pkg", kind));
+        EXPECT_TRUE(fs::is_symlink(dir / "link.pkg"));
+        EXPECT_EQ(Leftovers(dir.path()), 0u);
+    }
+}
+
+TEST(PackRun, AnArchiveBehindALinkIsWrittenWhereItPointsAndKeepsItsOwner)
+{
+    TempDir dir;
+    Put(dir / "src/a.txt", Bytes(500, 1, false));
+    Put(dir / "store/real.pkg", {9, 9});
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "store/real.pkg").c_str(), 1234, 5678), 0);
+    }
+    ::chmod((dir / "store/real.pkg").c_str(), 0604);
+    fs::create_symlink("store/real.pkg", dir / "out.pkg");
+    FakeHost host;
+    ASSERT_EQ(Pack_Run(host, dir / "out.pkg", dir / "src").Error, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "out.pkg"));
+    EXPECT_EQ(Unpack(dir / "store/real.pkg"), DiskTree(dir / "src"));
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "store/real.pkg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+    }
+    EXPECT_EQ(Leftovers(dir / "store"), 0u);
+}
+
 TEST(PackRun, AFilePastWhatAnArchiveHoldsStopsTheRun)
 {
     TempDir dir;
     Put(dir / "src/a.txt", Bytes(300, 1, false));
     Put(dir / "src/huge.bin", {});
-    fs::resize_file(dir / "src/huge.bin", (uintmax_t{1} << 31) + 10);  // sparse: nothing is written
+    fs::resize_file(dir / "src/huge.bin", uintmax_t{1} << 31);  // 2 GiB, sparse: nothing is written
     Put(dir / "old.pkg", {5});
     FakeHost host;
     MessageRecorder messages;
     EXPECT_EQ(Pack_Run(host, dir / "old.pkg", dir / "src").Error, 2);
+    // The file that stops the run is named before the final line.
+    ASSERT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.log[1], "ZL02: huge.bin");
     EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (dir / "old.pkg"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
     EXPECT_EQ(Load(dir / "old.pkg"), (ByteBuf{5}));
     EXPECT_EQ(Leftovers(dir.path()), 0u);
 }
@@ -439,7 +601,7 @@ TEST(PackRun, FoldersPastTheReadersDepthAreSkipped)
     std::string inner;
     for (int i = 0; i <= kPkgMaxDepth + 1; ++i) {
         path += "/d";
-        inner += i ? "\\d" : "d";
+        inner += i ? "/d" : "d";
     }
     Put(path + "/leaf.txt", Bytes(10, 1, false));
     Put(dir / "src/top.txt", Bytes(10, 2, false));

@@ -76,14 +76,15 @@ protected:
 
     void ClickUnPack() { emit page().cmdUnPack->Click(); }
 
-    // The row selection of the browser's archive view for an entry of the archive.
+    // The row selection of the browser's archive view for an entry, the archive opened in it anew.
     ExtractSelection Select(const std::string& inner)
     {
-        int32_t h = PKG_Open(root / "game/data.pkg", true);
-        const PKG_ItemList tree = PKG_ReadTree(h);
-        PKG_Close(h);
+        PKG_Close(browsed.handle);
+        browsed.handle = PKG_Open(root / "game/data.pkg", true);
+        const PKG_ItemList tree = PKG_ReadTree(browsed.handle);
         ExtractSelection s;
         s.archivePath = root / "game/data.pkg";
+        s.archive = browsed.handle;
         s.row = 1;
         for (const PKG_Item& item : tree.Items)
             if (item.FullPath == inner)
@@ -91,6 +92,11 @@ protected:
         EXPECT_EQ(s.entry.FullPath, inner);
         return s;
     }
+
+    struct Browsed {
+        int32_t handle = 0;
+        ~Browsed() { PKG_Close(handle); }
+    } browsed;
 
     void ExpectSampleTree(const std::string& out)
     {
@@ -240,9 +246,8 @@ TEST_F(UnpackerPageTest, ExtractingAFolderMakesItInsideTheChosenOne)
 TEST_F(UnpackerPageTest, KeyETakesTheArchiveViewsRow)
 {
     ArchiveBrowser& a = f().archive;
-    int32_t h = PKG_Open(root / "game/data.pkg", true);
-    a.m_PkgRoot = PKG_ReadTree(h);
-    PKG_Close(h);
+    a.m_hPkg = PKG_Open(root / "game/data.pkg", true);
+    a.m_PkgRoot = PKG_ReadTree(a.m_hPkg);
     a.m_sPkgPath = root / "game/data.pkg";
     f().SelectView(1);
     a.PKG_ShowFolder("data");
@@ -284,6 +289,27 @@ TEST_F(UnpackerPageTest, ExtractingAFileWritesTheSelectedEntrysBytes)
     EXPECT_EQ(g_Options.OpenDir, root / "no/such/folder");
 }
 
+TEST_F(UnpackerPageTest, AFileIsExtractedFromTheArchiveTheBrowserListedOrNotAtAll)
+{
+    const ExtractSelection image = Select("data\\image.gi");
+    // Another archive takes the name: the entry still comes from the file that was listed.
+    ASSERT_TRUE(WritePkgArchive(root / "other.pkg", {{"x", PKG_Stored, Content(99, 9), {}}}));
+    fs::rename(root / "other.pkg", root / "game/data.pkg");
+    dialogs.saveAnswer = root / "image.gi";
+    page().cmdExtract_Click(image);
+    EXPECT_EQ(FileBytes(root / "image.gi"), Content(150000, 2));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The listed file written over in place: nothing of it is taken.
+    const ExtractSelection x = Select("x");
+    ASSERT_TRUE(WritePkgArchive(root / "game/data.pkg", Sample()));
+    dialogs.saveAnswer = root / "x";
+    page().cmdExtract_Click(x);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kUnpackCannotRead);
+    EXPECT_FALSE(fs::exists(root / "x"));
+}
+
 TEST_F(UnpackerPageTest, ExtractingWhileARunGoesIsRefused)
 {
     SetBoxes(root / "game/data.pkg", root / "out");
@@ -320,9 +346,15 @@ TEST_F(UnpackerPageTest, ClosingThePausedWindowEndsTheRun)
     EXPECT_TRUE(f().Unloaded());
 }
 
-TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery100Ms)
+// The run yields at its first entry and then only as clock time passes (here: 20 ms at each
+// of its first six yields, then none), drawing at most every 100 ms.
+TEST_F(UnpackerPageTest, ARunYieldsByTimeAndDrawsAtMostEvery100Ms)
 {
-    SetBoxes(root / "game/data.pkg", root / "out");
+    std::vector<PkgNode> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back({"f" + std::to_string(100 + i), PKG_Stored, Content(5, 0), {}});
+    ASSERT_TRUE(WritePkgArchive(root / "many.pkg", many));
+    SetBoxes(root / "many.pkg", root / "out");
     std::vector<size_t> shown;
     std::vector<std::string> labels;
     bool done = false;
@@ -331,23 +363,23 @@ TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery100Ms)
             return;
         shown.push_back(Log().size());
         labels.push_back(page().lblUnPack_Work->Caption());
-        if (shown.size() == 2)
-            Advance(UnpackerPage::kRepaintMs);
-        if (page().Busy())
-            AtNextYield(watch);
+        if (shown.size() <= 6)
+            Advance(20);
+        AtNextYield(watch);
     };
     AtNextYield(watch);
     ClickUnPack();
     done = true;
     QApplication::processEvents();  // the last watch, posted at the run's last yield
-    // Nothing is drawn until the clock passes 100 ms; the next line then draws everything so far.
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown[0], 0u);
-    EXPECT_EQ(shown[1], 0u);
-    EXPECT_EQ(shown[2], 4u) << "FLDR data, list.txt, image.gi, FLDR maps";
-    EXPECT_EQ(labels[1], "");
-    EXPECT_EQ(labels[2], root / "out/data/image.gi");
-    EXPECT_EQ(Log(), kSampleLog);
+    EXPECT_EQ(shown, (std::vector<size_t>{0, 0, 0, 0, 0, 6, 6})) << "seven yields for 200 entries";
+    EXPECT_EQ(labels[4], "");
+    EXPECT_EQ(labels[5], root / "out/f105");
+    ASSERT_EQ(page().lstUnPack_Work->ListCount(), 201);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(page().lstUnPack_Work->List(i), "FILE:  f" + std::to_string(100 + i));
+    EXPECT_EQ(page().lstUnPack_Work->List(200), "Завершено.");
+    EXPECT_EQ(page().lstUnPack_Work->TopIndex(), 201 - kWorkLogRows);
+    EXPECT_EQ(FileBytes(root / "out/f299"), Content(5, 0));
 }
 
 TEST_F(UnpackerPageTest, Snapshot)
@@ -356,7 +388,14 @@ TEST_F(UnpackerPageTest, Snapshot)
     SetBoxes(root / "game/data.pkg", root / "game/data");
     ClickUnPack();
     page().lblUnPack_Work->SetCaption(root / "game/data/readme");
-    Snapshot(*f().picPage[kPageUnPacker], "unpacker_page");
+    QApplication::processEvents();
+    const QImage shot = Snapshot(f(), "unpacker_page");
+    // The run's eight lines fill the top of the log, the rest is empty; the label shows the path.
+    const XP_ListBox& log = *page().lstUnPack_Work;
+    ASSERT_EQ(log.ListCount(), 8);
+    EXPECT_GT(Ink(shot, log, QRect(2, 2, log.width() / 2, 16)), 0);
+    EXPECT_EQ(Ink(shot, log, QRect(2, log.height() / 2, log.width() - 4, log.height() / 2 - 2)), 0);
+    EXPECT_GT(Ink(shot, *page().lblUnPack_Work, page().lblUnPack_Work->rect()), 0);
 }
 
 } // namespace

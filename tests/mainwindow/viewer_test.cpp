@@ -20,6 +20,7 @@
 #include "platform/ui/input.h"
 #include "services/files.h"
 #include "services/work.h"
+#include "support/gi_precision.h"
 #include "support/picture_of.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
@@ -292,6 +293,46 @@ TEST_F(ViewerTest, AFileArrivingWhileAGaiLoadsIsIgnored)
     EXPECT_FALSE(B("cmdAbort").isEnabled());
 }
 
+TEST_F(ViewerTest, AnArchiveOpenedWhileAnEntryLoadsIsBrowsedAndItsEntriesOpen)
+{
+    Start();
+    // Two archives of one GAI entry each, at the same place: only the frame counts differ.
+    ByteBuf first, second;
+    File_LoadBuf(Gai("first.gai", 24, 40, 24), first);
+    File_LoadBuf(Gai("second.gai", 12, 40, 24), second);
+    const std::string a = root / "a.pkg", b = root / "b.pkg";
+    ASSERT_TRUE(WritePkgArchive(a, {PkgNode{"walk.gai", PKG_Stored, first, {}}}));
+    ASSERT_TRUE(WritePkgArchive(b, {PkgNode{"walk.gai", PKG_Stored, second, {}}}));
+    f().lstFiles->SetPath(root.path());
+    v().View_OpenFile(a);
+    f().SelectView(1);
+    YieldHook hook(f());
+    hook.hook = [&](int n) {
+        if (n != 3)
+            return;
+        // The busy picture takes no drop.
+        Drop({QUrl::fromLocalFile(QString::fromStdString(b))});
+        EXPECT_EQ(f().archive.m_sPkgPath, a);
+        // The file view's row of the other archive still opens it.
+        f().SelectView(0);
+        for (int32_t row = 0; row < f().lstFiles->ListCount(); ++row)
+            if (f().lstFiles->List(row) == "b.pkg")
+                f().lstFiles->SetListIndex(row);
+        EXPECT_EQ(f().archive.m_sPkgPath, b);
+    };
+    f().lstPKG->SetListIndex(1);
+    f().archive.lstPKG_Click();
+    hook.hook = nullptr;
+    EXPECT_GE(hook.yields, 3);
+    EXPECT_EQ(v().m_File.Count, 24);  // the entry in hand is finished
+    // The other archive's entry of the same name and place is another entry: a click opens it.
+    f().SelectView(1);
+    f().lstPKG->SetListIndex(1);
+    f().archive.lstPKG_Click();
+    EXPECT_EQ(v().m_File.Count, 12);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(ViewerTest, AbortDuringAGaiLoadGivesFewerFrames)
 {
     Start();
@@ -431,7 +472,7 @@ TEST_F(ViewerTest, ArchiveEntriesAreKnownByArchiveInnerPathAndOffset)
     int decodes = 0;
     auto decode = [&] {
         ++decodes;
-        return PluginData{PluginKind::Empty};
+        return EmptyPluginData();
     };
     v().View_OpenEntry("/a.pkg", item, decode);
     EXPECT_EQ(decodes, 1);
@@ -484,7 +525,14 @@ TEST_F(ViewerTest, ScreenshotsOfAGiAndAGaiOverItsBackground)
     v().View_OpenFile(Gi("disc.gi", PictureOf(n, n, px)));
     ASSERT_EQ(v().m_File.Count, 1);
     EXPECT_EQ(Caption("lblInfo").rfind("Тип: GI", 0), 0u);
-    Snapshot(f(), "viewer_gi");
+    // The frame centred in the preview: pixel (x, y) of a w x h frame shows close to its colour.
+    const auto shows = [&](const QImage& shot, int w, int h, int x, int y, uint32_t argb) {
+        const QPoint at = At(picture(), QPoint((picture().width() - w) / 2 + x, (picture().height() - h) / 2 + y));
+        return GI_PixelClose(0xFF000000u | shot.pixel(at), argb, 0, 0);
+    };
+    QImage shot = Snapshot(f(), "viewer_gi");
+    EXPECT_TRUE(shows(shot, n, n, n / 2, n / 2, kBlue));
+    EXPECT_TRUE(shows(shot, n, n, n / 2 + 47, n / 2, kRed));
 
     // A GAI with the same-named GI beside it as its background.
     std::vector<uint32_t> bg(static_cast<size_t>(160) * 90);
@@ -497,7 +545,11 @@ TEST_F(ViewerTest, ScreenshotsOfAGiAndAGaiOverItsBackground)
     v().sldFrame->SetValue(5);
     Advance(5);
     EXPECT_EQ(Caption("lblFrames"), "|  Кадр: 6 / 24");
-    Snapshot(f(), "viewer_gai");
+    shot = Snapshot(f(), "viewer_gai");
+    // Frame 6's red row over the background, which shows everywhere else.
+    EXPECT_TRUE(shows(shot, 160, 90, 5, 5 * 90 / 24, kRed));
+    EXPECT_TRUE(shows(shot, 160, 90, 5, 5 * 90 / 24 + 1, 0xFF80C080));
+    EXPECT_TRUE(shows(shot, 160, 90, 15, 5 * 90 / 24 + 1, 0xFF408040));
 }
 
 }  // namespace
