@@ -22,14 +22,14 @@ namespace {
 
 std::string N(int v) { return std::to_string(v); }
 
-std::vector<std::string> At(QPoint p) { return {"mousemove", N(p.x()), N(p.y())}; }
+std::vector<std::string> PointerTo(QPoint p) { return {"mousemove", N(p.x()), N(p.y())}; }
 
 QPoint Centre(QWidget& control) { return control.mapToGlobal(QPoint(control.width() / 2, control.height() / 2)); }
 
 // A press and release without a move in between, as a touchpad tap.
 void Tap(QPoint p, int button = 1)
 {
-    std::vector<std::string> args = At(p);
+    std::vector<std::string> args = PointerTo(p);
     args.insert(args.end(), {"click", N(button)});
     Xdo(args);
 }
@@ -44,14 +44,15 @@ bool MovedBy(QPoint moved, QPoint drag)
 // program (which then hands the move to the window manager).
 void Drag(QPoint from, QPoint by, bool ours)
 {
-    Xdo(At(from));
+    Xdo(PointerTo(from));
     Xdo({"mousedown", "1"});
-    if (ours)
+    if (ours) {
         EXPECT_TRUE(WaitUntil([] { return (Pointer_Buttons() & vbLeftButton) != 0; })) << "the press is taken";
+    }
     Pump(200);
-    Xdo(At(from + by / 2));
+    Xdo(PointerTo(from + by / 2));
     Pump(200);
-    Xdo(At(from + by));
+    Xdo(PointerTo(from + by));
     Pump(200);
     Xdo({"mouseup", "1"});
     Pump(300);
@@ -147,13 +148,13 @@ TEST_F(Desktop, ATapOnTheCaptionMovesNothingADragMovesTheWindow)
     const QPoint caption = f().picCaption->mapToGlobal(QPoint(300, 10));
     Tap(caption);
     Pump(300);
-    Xdo(At(caption + QPoint(150, 100)));
+    Xdo(PointerTo(caption + QPoint(150, 100)));
     Pump(500);
     EXPECT_EQ(Pos(&f()), start) << "the window does not follow the pointer after a tap";
     Drag(caption, QPoint(120, 60), true);
     EXPECT_TRUE(WaitUntil([&] { return MovedBy(Pos(&f()) - start, QPoint(120, 60)); })) << "a drag moves it";
     const QPoint dropped = Pos(&f());
-    Xdo(At(caption + QPoint(300, 200)));
+    Xdo(PointerTo(caption + QPoint(300, 200)));
     Pump(500);
     EXPECT_EQ(Pos(&f()), dropped) << "and ends with the release";
 }
@@ -165,7 +166,7 @@ TEST_F(Desktop, AReleaseBeforeTheWindowManagerTakesTheMoveCancelsIt)
     const QPoint caption = f().picCaption->mapToGlobal(QPoint(300, 10));
     // The press is handled while the button is down, but the window manager takes the
     // move only after the release: held once it has passed the press on to the window.
-    Xdo(At(caption));
+    Xdo(PointerTo(caption));
     Pump(200);
     Xdo({"mousedown", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -175,7 +176,7 @@ TEST_F(Desktop, AReleaseBeforeTheWindowManagerTakesTheMoveCancelsIt)
     Pump(300);
     Desktop_HoldWindowManager(false);
     Pump(300);
-    Xdo(At(caption + QPoint(150, 100)));
+    Xdo(PointerTo(caption + QPoint(150, 100)));
     Pump(500);
     EXPECT_EQ(Pos(&f()), start) << "the window does not follow the pointer";
 }
@@ -189,7 +190,7 @@ TEST_F(Desktop, TheFloatingPreviewIsGrabbedOnlyWhereItIsSeen)
     const QPoint centre = start + QPoint(view.width() / 2, view.height() / 2);
     Tap(centre);
     Pump(300);
-    Xdo(At(centre + QPoint(-100, -80)));
+    Xdo(PointerTo(centre + QPoint(-100, -80)));
     Pump(500);
     EXPECT_EQ(Pos(&view), start) << "a tap moves nothing";
     Drag(start + QPoint(2, 2), QPoint(-60, -40), false);
