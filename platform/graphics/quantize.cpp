@@ -15,6 +15,7 @@ namespace {
 constexpr size_t kColours = 255;       // palette entries besides the transparent index 0
 constexpr size_t kMaxItems = 1 << 16;  // colours the cut works on; more are merged by dropping low bits
 constexpr int kRefinePasses = 5;
+constexpr size_t kNear = 16;  // nearest others kept in order for each palette entry
 
 // A colour as red << 24 | green << 16 | blue << 8 | alpha, the palette's byte order.
 uint32_t Key(const uint8_t* bgra)
@@ -277,35 +278,70 @@ private:
         return d;
     }
 
-    // Every entry's others, nearest first: each a squared distance (its bits, which order
-    // as the non-negative floats do) above the entry's number.
+    // For every entry its squared distance to each other, and its kNear nearest others, nearest
+    // first: each a distance (its bits, which order as the non-negative floats do) above the
+    // other's number. The rest of a row stays unsorted: a pass reads a few of each.
     void Index()
     {
-        const size_t n = entries_.size();
-        near_.resize(n * n);
+        const size_t n = entries_.size(), k = std::min(n, kNear);
+        distance_.resize(n * n);
         for (size_t e = 0; e < n; ++e) {
-            uint64_t* row = near_.data() + e * n;
-            for (size_t f = 0; f < n; ++f)
-                row[f] = uint64_t{std::bit_cast<uint32_t>(Distance(entries_[e], entries_[f]))} << 32 | f;
-            std::sort(row, row + n);
+            distance_[e * n + e] = 0;
+            for (size_t f = e + 1; f < n; ++f)
+                distance_[e * n + f] = distance_[f * n + e] = Distance(entries_[e], entries_[f]);
+        }
+        near_.resize(n * k);
+        for (size_t e = 0; e < n; ++e) {
+            // The k least keys by insertion: past the first few, most keys fall short of the last.
+            uint64_t* near = near_.data() + e * k;
+            size_t kept = 0;
+            for (size_t f = 0; f < n; ++f) {
+                const uint64_t key = Key(e, f);
+                if (kept == k && key >= near[k - 1])
+                    continue;
+                size_t at = kept < k ? kept++ : k - 1;
+                for (; at > 0 && near[at - 1] > key; --at)
+                    near[at] = near[at - 1];
+                near[at] = key;
+            }
         }
     }
 
+    uint64_t Key(size_t e, size_t f) const
+    {
+        return uint64_t{std::bit_cast<uint32_t>(distance_[e * entries_.size() + f])} << 32 | f;
+    }
+
     // The nearest entry to p, starting from a guess: an entry nearer than the guess g lies
-    // within twice p's distance from g, so g's list is read only that far.
+    // within twice p's distance from g, so g's others are read in order only that far. Of
+    // entries equally near, the guess wins, then the one nearer the guess (then the lower number).
     uint32_t Nearest(const Vec& p, uint32_t guess) const
     {
-        const size_t n = entries_.size();
+        const size_t n = entries_.size(), k = std::min(n, kNear);
         float best = Distance(p, entries_[guess]);
         uint32_t pick = guess;
         const float reach = 4 * best;
-        for (const uint64_t *q = near_.data() + guess * n, *end = q + n; q < end; ++q) {
+        const uint64_t* q = near_.data() + guess * k;
+        for (const uint64_t* end = q + k; q < end; ++q) {
             if (std::bit_cast<float>(static_cast<uint32_t>(*q >> 32)) >= reach)
-                break;
+                return pick;
             const auto entry = static_cast<uint32_t>(*q);
             const float d = Distance(p, entries_[entry]);
             if (d < best)
                 best = d, pick = entry;
+        }
+        if (k == n)
+            return pick;
+        // Past the nearest others: the rest of the row within reach, taken in the same order.
+        const uint64_t last = q[-1];
+        uint64_t pickKey = 0;
+        for (size_t f = 0; f < n; ++f) {
+            const uint64_t key = Key(guess, f);
+            if (key <= last || distance_[guess * n + f] >= reach)
+                continue;
+            const float d = Distance(p, entries_[f]);
+            if (d < best || (d == best && pickKey > key))
+                best = d, pick = static_cast<uint32_t>(f), pickKey = key;
         }
         return pick;
     }
@@ -313,6 +349,7 @@ private:
     const std::vector<Moments>& items_;
     std::vector<Vec> points_, entries_;
     std::vector<uint32_t> owner_;
+    std::vector<float> distance_;
     std::vector<uint64_t> near_;
 };
 
