@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/pixels.h"
 #include "platform/graphics/vxgf.h"
 
@@ -270,12 +274,21 @@ private:
         return v;
     }
 
+    // The squares of the channels' differences added in the channels' order.
     static float Distance(const Vec& a, const Vec& b)
     {
+#if defined(__SSE2__)
+        const __m128 t = _mm_sub_ps(_mm_loadu_ps(a.data()), _mm_loadu_ps(b.data()));
+        const __m128 s = _mm_mul_ps(t, t);
+        __m128 d = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+        d = _mm_add_ss(d, _mm_shuffle_ps(s, s, 2));
+        return _mm_cvtss_f32(_mm_add_ss(d, _mm_shuffle_ps(s, s, 3)));
+#else
         float d = 0;
         for (int c = 0; c < 4; ++c)
             d += (a[c] - b[c]) * (a[c] - b[c]);
         return d;
+#endif
     }
 
     // For every entry its squared distance to each other, and its kNear nearest others, nearest
@@ -284,26 +297,53 @@ private:
     void Index()
     {
         const size_t n = entries_.size(), k = std::min(n, kNear);
-        distance_.resize(n * n);
-        for (size_t e = 0; e < n; ++e) {
-            distance_[e * n + e] = 0;
-            for (size_t f = e + 1; f < n; ++f)
-                distance_[e * n + f] = distance_[f * n + e] = Distance(entries_[e], entries_[f]);
+        // The entries channel by channel, so that a row of distances is made four at a time.
+        for (int c = 0; c < 4; ++c) {
+            channels_[c].resize(n);
+            for (size_t e = 0; e < n; ++e)
+                channels_[c][e] = entries_[e][c];
         }
+        distance_.resize(n * n);
+        former_.swap(near_);
+        const bool seeded = former_.size() == n * k;
         near_.resize(n * k);
+        seen_.resize(n);
         for (size_t e = 0; e < n; ++e) {
-            // The k least keys by insertion: past the first few, most keys fall short of the last.
+            float* row = distance_.data() + e * n;
+            const Vec& a = entries_[e];
+            for (size_t f = 0; f < n; ++f) {
+                float d = 0;  // as Distance() adds the terms
+                for (int c = 0; c < 4; ++c) {
+                    const float t = a[c] - channels_[c][f];
+                    d += t * t;
+                }
+                row[f] = d;
+            }
+            // The k least keys by insertion, the entry's former nearest first: entries move
+            // little from pass to pass, so the others mostly lie beyond the last kept at once.
             uint64_t* near = near_.data() + e * k;
             size_t kept = 0;
-            for (size_t f = 0; f < n; ++f) {
+            float last = std::numeric_limits<float>::infinity();
+            auto insert = [&](size_t f) {
                 const uint64_t key = Key(e, f);
                 if (kept == k && key >= near[k - 1])
-                    continue;
+                    return;
                 size_t at = kept < k ? kept++ : k - 1;
                 for (; at > 0 && near[at - 1] > key; --at)
                     near[at] = near[at - 1];
                 near[at] = key;
+                if (kept == k)
+                    last = std::bit_cast<float>(static_cast<uint32_t>(near[k - 1] >> 32));
+            };
+            ++mark_;
+            for (size_t i = 0; seeded && i < k; ++i) {
+                const auto f = static_cast<uint32_t>(former_[e * k + i]);
+                seen_[f] = mark_;
+                insert(f);
             }
+            for (size_t f = 0; f < n; ++f)
+                if (row[f] <= last && seen_[f] != mark_)
+                    insert(f);
         }
     }
 
@@ -349,8 +389,11 @@ private:
     const std::vector<Moments>& items_;
     std::vector<Vec> points_, entries_;
     std::vector<uint32_t> owner_;
+    std::array<std::vector<float>, 4> channels_;
     std::vector<float> distance_;
-    std::vector<uint64_t> near_;
+    std::vector<uint64_t> near_, former_;  // this pass's nearest others and the last pass's
+    std::vector<uint32_t> seen_;           // mark_ for the others already taken in a row
+    uint32_t mark_ = 0;
 };
 
 } // namespace
