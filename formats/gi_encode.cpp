@@ -259,6 +259,7 @@ int32_t GI_EncodeIndexed(ByteBuf& out, const ImageBuf& layer)
 int32_t GI_EncodeType12(ByteBuf& out, const std::vector<ImageBuf>& layers, int32_t layerCount)
 {
     const size_t first = 64 + 32 * static_cast<size_t>(layerCount);
+    out.resize(first);  // the header and the table, then each layer's stream as it is made
     size_t total = 0;
     ByteBuf stream;
     for (int32_t i = 0; i < layerCount; ++i) {
@@ -272,7 +273,6 @@ int32_t GI_EncodeType12(ByteBuf& out, const std::vector<ImageBuf>& layers, int32
         WriteEntry(out, i + 1, static_cast<int32_t>(offset), len, layer);
         out.insert(out.end(), stream.begin(), stream.end());
     }
-    out.resize(first + total);
     return static_cast<int32_t>(out.size());
 }
 
