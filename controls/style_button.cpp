@@ -214,11 +214,6 @@ void StyleButton::UpdateState(bool force)
         state_ = s;
         return;
     }
-    if (!snapshot_) {
-        DrawState(kHover);
-        TakeSnapshot();
-        DrawState(state_);
-    }
     if (state_ == kNormal && s == kHover) {
         if (fadeStep_ == 8)
             fadeStep_ = 0;
@@ -353,8 +348,14 @@ void StyleButton::Tick()
         if (fadeStep_ == 8) {
             DrawState(kHover);
         } else {
+            // The hover look is drawn once per snapshot, when a fade first needs it, so
+            // buttons that never fade (every one at start) draw nothing extra.
+            if (fadeStep_ > 0 && !snapshot_) {
+                DrawState(kHover);
+                TakeSnapshot();
+            }
             DrawState(kNormal);
-            if (fadeStep_ > 0 && snapshot_)
+            if (fadeStep_ > 0)
                 AlphaBlend(hDC(), 0, 0, snapWidth_, snapHeight_, snapshot_.get(), 0, 0, snapWidth_, snapHeight_,
                            fadeStep_ * 31);
         }

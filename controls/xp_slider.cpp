@@ -73,7 +73,10 @@ XP_Slider::XP_Slider(QWidget* parent)
           thumb_, [this] { return Hover_OverWindow(thumb_); }, [this] { DrawThumb(0); },
           [this] { emit MouseOut(); })
 {
-    setFocusPolicy(Qt::NoFocus);
+    // The keys work through the thumb: a press on the track focuses it as a press on the
+    // thumb does (not a tab stop itself: the thumb is).
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(thumb_);
     temp_->hide();
     temp_->SetBounds(0, 0, 50, 50);
     thumb_->SetBounds(0, 0, 22, 22);

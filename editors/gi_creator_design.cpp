@@ -47,7 +47,7 @@ void GICreatorPage::Design(DesignTable& t)
     frame("fraGICR_GIType", "Тип GI-фрейма", 34, 22 + kOptionStep * 7);
     options("optGICR_GIType", "fraGICR_GIType", kTypeGroup,
             {"0 (16 или 32 бит)", "1 (16 бит)", "2 (16 бит, Альфа)", "3 (16 бит, Индекс)", "4 (32 бит, Индекс)",
-             "5 (???)", "6 (???)"});
+             "5 (?\?\?)", "6 (?\?\?)"});
     frame("fraGICR_Color", "Цвет", 183, 22 + kOptionStep * 2);
     options("optGICR_Color", "fraGICR_Color", kColorGroup, {"16 бит (565)", "32 бит (RGBA)"});
     frame("fraGICR_ShowLayer", "Показывать", 243, 22 + kOptionStep * 4);

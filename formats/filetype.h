@@ -37,6 +37,14 @@ struct PluginData {
     std::vector<int32_t> FrameTypes;  // GI frame type of each frame (GI and GAI only)
 };
 
+// The record of no file, as Plugin_Free leaves it.
+inline PluginData EmptyPluginData()
+{
+    PluginData d;
+    d.Kind = PluginKind::Empty;
+    return d;
+}
+
 // From the first 4 bytes of the file; bytes past the end of a shorter file (or of
 // one that cannot be read) count as 0. Never TooShort.
 FileType GetFileType(const std::string& path);

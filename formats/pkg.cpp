@@ -26,6 +26,9 @@ constexpr int32_t kBlockMarker = 170;
 struct Archive {
     int fd = -1;
     int32_t root = 0;
+    // The file's length and modification time at the open: the entries read describe that file.
+    off_t size = 0;
+    timespec mtime{};
 };
 
 // Handle h names g_archives[h - 1]; a closed slot has fd -1.
@@ -38,12 +41,12 @@ const Archive* Get(int32_t handle)
     return &g_archives[handle - 1];
 }
 
-int32_t AddArchive(int fd, int32_t root)
+int32_t AddArchive(int fd, int32_t root, const struct stat& st)
 {
     auto slot = std::find_if(g_archives.begin(), g_archives.end(), [](const Archive& a) { return a.fd < 0; });
     if (slot == g_archives.end())
         slot = g_archives.insert(slot, Archive{});
-    *slot = {fd, root};
+    *slot = {fd, root, st.st_size, st.st_mtim};
     return static_cast<int32_t>(slot - g_archives.begin()) + 1;
 }
 
@@ -314,12 +317,16 @@ int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error)
     ReadAt(fd, 0, root.data(), static_cast<size_t>(std::min<int64_t>(4, st.st_size)));
     if (error)
         *error = 0;
-    return AddArchive(fd, Buf_ReadLong(root, 0));
+    return AddArchive(fd, Buf_ReadLong(root, 0), st);
 }
 
 int32_t PKG_Create(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return PKG_CreateOn(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+int32_t PKG_CreateOn(int fd)
+{
     const uint8_t header[4] = {4, 0, 0, 0};
     if (fd < 0 || !WriteAt(fd, 0, header, sizeof header)) {
         const int err = errno;
@@ -328,7 +335,18 @@ int32_t PKG_Create(const std::string& path)
         Msg_FileError(FileErrorCode(err));
         return 0;
     }
-    return AddArchive(fd, 4);
+    return AddArchive(fd, 4, {});
+}
+
+int32_t PKG_Share(int32_t handle)
+{
+    const Archive* a = Get(handle);
+    struct stat st;
+    if (!a || ::fstat(a->fd, &st) != 0 || st.st_size != a->size || st.st_mtim.tv_sec != a->mtime.tv_sec ||
+        st.st_mtim.tv_nsec != a->mtime.tv_nsec)
+        return 0;
+    const int fd = ::fcntl(a->fd, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? 0 : AddArchive(fd, a->root, st);
 }
 
 void PKG_Close(int32_t& handle)

@@ -45,6 +45,13 @@ int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error = nullptr
 // Creates (or empties) an archive and writes its header, the root block to follow at 4.
 // 0 on failure, shown with Msg_FileError.
 int32_t PKG_Create(const std::string& path);
+// The same in the open file fd (a new, empty one), which the handle takes over; a negative
+// fd fails as PKG_Create does for its errno.
+int32_t PKG_CreateOn(int fd);
+// A handle of its own on the very file an open handle reads, for work that outlives that
+// handle or the file's name (an extraction while the browser moves on). 0 when the handle is
+// closed, or the file was written since it was opened: what was read of it no longer holds.
+int32_t PKG_Share(int32_t handle);
 // Closes the archive and sets the handle to 0; a handle of 0 is accepted.
 void PKG_Close(int32_t& handle);
 // Offset of the root directory block (0 for a file too short to say).

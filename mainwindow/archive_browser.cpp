@@ -170,9 +170,7 @@ void ArchiveBrowser::PKG_PreviewItem(const PKG_Item& item)
         if (!PKG_ReadData(m_hPkg, m_bufEntry, item)) {
             // A corrupt entry shows nothing rather than half-unpacked bytes.
             m_bufEntry.clear();
-            PluginData empty;
-            empty.Kind = PluginKind::Empty;
-            return empty;
+            return EmptyPluginData();
         }
         return Plugin_OpenBuf(m_bufEntry);
     });

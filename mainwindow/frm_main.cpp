@@ -259,6 +259,7 @@ QWidget* frmMain::MakeControl(const DesignRow& row, QWidget* parent)
     }
     case CtlKind::StyleButton: {
         auto* c = new StyleButton(parent);
+        c->SetAnimation(true);
         c->SetFont(row.font ? *row.font : kFontTahoma8);
         c->SetControlType(row.value);
         c->SetForeColorDisabled(kDisabledText);
@@ -604,13 +605,16 @@ void frmMain::InitLayout()
     for (int i = 1; i < kPageCount; ++i)
         picPage[static_cast<size_t>(i)]->SetBounds(picPage[0]->x(), picPage[0]->y(), picPage[0]->width(),
                                                    picPage[0]->height());
+    // The tabs change their page or view on the press.
     for (StyleButton* button : cmdPage) {
         button->SetButtonPicture(frmRes.imgTab, 2, 2, 2, 1, 4);
         button->SetContentMargins(-1, -1, -1, 0);
+        button->SetValueMouseDown(true);
     }
     for (StyleButton* button : cmdFileView) {
         button->SetButtonPicture(frmRes.imgTab, 2, 2, 2, 1, 4);
         button->SetContentMargins(-1, -1, -1, 0);
+        button->SetValueMouseDown(true);
     }
     for (const char* name : kToolButtons)
         if (auto* button = Find<StyleButton>(name))

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "mainwindow/frm_main.h"
+#include "platform/fileio/save.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message_box.h"
@@ -12,8 +13,11 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything is written: the settings and associations are saved at start-up too.
+    FileIO_IgnoreSizeLimitSignal();
     UI_ChooseQtPlatform();
     QApplication app(argc, argv);
+    UI_LoadQtTranslations();
     QtMessageSink messages;
     SetMessageSink(&messages);
     QtDialogBackend dialogs;

@@ -12,6 +12,7 @@
 
 #include "formats/pack_pool.h"
 #include "mainwindow/shell_helpers.h"
+#include "platform/fileio/save.h"
 #include "services/files.h"
 #include "services/messages.h"
 #include "services/text.h"
@@ -226,9 +227,12 @@ private:
         return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), bytes);
     }
 
-    void WriteError()
+    // Stops the run; a file that stops it is named in the log first.
+    void WriteError(const std::string& line = "")
     {
         if (result.Error == 0) {
+            if (!line.empty())
+                host_.Log(line);
             Msg_Error("File access denied.");
             result.Error = 2;
         }
@@ -270,7 +274,7 @@ private:
             item.Offset = static_cast<int32_t>(std::min<int64_t>(pos_, INT32_MAX));
             if (e.folder) {
                 host_.Log("FLDR: " + prefix + e.name);
-                Pack_FolderTree(e.child, e.path, prefix + e.name + "\\");
+                Pack_FolderTree(e.child, e.path, prefix + e.name + "/");
                 if (Stopped())
                     return;
             } else {
@@ -292,7 +296,7 @@ private:
         const std::string line = prefix + e.name;
         if (t.ReadError() == EFBIG) {
             // Past what an archive can hold at all.
-            WriteError();
+            WriteError((t.Packed() ? "ZL02: " : "FILE:  ") + line);
         } else if (t.ReadError() != 0) {
             host_.Log("FILE:  " + line + kReadError);
         } else if (t.Packed() && t.SourceSize() > 0) {
@@ -302,7 +306,7 @@ private:
             item.Size = static_cast<int32_t>(source);
             // No run (past 2^31 - 1 bytes), or one the archive cannot take.
             if (run < 0 || int64_t{run} + 4 > INT32_MAX || !WriteLong(pos_, run) || !WriteBytes(pos_ + 4, t.Run())) {
-                WriteError();
+                WriteError("ZL02: " + line);
             } else {
                 item.PackedSize = run + 4;
                 pos_ += int64_t{run} + 4;
@@ -318,7 +322,7 @@ private:
                 item.PackedSize = static_cast<int32_t>(std::min<int64_t>(size + 4, INT32_MAX));
                 if (size + 4 > INT32_MAX || !WriteLong(pos_, static_cast<int32_t>(size)) ||
                     !WriteBytes(pos_ + 4, t.Data())) {
-                    WriteError();
+                    WriteError("FILE:  " + line);
                     Release(e.file);
                     return;
                 }
@@ -345,24 +349,6 @@ private:
 };
 
 bool StatOf(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-}
-
-// Waits until the file's bytes are on the disk: an archive that replaces an old one must
-// never leave an empty file behind a crash.
-bool Sync(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 
@@ -398,46 +384,26 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
     PackResult result;
     struct stat src, old;
     const bool replacing = StatOf(fileName, old);
-    std::string temp;
+    FileIO_Replacement out;
     int32_t archive = 0;
     if (!StatOf(folder, src) || !S_ISDIR(src.st_mode) || FileExists(folder) || !IsDrivePath(folder)) {
         Msg_Error("Invalid path.");
         result.Error = 3;
-    } else if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
-                             ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)) {
-        // The old archive stays until the new one is whole, but one the user may not replace is refused now.
-        Msg_Error("File access denied.");
-        result.Error = 2;
+    } else if (!out.Begin(fileName)) {
+        // The old archive stays until the new one is whole, but one that cannot be replaced is refused now.
+        if (!Msg_FileError(FileErrorCode(errno)))
+            Msg_Error("File access denied.");
+        result.Error = replacing ? 2 : 1;
     } else {
-        const size_t slash = fileName.rfind('/');
-        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-        temp = FolderOf(fileName) + "." + name.substr(0, 200) + ".XXXXXX";
-        const int fd = fileName.empty() || name.empty() ? -1 : ::mkstemp(temp.data());
-        if (fd < 0) {
-            Msg_FileError(FileErrorCode(fileName.empty() || name.empty() ? ENOENT : errno));
-            temp.clear();
+        archive = PKG_CreateOn(::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0));
+        if (archive == 0)
             result.Error = 1;
-        } else {
-            mode_t mode;
-            if (replacing) {
-                mode = old.st_mode & 07777;
-            } else {
-                const mode_t mask = ::umask(0);
-                ::umask(mask);
-                mode = 0666 & ~mask;
-            }
-            ::fchmod(fd, mode);
-            ::close(fd);
-            archive = PKG_Create(temp);
-            if (archive == 0)
-                result.Error = 1;
-        }
     }
     if (archive != 0) {
         PackPool pool(threads);
         Packer packer(host, pool, archive);
         struct stat st;
-        if (StatOf(temp, st))
+        if (::fstat(out.fd(), &st) == 0)
             packer.exclude.insert({st.st_dev, st.st_ino});
         if (replacing)
             packer.exclude.insert({old.st_dev, old.st_ino});
@@ -446,20 +412,11 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
         packer.Cancel();
         result = packer.result;
         PKG_Close(archive);
-        if (result.Error == 0 && !result.Aborted) {
-            const bool ok = (!replacing || Sync(temp, O_RDONLY)) && ::rename(temp.c_str(), fileName.c_str()) == 0;
-            if (ok) {
-                if (replacing)
-                    Sync(FolderOf(fileName), O_RDONLY | O_DIRECTORY);
-                temp.clear();
-            } else {
-                Msg_Error("File access denied.");
-                result.Error = 2;
-            }
+        if (result.Error == 0 && !result.Aborted && !out.Commit()) {
+            Msg_Error("File access denied.");
+            result.Error = 2;
         }
     }
-    if (!temp.empty())
-        ::unlink(temp.c_str());
 
     switch (result.Error) {
     case 1: host.Log("Ошибка: неверный путь к файлу " + fileName); break;

@@ -4,31 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <set>
 
 #include "formats/pkg.h"
+#include "platform/fileio/save.h"
 #include "services/buffers.h"
 #include "services/files.h"
 #include "services/language.h"
 
 namespace {
-
-bool WriteAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
 
 // A folder open for the walk; closed when the walk leaves it.
 class DirFd {
@@ -181,52 +166,7 @@ bool UnPack_NameIsSafe(const std::string& name)
 
 bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n)
 {
-    static std::atomic<uint32_t> serial{0};
-    struct stat st;
-    const bool exists = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    // Only an existing regular file is replaced in place of; a link is replaced as a name.
-    const bool replacing = exists && S_ISREG(st.st_mode);
-    if (exists && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    if (replacing && (st.st_mode & 0222) == 0) {
-        errno = EACCES;
-        return false;
-    }
-    mode_t mode;
-    if (replacing) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = "." + name.substr(0, 120) + ".unpack" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::openat(dirfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    // A replaced file must be on the disk before the rename: a crash keeps the old or the new one.
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, n) && (!replacing || ::fsync(fd) == 0);
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok) {
-        if (::renameat(dirfd, tmp.c_str(), dirfd, name.c_str()) == 0)
-            return !replacing || ::fsync(dirfd) == 0;
-        err = errno;
-    }
-    ::unlinkat(dirfd, tmp.c_str(), 0);
-    errno = err;
-    return false;
+    return FileIO_SaveAt(dirfd, name, data, n);
 }
 
 UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
@@ -241,6 +181,13 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
                (!job.subFolder.empty() && !UnPack_NameIsSafe(job.subFolder))) {
         host.ShowError("Invalid path.");
         result.error = 3;
+    } else if (job.fromOpenArchive) {
+        // The file the browser read, not whatever now bears its name; refused once written over.
+        archive = PKG_Share(job.openArchive);
+        if (archive == 0) {
+            host.ShowError(kUnpackCannotRead);
+            result.error = 2;
+        }
     } else {
         archive = PKG_Open(job.fileName, false);
         if (archive == 0)

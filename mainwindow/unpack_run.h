@@ -14,6 +14,9 @@ inline constexpr const char* kUnpackNoAccess = "Ошибка: нет досту�
 inline constexpr const char* kUnpackBadPath = "Ошибка: неверный путь ";
 inline constexpr const char* kUnpackReadError = "ERR: Ошибка чтения файла";
 inline constexpr const char* kUnpackWriteError = "ERR: Ошибка записи файла";
+// The message of an archive that cannot be read as the browser listed it (written over since,
+// or an entry that does not unpack).
+inline constexpr const char* kUnpackCannotRead = "Ошибка чтения файла";
 inline constexpr const char* kUnpackBadName = "ERR: Недопустимое имя: ";
 inline constexpr const char* kUnpackSkippedFolder = "ERR: Папка пропущена: ";
 
@@ -38,11 +41,13 @@ public:
 };
 
 struct UnpackJob {
-    std::string fileName;  // the archive, opened by the run itself
+    std::string fileName;  // the archive, opened by the run itself; in messages only for an extraction
     std::string folder;    // the chosen target folder
-    // Extraction of one archive folder: the walk starts at its block and writes it as the
-    // level subFolder inside folder (a level named by the archive, so checked as one).
+    // Extraction of one archive folder of the browser's archive (openArchive, shared for the
+    // run): the walk starts at its block and writes it as the level subFolder inside folder
+    // (a level named by the archive, so checked as one).
     bool fromOpenArchive = false;
+    int32_t openArchive = 0;
     int32_t dirOffset = 0;
     std::string subFolder;
     std::string logPrefix;  // before every entry name in the log, inner levels joined by "/"

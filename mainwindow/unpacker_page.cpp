@@ -174,6 +174,7 @@ void UnpackerPage::cmdExtract_Click()
     const ArchiveBrowser& a = f.archive;
     ExtractSelection selection;
     selection.archivePath = a.m_sPkgPath;
+    selection.archive = a.m_hPkg;
     selection.row = f.lstPKG->ListIndex();
     if (selection.row >= 1 && selection.row <= a.m_PkgList.Count())
         selection.entry = a.m_PkgList.Items[static_cast<size_t>(selection.row - 1)];
@@ -203,6 +204,7 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
         job.fileName = selection.archivePath;
         job.folder = FixPath(dlg.InitDir());
         job.fromOpenArchive = true;
+        job.openArchive = selection.archive;
         job.dirOffset = entry.Offset;
         job.subFolder = entry.Name;
         job.logPrefix = entry.Name + "/";
@@ -221,14 +223,12 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
     g_Options.OpenDir = GetPath(path);
     // The entry's own bytes through a handle of our own: the preview's buffer may hold
     // another entry, and the browser may close its archive meanwhile.
-    int32_t archive = PKG_Open(selection.archivePath, false);
-    if (archive == 0)
-        return;
+    int32_t archive = PKG_Share(selection.archive);
     ByteBuf bytes;
-    const bool read = PKG_ReadData(archive, bytes, entry);
+    const bool read = archive != 0 && PKG_ReadData(archive, bytes, entry);
     PKG_Close(archive);
     if (!read) {
-        Msg_Error("Ошибка чтения файла");
+        Msg_Error(kUnpackCannotRead);
         return;
     }
     if (!File_SaveBuf(path, bytes))

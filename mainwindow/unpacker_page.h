@@ -21,6 +21,7 @@ class XP_ListBox;
 // The row of the browser's archive view that the extract command works on.
 struct ExtractSelection {
     std::string archivePath;  // the archive open in the browser (m_sPkgPath)
+    int32_t archive = 0;      // and its handle (m_hPkg)
     int32_t row = -1;         // lstPKG.ListIndex: 0 is the ".." row
     PKG_Item entry;           // item row - 1 of m_PkgList
 };

@@ -103,7 +103,7 @@ void ViewerPage::Unload()
         tmrDraw->SetEnabled(false);
     }
     Plugin_Free(m_File);
-    m_File = PluginData{PluginKind::Empty};
+    m_File = EmptyPluginData();
 }
 
 // --- Opening and closing --------------------------------------------------------------
@@ -142,8 +142,10 @@ void ViewerPage::View_OpenEntry(const std::string& pkgPath, const PKG_Item& item
 {
     if (m_bBusy)
         return;
+    // Taken before the load: pkgPath may be the browser's own, which an archive opened during its yields changes.
+    EntryId entry{pkgPath, item.FullPath, item.Offset};
     Load(decode, item.FullPath);
-    curEntry_ = {pkgPath, item.FullPath, item.Offset};
+    curEntry_ = std::move(entry);
     hasEntry_ = true;
 }
 
@@ -196,7 +198,7 @@ void ViewerPage::View_CloseFile()
         sldFrame->SetMax(1);
     }
     Plugin_Free(m_File);
-    m_File = PluginData{PluginKind::Empty};
+    m_File = EmptyPluginData();
     hasEntry_ = false;
     Info_ShowType();
     Info_ShowSize(0);

@@ -101,7 +101,7 @@ public:
 
     // --- State --------------------------------------------------------------------------
     // The decoded file in the preview (Kind Empty after a close).
-    PluginData m_File{PluginKind::Empty};
+    PluginData m_File = EmptyPluginData();
     // The file in the preview: its path, or an archive entry's inner path.
     std::string m_sCurFile;
     int32_t m_lCurFrame = 0;

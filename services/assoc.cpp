@@ -131,7 +131,7 @@ std::string MimeXml(const FileAssoc& a, const std::string& description)
                       // another type of the same extension (*.pkg).
                       "    <glob pattern=\"*." + a.ext + "\" weight=\"60\"/>\n";
     if (a.magic >= 0) {
-        char value[16];
+        char value[24];
         std::snprintf(value, sizeof value, "0x%llx", static_cast<unsigned long long>(a.magic));
         xml += "    <magic>\n"
                "      <match type=\"little32\" offset=\"0\" value=\"" + std::string(value) + "\"/>\n"

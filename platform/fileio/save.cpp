@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <csignal>
 
 namespace {
 
@@ -31,8 +32,8 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
-// The file the save replaces: links in the last part of the name are followed (a settings
-// file kept in a dotfiles folder keeps its link). Empty, errno ELOOP, for a loop.
+// The file the save replaces: links in the last part of the name are followed.
+// Empty, errno ELOOP, for a loop.
 std::string Target(std::string path)
 {
     for (int hops = 0; hops <= 40; ++hops) {
@@ -50,19 +51,28 @@ std::string Target(std::string path)
     return "";
 }
 
-bool SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
-bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n)
+FileIO_Replacement::~FileIO_Replacement()
+{
+    const int err = errno;
+    Discard();
+    if (ownDir_)
+        ::close(dir_);
+    errno = err;
+}
+
+void FileIO_Replacement::Discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlinkat(dir_, temp_.c_str(), 0);
+    fd_ = -1;
+    temp_.clear();
+}
+
+bool FileIO_Replacement::Begin(const std::string& path)
 {
     if (path.empty()) {
         errno = ENOENT;
@@ -71,47 +81,111 @@ bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n)
     const std::string target = Target(path);
     if (target.empty())
         return false;
-    struct stat st;
-    const bool replacing = ::stat(target.c_str(), &st) == 0;
-    if (replacing && S_ISDIR(st.st_mode)) {
+    // A folder handle that reads nothing: a folder we may write but not list still takes the file.
+    const int dir = ::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    ownDir_ = true;
+    dir_ = dir;
+    return BeginAt(dir, target.substr(target.rfind('/') + 1));
+}
+
+bool FileIO_Replacement::BeginAt(int dirfd, const std::string& name)
+{
+    static std::atomic<uint32_t> serial{0};
+    dir_ = dirfd;
+    name_ = name;
+    if (name.empty()) {
         errno = EISDIR;
         return false;
     }
-    // No write bit at all refuses root too, as the desktop's editors do.
-    if (replacing && ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+    struct stat st;
+    const bool exists = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    replacing_ = exists && !S_ISLNK(st.st_mode);
+    if (replacing_ && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return false;
+    }
+    if (replacing_ &&
+        ((st.st_mode & 0222) == 0 || ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0)) {
         errno = EACCES;
         return false;
     }
-    const size_t slash = target.rfind('/');
-    const std::string folder = FolderOf(target);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmp = folder + "." + name.substr(0, 200) + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
+    // A new file gets what a plain create would give (umask, the folder's default ACL).
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = "." + name.substr(0, 200) + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd_ = ::openat(dirfd, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       replacing_ ? 0600 : 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        temp_.clear();
         return false;
-    // mkstemp makes the file 0600: give it the old file's mode, or what a plain create would give.
-    mode_t mode;
-    if (replacing) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    }
+    if (replacing_) {
+        // Owner and group where we may set them (root), else the group alone where we belong to it;
+        // the mode after them, as a change of owner clears the set-id bits.
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
+            (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+        if (::fchmod(fd_, st.st_mode & 07777) != 0) {
+            const int err = errno;
+            Discard();
+            errno = err;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileIO_Replacement::Commit()
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
     }
     // Only a replaced file must be on the disk before the rename: a crash then keeps the
     // old or the new one, never an empty file. A new file (an unpack writes thousands) needs no wait.
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data, n) && (!replacing || ::fsync(fd) == 0);
+    bool ok = !replacing_ || ::fsync(fd_) == 0;
     int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
+    if (::close(fd_) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok) {
-        if (::rename(tmp.c_str(), target.c_str()) == 0)
-            return !replacing || SyncFolder(folder);
+    fd_ = -1;
+    if (ok && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
+        ok = false;
         err = errno;
     }
-    ::unlink(tmp.c_str());
-    errno = err;
-    return false;
+    if (!ok) {
+        Discard();
+        errno = err;
+        return false;
+    }
+    temp_.clear();
+    // The new file is in place: a folder that cannot be flushed fails nothing.
+    if (replacing_) {
+        const int folder = ::openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            (void)::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return true;
 }
+
+bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n)
+{
+    FileIO_Replacement file;
+    return file.Begin(path) && WriteAll(file.fd(), data, n) && file.Commit();
+}
+
+bool FileIO_SaveAt(int dirfd, const std::string& name, const uint8_t* data, size_t n)
+{
+    FileIO_Replacement file;
+    return file.BeginAt(dirfd, name) && WriteAll(file.fd(), data, n) && file.Commit();
+}
+
+void FileIO_IgnoreSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }

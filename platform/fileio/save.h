@@ -1,13 +1,57 @@
-// Atomic whole-file writes, shared by the services and the graphics library.
+// Safe file replacement: the one way every writer of the program (saves, the packer's
+// archive, the unpacker's files) creates or replaces a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// True when the n bytes became the file's contents. Written to a temporary file
-// beside the target and renamed over it, so a failed save keeps the old file.
-// A link is followed and its target replaced, so the link stays. A file without
-// write permission is refused (errno EACCES); errno tells why on every failure.
-// Replacing a file waits until the new one is on the disk; a new file does not wait.
+// A file being written. The new contents go into a temporary file beside the target and
+// take its place only at Commit, so a failure at any point (a full disk, a file-size limit)
+// keeps the old file and leaves no temporary one behind.
+// Only a regular file is replaced: a folder is refused (EISDIR), a pipe, device node or
+// socket too (EACCES), and none of them is opened, so nothing ever waits on one. A file
+// without write permission is refused (EACCES); one without any write bit refuses root too,
+// as the desktop's editors do. A replaced file keeps its mode, and its owner and group where
+// the process may set them; a file of several hard links is replaced by a new one, its other
+// names keeping the old contents. errno tells why on every failure.
+class FileIO_Replacement {
+public:
+    FileIO_Replacement() = default;
+    // An uncommitted temporary file is removed.
+    ~FileIO_Replacement();
+    FileIO_Replacement(const FileIO_Replacement&) = delete;
+    FileIO_Replacement& operator=(const FileIO_Replacement&) = delete;
+
+    // One of the two Begins, once per object.
+    // The file at path. Links in its last part are followed: the file they lead to is
+    // written and the links stay (a settings file kept in a dotfiles folder keeps its link).
+    bool Begin(const std::string& path);
+    // The name inside the open folder dirfd, which the caller keeps open until Commit. A link
+    // of that name is replaced itself, never followed, so nothing planted in a folder being
+    // filled (an unpack target) can lead the write out of it.
+    bool BeginAt(int dirfd, const std::string& name);
+    // The temporary file, open for writing; -1 before a successful Begin.
+    int fd() const { return fd_; }
+    // The new file takes the target's place. Replacing a file waits until the new one is on
+    // the disk; a new file does not wait. False, the old file kept, when it could not.
+    bool Commit();
+
+private:
+    void Discard();
+
+    int dir_ = -1;
+    bool ownDir_ = false;
+    std::string name_, temp_;
+    int fd_ = -1;
+    bool replacing_ = false;
+};
+
+// The n bytes as the whole file at path, through a FileIO_Replacement (links followed).
 bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n);
+// The n bytes as the file name inside the open folder dirfd (a link of that name replaced).
+bool FileIO_SaveAt(int dirfd, const std::string& name, const uint8_t* data, size_t n);
+
+// Called first thing at program start: a write past the file-size limit (ulimit -f) then
+// fails with EFBIG, as a full disk does, instead of ending the program.
+void FileIO_IgnoreSizeLimitSignal();

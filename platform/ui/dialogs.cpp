@@ -1,10 +1,13 @@
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/ui/colors.h"
@@ -16,11 +19,81 @@ DialogBackend* g_backend = nullptr;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-void Prepare(QFileDialog& dialog, const FileDialogRequest& request)
+// Icons and types by an entry's name and kind alone. Qt's own providers ask the MIME
+// database, which reads a file's first bytes on the interface thread: a read of
+// /proc/kmsg, say, never returns.
+class NameIconProvider : public QAbstractFileIconProvider {
+public:
+    NameIconProvider()
+    {
+        setOptions(DontUseCustomDirectoryIcons);
+        // Made here, on the interface thread: the dialog's gatherer thread asks for them too.
+        const QStyle* style = QApplication::style();
+        computer_ = style->standardIcon(QStyle::SP_ComputerIcon);
+        desktop_ = style->standardIcon(QStyle::SP_DesktopIcon);
+        trash_ = style->standardIcon(QStyle::SP_TrashIcon);
+        network_ = style->standardIcon(QStyle::SP_DriveNetIcon);
+        drive_ = style->standardIcon(QStyle::SP_DriveHDIcon);
+        folder_ = style->standardIcon(QStyle::SP_DirIcon);
+        folderLink_ = style->standardIcon(QStyle::SP_DirLinkIcon);
+        file_ = style->standardIcon(QStyle::SP_FileIcon);
+        fileLink_ = style->standardIcon(QStyle::SP_FileLinkIcon);
+    }
+
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer: return computer_;
+        case Desktop: return desktop_;
+        case Trashcan: return trash_;
+        case Network: return network_;
+        case Drive: return drive_;
+        case Folder: return folder_;
+        case File: return file_;
+        }
+        return file_;
+    }
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return drive_;
+        if (info.isDir())
+            return info.isSymLink() ? folderLink_ : folder_;
+        return info.isSymLink() ? fileLink_ : file_;
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        // Qt's translations have no Russian for its own two kind names.
+        if (info.isRoot())
+            return QStringLiteral("Диск");
+        if (info.isDir())
+            return QStringLiteral("Папка");
+        // By the extension, or by the kind of a special file (pipe, device, socket).
+        const QMimeType mime = mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase mimes_;
+    QIcon computer_, desktop_, trash_, network_, drive_, folder_, folderLink_, file_, fileLink_;
+};
+
+// Qt's own dialog, listing a folder without reading any file in it.
+void PrepareListing(QFileDialog& dialog)
 {
+    static NameIconProvider* provider = new NameIconProvider;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    dialog.setIconProvider(provider);
+}
+
+void Prepare(QFileDialog& dialog, const FileDialogRequest& request, const char* defaultTitle)
+{
+    PrepareListing(dialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setWindowTitle(Q(request.title));
+    dialog.setWindowTitle(Q(request.title.empty() ? defaultTitle : request.title));
     QStringList filters;
     for (const auto& f : request.filters)
         filters << Q(Dialog_QtNameFilter(f));
@@ -96,7 +169,7 @@ std::string Dialog_QtNameFilter(const std::pair<std::string, std::string>& filte
 std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow());
-    Prepare(dialog, request);
+    Prepare(dialog, request, "Открыть");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
                        : request.fileMustExist ? QFileDialog::ExistingFile
@@ -111,7 +184,7 @@ std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& req
 std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow());
-    Prepare(dialog, request);
+    Prepare(dialog, request, "Сохранить как");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
@@ -124,11 +197,12 @@ std::optional<std::string> QtDialogBackend::BrowseFolder(const std::string& prom
 {
     // The prompt stands above the folder view, as in the folder browser it replaces.
     QDialog frame(QApplication::activeWindow());
+    frame.setWindowTitle(QStringLiteral("Обзор папок"));
     auto* layout = new QVBoxLayout(&frame);
     layout->addWidget(new QLabel(Q(prompt), &frame));
     auto* dialog = new QFileDialog(&frame);
     dialog->setWindowFlags(Qt::Widget);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    PrepareListing(*dialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setDirectory(QDir::homePath());
@@ -143,7 +217,7 @@ std::optional<uint32_t> QtDialogBackend::ChooseColor(uint32_t initial)
 {
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, Qt::white);
-    const QColor c = QColorDialog::getColor(ToQColor(initial), QApplication::activeWindow());
+    const QColor c = QColorDialog::getColor(ToQColor(initial), QApplication::activeWindow(), QStringLiteral("Цвет"));
     if (!c.isValid())
         return std::nullopt;
     return FromQRgb(c.rgb());

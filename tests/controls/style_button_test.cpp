@@ -199,9 +199,10 @@ TEST_F(StyleButtonTest, TheFadeStepsEvery20MsOverTheSnapshot)
                                 normal.blueF() + (hover.blueF() - normal.blueF()) * a);
     };
     Over(button);
-    // Nothing drawn at once.
+    // Nothing drawn at once, and no hover look made until the first step needs it.
     EXPECT_EQ(button->FadeStep(), 0);
     EXPECT_EQ(Centre(button), FrameColour(0));
+    EXPECT_FALSE(button->HasSnapshot());
     std::vector<int> steps;
     for (int t = 0; t < 8 * 20; t += kHoverPollMs) {
         Clock_Advance(kHoverPollMs);
@@ -219,12 +220,37 @@ TEST_F(StyleButtonTest, TheFadeStepsEvery20MsOverTheSnapshot)
     }
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(Centre(button), FrameColour(1));
+    EXPECT_TRUE(button->HasSnapshot());
     // Leaving fades back from 8 down to 0, then the poll stops.
     Away();
     Clock_Advance(8 * 20 + 10);
     EXPECT_EQ(button->FadeStep(), 0);
     EXPECT_EQ(Centre(button), FrameColour(0));
     EXPECT_FALSE(button->PollRunning());
+}
+
+TEST_F(StyleButtonTest, ACaptionChangeMidFadeShowsInTheNextStep)
+{
+    button->SetButtonPicture(FlatStrip(5), 3, 3, 3, 3, 5);
+    button->SetForeColorMove(0x00FF00);  // a green hover caption over a normal black one
+    button->SetAnimation(true);
+    Over(button);
+    auto stepTo = [&](int step) {
+        for (int t = 0; t < 200 && button->FadeStep() < step; t += kHoverPollMs)
+            Clock_Advance(kHoverPollMs);
+        ASSERT_EQ(button->FadeStep(), step);
+    };
+    stepTo(4);
+    button->SetCaption("WWW");
+    EXPECT_FALSE(button->HasSnapshot());
+    stepTo(5);
+    EXPECT_TRUE(button->HasSnapshot());
+    // The new hover look blended in at 5 x 31: its green caption shows through.
+    int greenest = 0;
+    for (int y = 0; y < button->height(); ++y)
+        for (int x = 0; x < button->width(); ++x)
+            greenest = std::max(greenest, static_cast<int>(GetPixel(button->hDC(), x, y) >> 8 & 0xFF));
+    EXPECT_GT(greenest, 120);
 }
 
 TEST_F(StyleButtonTest, TheFadeKeepsStepping_AcrossTheClockWrap)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "controls/xp_slider.h"
 #include "platform/ui/input.h"
@@ -193,6 +195,38 @@ TEST_F(Slider, HeldKeyBlocksTheMouseUntilReleasedOrFocusLost)
     Pointer_Press(vbLeftButton);
     Pointer_Release(vbLeftButton);
     EXPECT_EQ(events, (Events{"MouseDown 1", "Change 5"}));
+}
+
+TEST_F(Slider, APressOnTheTrackGivesTheThumbTheKeysAsOneOnTheThumb)
+{
+    XP_Slider& s = Make(200, 30);
+    PictureBox other(&host);
+    other.SetBounds(10, 60, 50, 20);
+    other.show();
+    QObject::connect(s.Thumb(), &SurfaceWidget::GotFocus, [this] { events.push_back("GotFocus"); });
+    struct Case {
+        const char* what;
+        bool onThumb;
+        Events expected;
+    } cases[] = {
+        {"track", false, {"GotFocus", "MouseDown 1", "Change 5", "KeyDown 39", "Change 6"}},
+        {"thumb", true, {"GotFocus", "MouseDown 1", "KeyDown 39", "Change 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other.setFocus(Qt::OtherFocusReason);
+        events.clear();
+        // Through Qt, as a real press comes, so that Qt's own focus rules apply.
+        QWidget* target = c.onThumb ? static_cast<QWidget*>(s.Thumb()) : &s;
+        const QPoint at = c.onThumb ? QPoint(3, 3) : QPoint(150, s.Thumb()->y() + 5);
+        Pointer_Move(target->mapToGlobal(at));
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_EQ(QApplication::focusWidget(), s.Thumb());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(events, c.expected);
+        Clock_Advance(1000);  // no double click
+    }
 }
 
 TEST_F(Slider, DragSnapsToWholeValuesAndChangesOnceAtTheRelease)

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,8 +13,13 @@
 #include "formats/zlblock.h"
 #include "mainwindow/pack_run.h"
 #include "services/files.h"
+#include "support/fifo.h"
 #include "support/message_recorder.h"
+#include "support/size_limit.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
+#define TARNWICK_DISK_SEAM
+#include "support/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -127,16 +130,16 @@ TEST(PackRun, PacksATreeThatUnpacksByteForByte)
     EXPECT_EQ(host.beeps, 1);
     // Folders first, each group by name; the entry lines before the total.
     const std::vector<std::string> head(host.log.begin(), host.log.begin() + 4);
-    EXPECT_EQ(head, (std::vector<std::string>{"FLDR: data", "FLDR: data\\deep", "FLDR: data\\deep\\er",
-                                              "FILE:  data\\deep\\er\\photo.JPG"}));
-    EXPECT_TRUE(HasLine(host, "FILE:  data\\empty.dat"));
+    EXPECT_EQ(head, (std::vector<std::string>{"FLDR: data", "FLDR: data/deep", "FLDR: data/deep/er",
+                                              "FILE:  data/deep/er/photo.JPG"}));
+    EXPECT_TRUE(HasLine(host, "FILE:  data/empty.dat"));
     EXPECT_TRUE(HasLine(host, "FLDR: empty folder"));
     EXPECT_TRUE(HasLine(host, "FILE:  tiny"));
     // Random data packs above 100 %, the chunk headers included.
     const ByteBuf noise = Bytes(200000, 3, true);
     ByteBuf run;
     const int32_t l = ZLib_PackChunks(run, noise);
-    EXPECT_TRUE(HasLine(host, "ZL02: data\\noise.bin (Сжатие: " + std::to_string((l + 4) * 100LL / 200000) + "%)"));
+    EXPECT_TRUE(HasLine(host, "ZL02: data/noise.bin (Сжатие: " + std::to_string((l + 4) * 100LL / 200000) + "%)"));
     EXPECT_GE((l + 4) * 100LL / 200000, 100);
     EXPECT_EQ(host.label, src + "/Имя файла.txt");  // the last file: Cyrillic sorts after Latin
 }
@@ -311,18 +314,13 @@ TEST(PackRun, AWriteFailureKeepsTheOldArchive)
     Put(dir / "out/old.pkg", {9, 9, 9});
     FakeHost host;
     MessageRecorder messages;
-    rlimit saved;
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const PackResult r = Pack_Run(host, dir / "out/old.pkg", dir / "src");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    PackResult r;
+    {
+        SizeLimit limit(100000);
+        r = Pack_Run(host, dir / "out/old.pkg", dir / "src");
+    }
     EXPECT_EQ(r.Error, 2);
-    EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (dir / "out/old.pkg"));
-    EXPECT_FALSE(HasLine(host, "Завершено."));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ZL02: noise.bin", "Ошибка: нет доступа к файлу " + (dir / "out/old.pkg")}));
     EXPECT_EQ(host.beeps, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "File access denied.");
@@ -330,17 +328,92 @@ TEST(PackRun, AWriteFailureKeepsTheOldArchive)
     EXPECT_EQ(Leftovers(dir / "out"), 0u);
 }
 
+TEST(PackRun, AFullDiskKeepsTheOldArchive)
+{
+    TempDir dir;
+    Put(dir / "src/a.txt", Bytes(500, 1, false));
+    Put(dir / "src/noise.bin", Bytes(300000, 5, true));
+    SmallDisk disk(64 << 10);
+    Put(disk / "old.pkg", {9, 9, 9});
+    FakeHost host;
+    MessageRecorder messages;
+    EXPECT_EQ(Pack_Run(host, disk / "old.pkg", dir / "src").Error, 2);
+    EXPECT_EQ(host.log.end()[-2], "ZL02: noise.bin");
+    EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (disk / "old.pkg"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_EQ(Load(disk / "old.pkg"), (ByteBuf{9, 9, 9}));
+    EXPECT_EQ(Leftovers(disk.path()), 0u);
+}
+
+TEST(PackRun, OnlyARegularFileIsReplacedByTheArchive)
+{
+    for (SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+        SCOPED_TRACE(SpecialFileName(kind));
+        TempDir dir;
+        Put(dir / "src/a.txt", Bytes(500, 1, false));
+        if (!MakeSpecialFile(dir / "node.pkg", kind)) {
+            ASSERT_EQ(kind, SpecialFile::Device) << "only a device node needs root";
+            continue;
+        }
+        fs::create_symlink("node.pkg", dir / "link.pkg");
+        for (const std::string& target : {dir / "node.pkg", dir / "link.pkg"}) {
+            FakeHost host;
+            MessageRecorder messages;
+            PackResult r;
+            EXPECT_TRUE(ReturnsAtOnce(dir / "node.pkg", [&] { r = Pack_Run(host, target, dir / "src"); }));
+            EXPECT_EQ(r.Error, 2);
+            EXPECT_EQ(host.log, (std::vector<std::string>{"Ошибка: нет доступа к файлу " + target}));
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, "File access denied.");
+        }
+        EXPECT_TRUE(IsSpecialFile(dir / "node.pkg", kind));
+        EXPECT_TRUE(fs::is_symlink(dir / "link.pkg"));
+        EXPECT_EQ(Leftovers(dir.path()), 0u);
+    }
+}
+
+TEST(PackRun, AnArchiveBehindALinkIsWrittenWhereItPointsAndKeepsItsOwner)
+{
+    TempDir dir;
+    Put(dir / "src/a.txt", Bytes(500, 1, false));
+    Put(dir / "store/real.pkg", {9, 9});
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "store/real.pkg").c_str(), 1234, 5678), 0);
+    }
+    ::chmod((dir / "store/real.pkg").c_str(), 0604);
+    fs::create_symlink("store/real.pkg", dir / "out.pkg");
+    FakeHost host;
+    ASSERT_EQ(Pack_Run(host, dir / "out.pkg", dir / "src").Error, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "out.pkg"));
+    EXPECT_EQ(Unpack(dir / "store/real.pkg"), DiskTree(dir / "src"));
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "store/real.pkg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+    }
+    EXPECT_EQ(Leftovers(dir / "store"), 0u);
+}
+
 TEST(PackRun, AFilePastWhatAnArchiveHoldsStopsTheRun)
 {
     TempDir dir;
     Put(dir / "src/a.txt", Bytes(300, 1, false));
     Put(dir / "src/huge.bin", {});
-    fs::resize_file(dir / "src/huge.bin", (uintmax_t{1} << 31) + 10);  // sparse: nothing is written
+    fs::resize_file(dir / "src/huge.bin", uintmax_t{1} << 31);  // 2 GiB, sparse: nothing is written
     Put(dir / "old.pkg", {5});
     FakeHost host;
     MessageRecorder messages;
     EXPECT_EQ(Pack_Run(host, dir / "old.pkg", dir / "src").Error, 2);
+    // The file that stops the run is named before the final line.
+    ASSERT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.log[1], "ZL02: huge.bin");
     EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (dir / "old.pkg"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File access denied.");
     EXPECT_EQ(Load(dir / "old.pkg"), (ByteBuf{5}));
     EXPECT_EQ(Leftovers(dir.path()), 0u);
 }
@@ -439,7 +512,7 @@ TEST(PackRun, FoldersPastTheReadersDepthAreSkipped)
     std::string inner;
     for (int i = 0; i <= kPkgMaxDepth + 1; ++i) {
         path += "/d";
-        inner += i ? "\\d" : "d";
+        inner += i ? "/d" : "d";
     }
     Put(path + "/leaf.txt", Bytes(10, 1, false));
     Put(dir / "src/top.txt", Bytes(10, 2, false));

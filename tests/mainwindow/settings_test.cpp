@@ -149,8 +149,9 @@ TEST_F(SettingsTest, APickedColourShowsItsHexAndRecoloursTheBoxes)
     EXPECT_EQ(swatch.BackColor(), 0x0000FFu);
     for (const char* name : {"picPicture", "picGICR_Picture", "picGAICR_Picture", "picHAICR_Picture",
                              "picHAICR_Picture2", "picAnimCR_Picture"})
-        if (auto* box = f().Find<PictureBox>(name))
+        if (auto* box = f().Find<PictureBox>(name)) {
             EXPECT_EQ(box->BackColor(), 0x0000FFu) << name;
+        }
     // "#FF0000": yellow text on a black box at y 115, the rest the colour itself.
     const QImage img = swatch.Image();
     EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, 0xFF0000u);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <set>
+
 #include "controls/file_list.h"
 #include "controls/flat_progress_bar.h"
 #include "controls/style_button.h"
@@ -193,6 +197,83 @@ TEST_F(ShellTest, ClickingAPageButtonShowsItsPage)
 } // namespace
 
 namespace {
+
+TEST_F(ShellTest, EveryButtonFadesAndTheTabsTurnOnThePress)
+{
+    Start();
+    int buttons = 0;
+    for (const DesignRow& row : f().Design()) {
+        if (row.kind != CtlKind::StyleButton)
+            continue;
+        ++buttons;
+        const StyleButton& b = C<StyleButton>(row.name, row.index);
+        const std::string name = row.name;
+        EXPECT_TRUE(b.Animation()) << Design_Key(row.name, row.index);
+        EXPECT_EQ(b.ValueMouseDown(), name == "cmdPage" || name == "cmdFileView") << Design_Key(row.name, row.index);
+    }
+    EXPECT_EQ(f().findChildren<StyleButton*>().size(), buttons);
+
+    // Held down, a tab has already turned its page or view, and it alone shows down:
+    // its top edge carries the down look's line, the tab it replaced is up like the rest.
+    struct Case {
+        const char* what;
+        std::array<StyleButton*, 3> tabs;  // the one pressed, the one down before, another
+        std::function<int32_t()> current;
+        int32_t expected;
+    } cases[] = {
+        {"page", {f().cmdPage[3], f().cmdPage[0], f().cmdPage[5]}, [this] { return f().CurrentPage(); }, 3},
+        {"view", {f().cmdFileView[1], f().cmdFileView[0], f().cmdFileView[2]}, [this] { return f().CurrentView(); },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edge = [](StyleButton* b) { return GetPixel(b->hDC(), b->width() / 2, 1); };
+        const uint32_t down = edge(c.tabs[1]), up = edge(c.tabs[2]);
+        ASSERT_NE(down, up);
+        Pointer_Move(c.tabs[0]->mapToGlobal(QPoint(c.tabs[0]->width() / 2, c.tabs[0]->height() / 2)));
+        Pointer_Press(vbLeftButton);
+        EXPECT_EQ(c.current(), c.expected);
+        EXPECT_EQ(c.tabs[0]->PaintedFrame(), 2);
+        EXPECT_EQ(edge(c.tabs[0]), down);
+        EXPECT_NE(c.tabs[1]->PaintedFrame(), 2);
+        EXPECT_EQ(edge(c.tabs[1]), up);
+        Pointer_Release(vbLeftButton);
+        EXPECT_EQ(c.current(), c.expected);
+        Advance(1000);
+    }
+    EXPECT_TRUE(f().picPage[3]->isVisible());
+    EXPECT_TRUE(f().lstPKG->isVisible());
+}
+
+TEST_F(ShellTest, AButtonFadesInAndOutAndItsTimerThenRests)
+{
+    Start();
+    StyleButton& tab = *f().cmdPage[5];
+    auto edge = [&] { return GetPixel(tab.hDC(), tab.width() / 2, 1); };
+    const uint32_t normal = edge();
+    Pointer_Move(tab.mapToGlobal(QPoint(tab.width() / 2, tab.height() / 2)));
+    EXPECT_EQ(edge(), normal);  // nothing at once
+    std::vector<int> steps;
+    std::vector<uint32_t> seen;
+    for (int t = 0; t < 200; t += kHoverPollMs) {
+        Advance(kHoverPollMs);
+        if (steps.empty() || steps.back() != tab.FadeStep()) {
+            steps.push_back(tab.FadeStep());
+            seen.push_back(edge());
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    // Every step shows a new blend, ending at the hover look.
+    EXPECT_EQ(std::set<uint32_t>(seen.begin(), seen.end()).size(), seen.size());
+    EXPECT_NE(seen.front(), normal);
+    EXPECT_EQ(tab.PaintedFrame(), 1);
+    // Away from it the look fades back; then nothing runs for it until the pointer returns.
+    Pointer_Move(f().picPage[0]->mapToGlobal(QPoint(200, 300)));
+    Advance(200);
+    EXPECT_EQ(tab.FadeStep(), 0);
+    EXPECT_EQ(edge(), normal);
+    EXPECT_FALSE(tab.PollRunning());
+}
 
 TEST_F(ShellTest, DraggingTheCaptionMovesTheWindow)
 {

@@ -12,9 +12,13 @@
 
 #include "formats/pkg.h"
 #include "services/language.h"
+#include "tests/support/fifo.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pkg_builder.h"
+#include "tests/support/size_limit.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -146,6 +150,84 @@ TEST_F(UnpackRun, WholeArchiveGivesTheTreeByteForByteAndOneLinePerEntry)
     struct stat st;
     ASSERT_EQ(::stat((dir / "out/readme").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Temporary files left anywhere under root.
+size_t Leftovers(const std::string& root)
+{
+    size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        n += e.path().filename().string().starts_with(".");
+    return n;
+}
+
+bool Follows(const std::vector<std::string>& log, const std::string& line, const std::string& next)
+{
+    const auto it = std::find(log.begin(), log.end(), line);
+    return it != log.end() && it + 1 != log.end() && it[1] == next;
+}
+
+TEST_F(UnpackRun, OnlyRegularFilesAreReplacedAndTheyKeepTheirOwner)
+{
+    const bool root = ::geteuid() == 0;
+    for (SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+        SCOPED_TRACE(SpecialFileName(kind));
+        const std::string out = dir / SpecialFileName(kind);
+        fs::create_directories(out + "/data");
+        if (!MakeSpecialFile(out + "/readme", kind)) {
+            ASSERT_EQ(kind, SpecialFile::Device) << "only a device node needs root";
+            continue;
+        }
+        fs::create_symlink("../readme", out + "/data/list.txt");
+        SaveBytes(out + "/data/image.gi", {1});
+        if (root) {
+            ASSERT_EQ(::chown((out + "/data/image.gi").c_str(), 1234, 5678), 0);
+        }
+        ::chmod((out + "/data/image.gi").c_str(), 0604);
+        host = TestHost{};
+        UnpackResult r;
+        EXPECT_TRUE(ReturnsAtOnce(out + "/readme", [&] { r = Run(out); }));
+        EXPECT_EQ(r.errorCount, 1);
+        EXPECT_TRUE(Follows(host.log, "FILE:  readme", kUnpackWriteError));
+        EXPECT_EQ(host.log.back(), "Завершено.");
+        EXPECT_TRUE(IsSpecialFile(out + "/readme", kind));
+        // The link in the target is replaced itself; what it leads to is not written.
+        EXPECT_FALSE(fs::is_symlink(out + "/data/list.txt"));
+        EXPECT_EQ(FileBytes(out + "/data/list.txt"), Content(3000, 1));
+        EXPECT_EQ(FileBytes(out + "/data/image.gi"), Content(200000, 2));
+        struct stat st;
+        ASSERT_EQ(::stat((out + "/data/image.gi").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1234u);
+            EXPECT_EQ(st.st_gid, 5678u);
+        }
+        EXPECT_EQ(Leftovers(out), 0u);
+    }
+}
+
+TEST_F(UnpackRun, AFullDiskOrASizeLimitKeepsTheOldFile)
+{
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "size limit");
+        SmallDisk disk(64 << 10);
+        const std::string out = full ? disk.path() : dir / "out";
+        fs::create_directories(out + "/data");
+        SaveBytes(out + "/data/image.gi", {1, 2, 3});
+        host = TestHost{};
+        UnpackResult r;
+        if (full) {
+            r = Run(out);
+        } else {
+            SizeLimit limit(100000);
+            r = Run(out);
+        }
+        EXPECT_GE(r.errorCount, 1);
+        EXPECT_TRUE(Follows(host.log, "ZL02: data/image.gi", kUnpackWriteError));
+        EXPECT_EQ(host.log.back(), "Завершено.");
+        EXPECT_EQ(FileBytes(out + "/data/image.gi"), (Bytes{1, 2, 3}));
+        EXPECT_EQ(Leftovers(out), 0u);
+    }
 }
 
 TEST_F(UnpackRun, StartFailuresEndWithTheirLine)
@@ -322,25 +404,70 @@ TEST_F(UnpackRun, PauseWaitsAndResumesAndAbortWhilePausedEndsTheRun)
     EXPECT_EQ(host.log.size(), 4u);
 }
 
-TEST_F(UnpackRun, ExtractingAFolderMakesItInsideTheChosenOne)
+// The browser's extraction of data/maps into Out, from the archive it holds open as browsed.
+UnpackJob MapsJob(const TempDir& dir, int32_t browsed)
 {
-    int32_t h = PKG_Open(dir / "a.pkg", true);
-    const PKG_ItemList root = PKG_ReadDir(h, PKG_RootOffset(h));
-    const PKG_ItemList data = PKG_ReadDir(h, root.Items[0].Offset);
-    PKG_Close(h);
-    ASSERT_EQ(data.Items[2].Name, "maps");
+    const PKG_ItemList root = PKG_ReadDir(browsed, PKG_RootOffset(browsed));
+    const PKG_ItemList data = PKG_ReadDir(browsed, root.Items.at(0).Offset);
+    EXPECT_EQ(data.Items.at(2).Name, "maps");
     UnpackJob job;
     job.fileName = dir / "a.pkg";
     job.folder = dir / "Out";
     job.fromOpenArchive = true;
-    job.dirOffset = data.Items[2].Offset;
+    job.openArchive = browsed;
+    job.dirOffset = data.Items.at(2).Offset;
     job.subFolder = "maps";
     job.logPrefix = "maps/";
-    UnPack_Execute(host, job);
+    return job;
+}
+
+const std::map<std::string, Bytes> kMapsTree = {
+    {"maps", {'/'}}, {"maps/empty.bin", {}}, {"maps/deep", {'/'}}, {"maps/deep/z.pak", Content(5000, 5)}};
+
+TEST_F(UnpackRun, ExtractingAFolderMakesItInsideTheChosenOne)
+{
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    UnPack_Execute(host, MapsJob(dir, h));
+    PKG_Close(h);
     EXPECT_EQ(host.log, (std::vector<std::string>{"FILE:  maps/empty.bin", "FLDR: maps/deep", "ZL02: maps/deep/z.pak",
                                                   "Завершено."}));
-    EXPECT_EQ(Tree(dir / "Out"), (std::map<std::string, Bytes>{{"maps", {'/'}}, {"maps/empty.bin", {}},
-                                                               {"maps/deep", {'/'}}, {"maps/deep/z.pak", Content(5000, 5)}}));
+    EXPECT_EQ(Tree(dir / "Out"), kMapsTree);
+}
+
+TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
+{
+    // Another archive, of other entries at other places.
+    const std::vector<PkgNode> other = {{"x", PKG_Stored, Content(77, 7), {}},
+                                        {"y", PKG_Folder, {}, {{"z", PKG_Stored, Content(500, 8), {}}}}};
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written over in place" : "replaced by another file");
+        ASSERT_TRUE(WritePkgArchive(dir / "a.pkg", Sample()));
+        int32_t browsed = PKG_Open(dir / "a.pkg", true);
+        const UnpackJob job = MapsJob(dir, browsed);
+        ASSERT_TRUE(WritePkgArchive(dir / "b.pkg", other));
+        if (inPlace) {
+            // As cp does: the same file emptied and written again.
+            const Bytes bytes = FileBytes(dir / "b.pkg");
+            const int fd = ::open((dir / "a.pkg").c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            ::close(fd);
+        } else {
+            fs::rename(dir / "b.pkg", dir / "a.pkg");
+        }
+        host = TestHost{};
+        const UnpackResult r = UnPack_Execute(host, job);
+        PKG_Close(browsed);
+        if (inPlace) {
+            EXPECT_EQ(r.error, 2);
+            EXPECT_EQ(host.errors, std::vector<std::string>{kUnpackCannotRead});
+            EXPECT_EQ(host.log, std::vector<std::string>{kUnpackNoAccess + job.fileName});
+            EXPECT_FALSE(fs::exists(dir / "Out"));
+        } else {
+            EXPECT_EQ(r.error, 0);
+            EXPECT_EQ(Tree(dir / "Out"), kMapsTree);
+        }
+        fs::remove_all(dir / "Out");
+    }
 }
 
 TEST(UnpackName, OnlyOneLevelNamesAreSafe)

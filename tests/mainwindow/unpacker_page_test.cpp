@@ -76,14 +76,15 @@ protected:
 
     void ClickUnPack() { emit page().cmdUnPack->Click(); }
 
-    // The row selection of the browser's archive view for an entry of the archive.
+    // The row selection of the browser's archive view for an entry, the archive opened in it anew.
     ExtractSelection Select(const std::string& inner)
     {
-        int32_t h = PKG_Open(root / "game/data.pkg", true);
-        const PKG_ItemList tree = PKG_ReadTree(h);
-        PKG_Close(h);
+        PKG_Close(browsed.handle);
+        browsed.handle = PKG_Open(root / "game/data.pkg", true);
+        const PKG_ItemList tree = PKG_ReadTree(browsed.handle);
         ExtractSelection s;
         s.archivePath = root / "game/data.pkg";
+        s.archive = browsed.handle;
         s.row = 1;
         for (const PKG_Item& item : tree.Items)
             if (item.FullPath == inner)
@@ -91,6 +92,11 @@ protected:
         EXPECT_EQ(s.entry.FullPath, inner);
         return s;
     }
+
+    struct Browsed {
+        int32_t handle = 0;
+        ~Browsed() { PKG_Close(handle); }
+    } browsed;
 
     void ExpectSampleTree(const std::string& out)
     {
@@ -240,9 +246,8 @@ TEST_F(UnpackerPageTest, ExtractingAFolderMakesItInsideTheChosenOne)
 TEST_F(UnpackerPageTest, KeyETakesTheArchiveViewsRow)
 {
     ArchiveBrowser& a = f().archive;
-    int32_t h = PKG_Open(root / "game/data.pkg", true);
-    a.m_PkgRoot = PKG_ReadTree(h);
-    PKG_Close(h);
+    a.m_hPkg = PKG_Open(root / "game/data.pkg", true);
+    a.m_PkgRoot = PKG_ReadTree(a.m_hPkg);
     a.m_sPkgPath = root / "game/data.pkg";
     f().SelectView(1);
     a.PKG_ShowFolder("data");
@@ -282,6 +287,27 @@ TEST_F(UnpackerPageTest, ExtractingAFileWritesTheSelectedEntrysBytes)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "File access denied.");
     EXPECT_EQ(g_Options.OpenDir, root / "no/such/folder");
+}
+
+TEST_F(UnpackerPageTest, AFileIsExtractedFromTheArchiveTheBrowserListedOrNotAtAll)
+{
+    const ExtractSelection image = Select("data\\image.gi");
+    // Another archive takes the name: the entry still comes from the file that was listed.
+    ASSERT_TRUE(WritePkgArchive(root / "other.pkg", {{"x", PKG_Stored, Content(99, 9), {}}}));
+    fs::rename(root / "other.pkg", root / "game/data.pkg");
+    dialogs.saveAnswer = root / "image.gi";
+    page().cmdExtract_Click(image);
+    EXPECT_EQ(FileBytes(root / "image.gi"), Content(150000, 2));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The listed file written over in place: nothing of it is taken.
+    const ExtractSelection x = Select("x");
+    ASSERT_TRUE(WritePkgArchive(root / "game/data.pkg", Sample()));
+    dialogs.saveAnswer = root / "x";
+    page().cmdExtract_Click(x);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kUnpackCannotRead);
+    EXPECT_FALSE(fs::exists(root / "x"));
 }
 
 TEST_F(UnpackerPageTest, ExtractingWhileARunGoesIsRefused)

@@ -292,6 +292,46 @@ TEST_F(ViewerTest, AFileArrivingWhileAGaiLoadsIsIgnored)
     EXPECT_FALSE(B("cmdAbort").isEnabled());
 }
 
+TEST_F(ViewerTest, AnArchiveOpenedWhileAnEntryLoadsIsBrowsedAndItsEntriesOpen)
+{
+    Start();
+    // Two archives of one GAI entry each, at the same place: only the frame counts differ.
+    ByteBuf first, second;
+    File_LoadBuf(Gai("first.gai", 24, 40, 24), first);
+    File_LoadBuf(Gai("second.gai", 12, 40, 24), second);
+    const std::string a = root / "a.pkg", b = root / "b.pkg";
+    ASSERT_TRUE(WritePkgArchive(a, {PkgNode{"walk.gai", PKG_Stored, first, {}}}));
+    ASSERT_TRUE(WritePkgArchive(b, {PkgNode{"walk.gai", PKG_Stored, second, {}}}));
+    f().lstFiles->SetPath(root.path());
+    v().View_OpenFile(a);
+    f().SelectView(1);
+    YieldHook hook(f());
+    hook.hook = [&](int n) {
+        if (n != 3)
+            return;
+        // The busy picture takes no drop.
+        Drop({QUrl::fromLocalFile(QString::fromStdString(b))});
+        EXPECT_EQ(f().archive.m_sPkgPath, a);
+        // The file view's row of the other archive still opens it.
+        f().SelectView(0);
+        for (int32_t row = 0; row < f().lstFiles->ListCount(); ++row)
+            if (f().lstFiles->List(row) == "b.pkg")
+                f().lstFiles->SetListIndex(row);
+        EXPECT_EQ(f().archive.m_sPkgPath, b);
+    };
+    f().lstPKG->SetListIndex(1);
+    f().archive.lstPKG_Click();
+    hook.hook = nullptr;
+    EXPECT_GE(hook.yields, 3);
+    EXPECT_EQ(v().m_File.Count, 24);  // the entry in hand is finished
+    // The other archive's entry of the same name and place is another entry: a click opens it.
+    f().SelectView(1);
+    f().lstPKG->SetListIndex(1);
+    f().archive.lstPKG_Click();
+    EXPECT_EQ(v().m_File.Count, 12);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(ViewerTest, AbortDuringAGaiLoadGivesFewerFrames)
 {
     Start();
@@ -431,7 +471,7 @@ TEST_F(ViewerTest, ArchiveEntriesAreKnownByArchiveInnerPathAndOffset)
     int decodes = 0;
     auto decode = [&] {
         ++decodes;
-        return PluginData{PluginKind::Empty};
+        return EmptyPluginData();
     };
     v().View_OpenEntry("/a.pkg", item, decode);
     EXPECT_EQ(decodes, 1);

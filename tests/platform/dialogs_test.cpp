@@ -1,15 +1,48 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPushButton>
 #include <QTimer>
 
+#include "platform/ui/app.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message_box.h"
 #include "support/dialog_recorder.h"
+#include "support/temp_dir.h"
 #include "support/ui_test_env.h"
 
 namespace {
+
+// Runs look on the modal dialog once it is up, then cancels it.
+void WhenUp(std::function<void(QWidget*)> look)
+{
+    QTimer::singleShot(0, [look] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        look(dialog);
+        dialog->reject();
+    });
+}
+
+QFileDialog* FileDialogOf(QWidget* w)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    return dialog ? dialog : w->findChild<QFileDialog*>();
+}
+
+// The four Qt dialogs, each shown once by its backend call.
+struct QtDialogCase {
+    const char* what;
+    std::function<void(QtDialogBackend&)> show;
+};
 
 TEST(Dialogs, FiltersBecomePairsAndQtNameFilters)
 {
@@ -63,6 +96,84 @@ TEST(Dialogs, QtMessageBoxesShowTheIconButtonsAndTitle)
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_EQ(title, QStringLiteral("Ошибки"));
     EXPECT_EQ(buttons, 3);
+}
+
+TEST(Dialogs, QtDialogsAreTitledAndSpeakRussian)
+{
+    TestApp();
+    UI_LoadQtTranslations();
+    FileDialogRequest untitled, titled;
+    titled.title = "Сохранить GAI";
+    const std::pair<QtDialogCase, const char*> cases[] = {
+        {{"open", [&](QtDialogBackend& qt) { qt.OpenFiles(untitled); }}, "Открыть"},
+        {{"open, titled", [&](QtDialogBackend& qt) { qt.OpenFiles(titled); }}, "Сохранить GAI"},
+        {{"save", [&](QtDialogBackend& qt) { qt.SaveFile(untitled); }}, "Сохранить как"},
+        {{"save, titled", [&](QtDialogBackend& qt) { qt.SaveFile(titled); }}, "Сохранить GAI"},
+        {{"folder", [](QtDialogBackend& qt) { qt.BrowseFolder("Выберите папку:"); }}, "Обзор папок"},
+        {{"colour", [](QtDialogBackend& qt) { qt.ChooseColor(0x0000FF); }}, "Цвет"},
+    };
+    QtDialogBackend qt;
+    for (const auto& [c, title] : cases) {
+        SCOPED_TRACE(c.what);
+        std::string seenTitle, cancel, fileLabel;
+        WhenUp([&](QWidget* w) {
+            seenTitle = w->windowTitle().toStdString();
+            if (auto* box = w->findChild<QDialogButtonBox*>())
+                if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
+                    cancel = b->text().toStdString();
+            if (QFileDialog* files = FileDialogOf(w))
+                fileLabel = files->labelText(QFileDialog::LookIn).toStdString();
+        });
+        c.show(qt);
+        EXPECT_EQ(seenTitle, title);
+        EXPECT_EQ(cancel, "Отмена");
+        EXPECT_EQ(fileLabel, std::string(c.what) == "colour" ? "" : "Перейти к:");
+    }
+}
+
+TEST(Dialogs, QtFileDialogsKnowAFileByItsNameAlone)
+{
+    TestApp();
+    // A PNG file under a name without an extension: only its bytes say it is a picture
+    // (reading them is what hangs on a file such as /proc/kmsg).
+    TempDir dir;
+    const std::string picture = dir / "picture";
+    std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(64, '\0');
+    const QMimeDatabase mimes;
+    ASSERT_EQ(mimes.mimeTypeForFile(QString::fromStdString(picture), QMimeDatabase::MatchContent).name(),
+              QStringLiteral("image/png"));
+    const std::string byName =
+        mimes.mimeTypeForFile(QString::fromStdString(picture), QMimeDatabase::MatchExtension).comment().toStdString();
+
+    FileDialogRequest request;
+    request.initDir = dir.path();
+    const QtDialogCase cases[] = {
+        {"open", [&](QtDialogBackend& qt) { qt.OpenFiles(request); }},
+        {"save", [&](QtDialogBackend& qt) { qt.SaveFile(request); }},
+        {"folder", [](QtDialogBackend& qt) { qt.BrowseFolder(""); }},
+    };
+    QtDialogBackend qt;
+    for (const QtDialogCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string type, folderType;
+        bool icon = false, customFolderIcons = true;
+        WhenUp([&](QWidget* w) {
+            QFileDialog* files = FileDialogOf(w);
+            ASSERT_NE(files, nullptr);
+            customFolderIcons = !files->testOption(QFileDialog::DontUseCustomDirectoryIcons);
+            const QAbstractFileIconProvider* provider = files->iconProvider();
+            ASSERT_NE(provider, nullptr);
+            const QFileInfo info(QString::fromStdString(picture));
+            type = provider->type(info).toStdString();
+            icon = !provider->icon(info).isNull();
+            folderType = provider->type(QFileInfo(QString::fromStdString(dir.path()))).toStdString();
+        });
+        c.show(qt);
+        EXPECT_EQ(type, byName);
+        EXPECT_TRUE(icon);
+        EXPECT_EQ(folderType, "Папка");
+        EXPECT_FALSE(customFolderIcons);
+    }
 }
 
 } // namespace

@@ -1,21 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "platform/fileio/read.h"
 #include "platform/fileio/save.h"
+#include "support/fifo.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
+#define TARNWICK_DISK_SEAM
+#include "support/small_disk.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 int g_fsyncs = 0;
+bool g_failFolderSync = false;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -28,12 +37,22 @@ Bytes Read(const std::string& path)
     return out;
 }
 
+size_t Entries(const std::string& folder)
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
 } // namespace
 
-// Counts the saver's flushes; the real call still runs.
+// Counts the saver's flushes; the real call still runs, unless a folder's flush is to fail.
 extern "C" int fsync(int fd)
 {
     ++g_fsyncs;
+    struct stat st;
+    if (g_failFolderSync && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
     static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
     return real(fd);
 }
@@ -94,11 +113,152 @@ TEST(FileIOSave, ReadOnlyFilesAreRefusedAndKept)
     ASSERT_TRUE(Save(dir / "ro", {1, 2}));
     ::chmod((dir / "ro").c_str(), 0444);
     fs::create_symlink("ro", dir / "link");
-    for (const std::string path : {dir / "ro", dir / "link"}) {
+    for (const std::string& path : {dir / "ro", dir / "link"}) {
         errno = 0;
         EXPECT_FALSE(Save(path, {3})) << path;
         EXPECT_EQ(errno, EACCES) << path;
     }
     EXPECT_EQ(Read(dir / "ro"), (Bytes{1, 2}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(FileIOSave, OnlyRegularFilesAreReplaced)
+{
+    for (SpecialFile kind : {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+        SCOPED_TRACE(SpecialFileName(kind));
+        TempDir dir;
+        if (!MakeSpecialFile(dir / "node", kind)) {
+            ASSERT_EQ(kind, SpecialFile::Device) << "only a device node needs root";
+            ASSERT_NE(::geteuid(), 0u);
+            continue;
+        }
+        fs::create_symlink("node", dir / "link");
+        const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+        // Nothing waits on a pipe without a reader: the name is never opened.
+        EXPECT_TRUE(ReturnsAtOnce(dir / "node", [&] {
+            for (const std::string& path : {dir / "node", dir / "link"}) {
+                errno = 0;
+                EXPECT_FALSE(Save(path, {1, 2})) << path;
+                EXPECT_EQ(errno, EACCES) << path;
+            }
+            errno = 0;
+            EXPECT_FALSE(FileIO_SaveAt(folder, "node", Bytes{3}.data(), 1));
+            EXPECT_EQ(errno, EACCES);
+        }));
+        EXPECT_TRUE(IsSpecialFile(dir / "node", kind));
+        EXPECT_TRUE(fs::is_symlink(dir / "link"));
+        EXPECT_EQ(Entries(dir.path()), 2u) << "no temporary file left";
+        // A name inside a folder being filled is replaced itself: the link, never what it leads to.
+        EXPECT_TRUE(FileIO_SaveAt(folder, "link", Bytes{4}.data(), 1));
+        ::close(folder);
+        EXPECT_TRUE(IsSpecialFile(dir / "node", kind));
+        EXPECT_EQ(Read(dir / "link"), Bytes{4});
+        EXPECT_FALSE(fs::is_symlink(dir / "link"));
+    }
+}
+
+TEST(FileIOSave, AReplacedFileKeepsItsModeOwnerAndGroup)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    } cases[] = {
+        {::geteuid(), ::getegid(), 0640},
+        {1234, 5678, 0604},
+        {1234, 5678, 04755},  // set again after the owner, whose change clears it
+        {0, 0, 0600},
+    };
+    for (const Case& c : cases) {
+        if (!root && (c.uid != ::geteuid() || c.gid != ::getegid()))
+            continue;
+        SCOPED_TRACE(std::to_string(c.uid) + ":" + std::to_string(c.gid));
+        TempDir dir;
+        ASSERT_TRUE(Save(dir / "f", {1}));
+        ASSERT_EQ(::chown((dir / "f").c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod((dir / "f").c_str(), c.mode), 0);
+        ASSERT_TRUE(Save(dir / "f", {2, 3}));
+        struct stat st;
+        ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(Read(dir / "f"), (Bytes{2, 3}));
+    }
+}
+
+TEST(FileIOSave, AHardLinkedFileIsReplacedByANewOne)
+{
+    TempDir dir;
+    ASSERT_TRUE(Save(dir / "a", {1}));
+    fs::create_hard_link(dir / "a", dir / "b");
+    ASSERT_TRUE(Save(dir / "a", {2}));
+    EXPECT_EQ(Read(dir / "a"), Bytes{2});
+    EXPECT_EQ(Read(dir / "b"), Bytes{1}) << "the other name keeps the old bytes";
+    EXPECT_EQ(fs::hard_link_count(dir / "a"), 1u);
+    EXPECT_EQ(fs::hard_link_count(dir / "b"), 1u);
+}
+
+TEST(FileIOSave, AFullDiskKeepsTheOldFile)
+{
+    SmallDisk disk(64 << 10);
+    const Bytes old(1000, 7);
+    ASSERT_TRUE(Save(disk / "f", old));
+    const int folder = ::open(disk.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const Bytes big(200 << 10, 8);
+    errno = 0;
+    EXPECT_FALSE(Save(disk / "f", big));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_FALSE(FileIO_SaveAt(folder, "f", big.data(), big.size()));
+    EXPECT_FALSE(Save(disk / "new", big));
+    ::close(folder);
+    EXPECT_EQ(Read(disk / "f"), old);
+    EXPECT_EQ(Entries(disk.path()), 1u) << "no temporary file left";
+}
+
+// What the program does at its start, in a child whose files may grow to 64 KiB.
+int SaveUnderSizeLimit(const std::string& path, bool ignoreSignal)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (ignoreSignal)
+            FileIO_IgnoreSizeLimitSignal();
+        const rlimit limit{64 << 10, 64 << 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Bytes big(200 << 10, 8);
+        const bool saved = Save(path, big);
+        ::_exit(saved ? 1 : errno == EFBIG ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST(FileIOSave, AFileSizeLimitFailsTheSaveInsteadOfEndingTheProgram)
+{
+    TempDir dir, control;
+    const Bytes old(1000, 7);
+    ASSERT_TRUE(Save(dir / "f", old));
+    ASSERT_TRUE(Save(control / "f", old));
+    const int killed = SaveUnderSizeLimit(control / "f", false);
+    EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGXFSZ) << "the limit ends a program that does not ignore it";
+    const int status = SaveUnderSizeLimit(dir / "f", true);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save fails with EFBIG";
+    EXPECT_EQ(Read(dir / "f"), old);
+    EXPECT_EQ(Entries(dir.path()), 1u) << "no temporary file left";
+}
+
+TEST(FileIOSave, AFolderThatCannotBeFlushedFailsNothingOnceTheFileIsInPlace)
+{
+    TempDir dir;
+    ASSERT_TRUE(Save(dir / "f", {1}));
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    g_failFolderSync = true;
+    EXPECT_TRUE(Save(dir / "f", {2}));
+    EXPECT_TRUE(FileIO_SaveAt(folder, "f", Bytes{3}.data(), 1));
+    g_failFolderSync = false;
+    ::close(folder);
+    EXPECT_EQ(Read(dir / "f"), Bytes{3});
 }

@@ -306,8 +306,9 @@ TEST_F(Assoc, UnreadableFilesAreLeftAlone)
         }
         for (const std::string& f : {MimeApps(), entry, mimeXml})
             ::chmod(f.c_str(), 0600);
-        if (!c.pipe)
+        if (!c.pipe) {
             EXPECT_EQ(ReadText(MimeApps()), "mine\n");
+        }
     }
 }
 

@@ -22,8 +22,8 @@ int32_t Volume(HSTREAM s)
 TEST(Sound, OpenBufTakesTheBytesFromPosition)
 {
     const ByteBuf wav = MakeSound(kWavFormat, 22050, 1, 0.05);
-    ByteBuf padded(3, 0xAA);
-    padded.insert(padded.end(), wav.begin(), wav.end());
+    ByteBuf padded = wav;
+    padded.insert(padded.begin(), 3, 0xAA);
     HSTREAM s = Sound_OpenBuf(padded, 3);
     ASSERT_NE(s, 0u);
     EXPECT_EQ(Sound_GetFreq(s), 22050);

@@ -117,6 +117,7 @@ inline ByteBuf RawStream(int32_t w, int32_t h, const std::vector<uint8_t>& rows,
                          int32_t rowBytes = -1)
 {
     ByteBuf s(16, 0);
+    s.reserve(16 + palette.size() + rows.size());
     Put32(s, 0, rowBytes < 0 ? static_cast<int32_t>(rows.size()) : rowBytes);
     Put32(s, 4, w);
     Put32(s, 8, h);

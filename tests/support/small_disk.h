@@ -1,0 +1,94 @@
+// A folder on a disk that takes only a few KiB, so a write past them fails with ENOSPC as on a
+// full disk. As root a tmpfs of that size is mounted on it. Where mounting is not allowed the
+// process's write and pwrite stand in for the disk: one source file of a test program that uses
+// SmallDisk defines TARNWICK_DISK_SEAM before including this header, which then defines them.
+#pragma once
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace small_disk {
+inline std::mutex lock;
+inline std::string folder;  // the seam's folder, "" while no SmallDisk stands on the seam
+inline int64_t room = 0;    // bytes the seam's folder still takes
+
+// The bytes of a write of n to fd that the seam lets through; -1 with ENOSPC when none.
+inline ssize_t Allowed(int fd, size_t n)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (folder.empty())
+        return static_cast<ssize_t>(n);
+    char path[PATH_MAX];
+    const ssize_t len = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    if (len <= 0 || !std::string(path, static_cast<size_t>(len)).starts_with(folder + "/"))
+        return static_cast<ssize_t>(n);
+    if (room <= 0 && n > 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const auto take = static_cast<ssize_t>(std::min<int64_t>(room, static_cast<int64_t>(n)));
+    room -= take;
+    return take;
+}
+} // namespace small_disk
+
+class SmallDisk {
+public:
+    explicit SmallDisk(size_t bytes)
+    {
+        const std::string size = "size=" + std::to_string(bytes);
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, size.c_str()) == 0;
+        if (!mounted_) {
+            std::lock_guard<std::mutex> guard(small_disk::lock);
+            small_disk::folder = std::filesystem::canonical(dir_.path()).string();
+            small_disk::room = static_cast<int64_t>(bytes);
+        }
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) {
+            ::umount2(dir_.path().c_str(), MNT_DETACH);
+        } else {
+            std::lock_guard<std::mutex> guard(small_disk::lock);
+            small_disk::folder.clear();
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& path() const { return dir_.path(); }
+    std::string operator/(const std::string& name) const { return dir_ / name; }
+    bool mounted() const { return mounted_; }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+#ifdef TARNWICK_DISK_SEAM
+extern "C" ssize_t write(int fd, const void* p, size_t n)
+{
+    static auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+    const ssize_t allowed = small_disk::Allowed(fd, n);
+    return allowed < 0 ? -1 : real(fd, p, static_cast<size_t>(allowed));
+}
+
+extern "C" ssize_t pwrite(int fd, const void* p, size_t n, off_t offset)
+{
+    static auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pwrite"));
+    const ssize_t allowed = small_disk::Allowed(fd, n);
+    return allowed < 0 ? -1 : real(fd, p, static_cast<size_t>(allowed), offset);
+}
+#endif
