@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "services/buffers.h"
@@ -29,7 +30,13 @@ public:
     const char16_t* data() const { return data_.get(); }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    friend bool operator==(const DAT_Text& a, std::u16string_view b) { return a.View() == b; }
+    friend bool operator==(const DAT_Text& a, const DAT_Text& b) { return a.View() == b.View(); }
+    template <class T>
+        requires(std::is_convertible_v<const T&, std::u16string_view> && !std::is_same_v<T, DAT_Text>)
+    friend bool operator==(const DAT_Text& a, const T& b)
+    {
+        return a.View() == std::u16string_view(b);
+    }
 
 private:
     std::shared_ptr<const char16_t> data_;
