@@ -29,6 +29,9 @@ constexpr int32_t kHeaderStartX = 8, kHeaderStartY = 12, kHeaderType = 40;
 
 const NumberRule kCoordinate{"0"};
 
+// A box whose edges at the start coordinates leave 32 bits cannot be written.
+const char* const kOutOfRange = "Start position out of range.";
+
 } // namespace
 
 // --- Binding and layout -------------------------------------------------------------------------
@@ -350,11 +353,16 @@ void GICreatorPage::cmdGICR_CreateGI_Click()
         ByteBuf out;
         const bool made =
             GICR_Encode(out, m_lGICRType, m_lGICRTransType, chkGICR_CropNull->Value() == 1);
-        Editor_SaveResult(path, made, out, GetFileName(path));
-    } else {
+        if (made || GI_BoxFits(m_GICRLayers[0]))
+            Editor_SaveResult(path, made, out, GetFileName(path));
+        else
+            Msg_Error(kOutOfRange);
+    } else if (GICR_MoveGI(m_bytGICRGI, m_lGICRStartX, m_lGICRStartY)) {
         // The held bytes move in place: a repeated save writes the same file.
-        const bool moved = GICR_MoveGI(m_bytGICRGI, m_lGICRStartX, m_lGICRStartY);
-        Editor_SaveResult(path, moved, m_bytGICRGI, GetFileName(path));
+        Editor_SaveResult(path, true, m_bytGICRGI, GetFileName(path));
+    } else {
+        // The file read is a GI stream: only a box moved out of 32 bits is refused.
+        Msg_Error(kOutOfRange);
     }
     g_Options.OpenDir = GetPath(path);
 }

@@ -44,12 +44,10 @@ bool Take(int64_t bytes, int64_t& budget)
     return true;
 }
 
-// A zeroed 32-bit image, or an empty one when the size is bad or over the budget.
-ImageBuf NewImage(int64_t w, int64_t h, int64_t& budget)
+// A zeroed 32-bit image of a size a picture holds.
+ImageBuf NewImage(int64_t w, int64_t h)
 {
     ImageBuf img;
-    if (!Dib_SizeOk(w, h) || !Take(w * h * 4, budget))
-        return img;
     img.Width = static_cast<int32_t>(w);
     img.Height = static_cast<int32_t>(h);
     img.Buf.assign(static_cast<size_t>(w * h * 4), 0);
@@ -172,8 +170,14 @@ AFT_Font AFT_Decode(const ByteBuf& bytes, int32_t colour)
     for (int32_t i = 0; i < count; ++i) {
         const AFT_Glyph g = AFT_ReadGlyph(bytes, pos);
         ImageBuf& cell = font.Images[i + 1];
-        cell = NewImage(int64_t{g.Width1} + g.Width2 + g.Width3, cellH, budget);
-        stripW += cell.Width;
+        // The cell's columns of the strip are taken with it, so the strip is never lost; it
+        // ends at the widest picture there is.
+        const int64_t cellW = int64_t{g.Width1} + g.Width2 + g.Width3;
+        const int64_t inStrip = std::clamp<int64_t>(kDibMaxSide - stripW, 0, cellW);
+        if (Dib_SizeOk(cellW, cellH) && Take((cellW + inStrip) * cellH * 4, budget)) {
+            cell = NewImage(cellW, cellH);
+            stripW += inStrip;
+        }
         for (int32_t k = 0; k < 2 && !cell.Buf.empty(); ++k) {
             int32_t w, h;
             if (!PartSize(g.Parts[k], w, h) || !Take(int64_t{w} * h * 4, budget))
@@ -187,9 +191,10 @@ AFT_Font AFT_Decode(const ByteBuf& bytes, int32_t colour)
     }
 
     ImageBuf& strip = font.Images[0];
-    strip = NewImage(stripW, cellH, budget);
+    if (stripW > 0)
+        strip = NewImage(stripW, cellH);
     int32_t x = 0;
-    for (int32_t i = 1; i <= count && !strip.Buf.empty(); ++i) {
+    for (int32_t i = 1; i <= count && x < strip.Width; ++i) {
         const ImageBuf& cell = font.Images[i];
         VXGF_CopyClip_32(strip.Buf.data(), strip.Buf.size(), x, 0, strip.Width, strip.Height, cell.Buf.data(),
                          cell.Buf.size(), 0, 0, cell.Width, cell.Height);

@@ -208,8 +208,8 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
         put(delays + 14, n);
     }
 
-    bool fits = true;  // offsets are 32-bit
-    for (int32_t i = 0; i < FrameCount && fits; ++i) {
+    bool ok = true;
+    for (int32_t i = 0; i < FrameCount && ok; ++i) {
         const ImageBuf& f = Frames[i];
         if (n > 1) {
             put(delays + 18 + 8 * i, i);
@@ -220,18 +220,25 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
             gi = f.GIStream;
             // A frame that cannot be placed is not written at another place.
             if (!GI_MoveBoxes(gi, f.StartX, f.StartY)) {
-                fits = false;
+                ok = false;
                 continue;
             }
         } else {
-            GI_Create(gi, CropNull && f.FrameType != 4 ? GAI_Crop(f) : f, f.FrameType, f.TransType, CropNull);
+            const ImageBuf source = CropNull && f.FrameType != 4 ? GAI_Crop(f) : f;
+            // Pixels of a type the writer encodes that give no stream (a box past 32 bits) are
+            // not left out of the file: it is not written.
+            const bool encoded = GI_Create(gi, source, f.FrameType, f.TransType, CropNull) > 0;
+            if (!encoded && !source.Buf.empty() && f.FrameType >= 0 && f.FrameType <= 4) {
+                ok = false;
+                continue;
+            }
         }
         ByteBuf packed;
         if (Packed && !gi.empty())
             ZLib_PackBlock(packed, gi);
         const ByteBuf& data = Packed ? packed : gi;
-        fits = out.size() + data.size() <= INT32_MAX;
-        if (fits && !data.empty()) {
+        ok = out.size() + data.size() <= INT32_MAX;  // offsets are 32-bit
+        if (ok && !data.empty()) {
             put(kHeader + 8 * i, static_cast<int64_t>(out.size()));
             put(kHeader + 8 * i + 4, static_cast<int64_t>(data.size()));
             out.insert(out.end(), data.begin(), data.end());
@@ -239,7 +246,7 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
         Label(Counter("|  Создание GI-фреймов: ", i + 1, n));
     }
     Label("|");
-    if (fits)
+    if (ok)
         Out = std::move(out);
-    return fits;
+    return ok;
 }

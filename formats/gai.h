@@ -19,7 +19,8 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
 // The picture cut to the box of its non-empty pixels, as ImageBuf_Crop cuts it.
 ImageBuf GAI_Crop(const ImageBuf& picture);
 // Builds the whole file of the first FrameCount frames in Out.
-// False, Out untouched, when there are fewer frames, the file would pass 2 GiB or
-// a kept stream's boxes cannot be moved to its frame's place within 32 bits.
+// False, Out untouched, when there are fewer frames, the file would pass 2 GiB, a
+// frame's pixels cannot be encoded (its box leaves 32 bits) or a kept stream's boxes
+// cannot be moved to its frame's place within 32 bits.
 bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,
                const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull);

@@ -168,12 +168,17 @@ ImageBuf GI_Quantize(const ImageBuf& layer)
     return q;
 }
 
+bool GI_BoxFits(const ImageBuf& picture)
+{
+    return Fits32(int64_t{picture.StartX} + picture.Width) && Fits32(int64_t{picture.StartY} + picture.Height);
+}
+
 int32_t GI_Create(ByteBuf& out, const ImageBuf& picture, int32_t frameType, int32_t transType, bool cropNull)
 {
     if (frameType < 0 || frameType > 4 || transType < 0 || transType > 2)
         return 0;
     const int64_t w = picture.Width, h = picture.Height;
-    if (!HasPixels(picture) || w * h > kMaxPixels || !Fits32(picture.StartX + w) || !Fits32(picture.StartY + h))
+    if (!HasPixels(picture) || w * h > kMaxPixels || !GI_BoxFits(picture))
         return 0;
     // A layered type without a class (frames read back from a GAI carry none): the pixels
     // tell it, and an opaque picture's colour layer keeps every pixel.

@@ -16,6 +16,9 @@
 // without pixels, a frame type other than 0 to 4, a class other than 0 to 2, or a
 // picture too large for a stream of 32-bit sizes.
 int32_t GI_Create(ByteBuf& out, const ImageBuf& picture, int32_t frameType, int32_t transType, bool cropNull);
+// Whether the picture's edges (StartX + Width, StartY + Height) stay within 32 bits, as
+// the box of a stream must.
+bool GI_BoxFits(const ImageBuf& picture);
 
 // Writes the header of the box and the layers of the frame type (0 to 4, layers as
 // GI_Create makes them); returns the stream length, to which out is cut.

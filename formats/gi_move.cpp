@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/gi_encode.h"
+
 namespace {
 
 constexpr int32_t kTag = 26983;  // "gi", 0, 0
@@ -23,10 +25,12 @@ bool GI_MoveBoxes(ByteBuf& gi, int64_t dx, int64_t dy)
     constexpr int64_t kFar = int64_t{1} << 32;
     if (dx < -kFar || dx > kFar || dy < -kFar || dy > kFar)
         return false;
-    // Entries that the buffer holds whole and 32-bit positions reach.
+    // The entries the frame type has, of those the header names, that the buffer holds whole
+    // and 32-bit positions reach: past them lies layer data.
     const int64_t reach = std::min<int64_t>(size, INT32_MAX);
     const int64_t held = reach >= kHeader ? (reach - kHeader) / kEntry : 0;
-    const int64_t layers = std::clamp<int64_t>(Buf_ReadLong(gi, 44), 0, held);
+    const int64_t entries = std::min<int64_t>(held, GI_LayerCount(Buf_ReadLong(gi, 40)));
+    const int64_t layers = std::clamp<int64_t>(Buf_ReadLong(gi, 44), 0, entries);
 
     // Every box is checked before any is written, so a refusal leaves the stream as it was.
     const auto moved = [&](int64_t at, int k) {

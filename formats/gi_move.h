@@ -6,8 +6,8 @@
 #include "services/buffers.h"
 
 // Adds (dx, dy) in place to the stream's header box (StartX, StartY, FinishX,
-// FinishY) and to the rectangle of every layer entry (left, top, right, bottom)
-// that the buffer holds whole, however many layers the header claims. False, and
-// nothing changed, for a buffer without the GI tag or a whole header box, or when
-// a moved value would leave 32 bits.
+// FinishY) and to the rectangle (left, top, right, bottom) of each layer entry the
+// header names, up to the layers of its frame type and those the buffer holds whole.
+// False, and nothing changed, for a buffer without the GI tag or a whole header box,
+// or when a moved value would leave 32 bits.
 bool GI_MoveBoxes(ByteBuf& gi, int64_t dx, int64_t dy);

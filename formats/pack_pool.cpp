@@ -23,16 +23,14 @@ bool Later(uint64_t seqA, int64_t chunkA, uint64_t seqB, int64_t chunkB)
 
 } // namespace
 
-bool PackTicket::Done() const
-{
-    std::lock_guard lock(pool_->mutex_);
-    return done_;
-}
+bool PackTicket::Done() const { return done_.load(std::memory_order_acquire); }
 
 void PackTicket::Wait(const std::function<void()>& yield)
 {
     using Clock = std::chrono::steady_clock;
     constexpr auto kEvery = std::chrono::milliseconds(10);
+    if (Done())
+        return;
     std::unique_lock lock(pool_->mutex_);
     auto due = Clock::now() + kEvery;
     while (!done_) {
@@ -95,17 +93,32 @@ void PackPool::Queue(const std::shared_ptr<PackTicket>& ticket)
 
 std::shared_ptr<PackTicket> PackPool::Submit(const std::string& path, bool pack)
 {
-    auto ticket = std::make_shared<PackTicket>();
-    ticket->path_ = path;
-    ticket->pack_ = pack;
-    ticket->pool_ = this;
+    return Submit(std::vector<File>{{path, pack}}).front();
+}
+
+std::vector<std::shared_ptr<PackTicket>> PackPool::Submit(const std::vector<File>& files)
+{
+    std::vector<std::shared_ptr<PackTicket>> tickets;
+    tickets.reserve(files.size());
+    for (const File& file : files) {
+        auto ticket = std::make_shared<PackTicket>();
+        ticket->path_ = file.path;
+        ticket->pack_ = file.pack;
+        ticket->pool_ = this;
+        tickets.push_back(std::move(ticket));
+    }
     {
         std::lock_guard lock(mutex_);
-        ticket->seq_ = nextSeq_++;
-        Queue(ticket);
+        for (const auto& ticket : tickets) {
+            ticket->seq_ = nextSeq_++;
+            Queue(ticket);
+        }
     }
-    work_.notify_one();
-    return ticket;
+    if (tickets.size() == 1)
+        work_.notify_one();
+    else
+        work_.notify_all();
+    return tickets;
 }
 
 int32_t PackPool::PackChunks(ByteBuf& dst, const ByteBuf& src, const std::function<void()>& yield)
@@ -151,6 +164,13 @@ void PackPool::Work()
         if (task.chunk < 0) {
             if (!cancelled)
                 Read(t);
+            // A file of one chunk is packed here and now: handing its chunk to another worker
+            // costs more than packing it.
+            if (!cancelled && t.chunksLeft_ == 1) {
+                Pack(t, 0);
+                t.chunksLeft_ = 0;
+                Join(t);
+            }
             lock.lock();
             if (!cancelled && !t.cancelled_ && t.chunksLeft_ > 0) {
                 Queue(task.ticket);
@@ -166,8 +186,6 @@ void PackPool::Work()
                 lock.unlock();
                 // The last chunk done: join the run here, off the caller's thread.
                 Join(t);
-                if (!t.source_)
-                    ByteBuf().swap(t.data_);
                 lock.lock();
                 Finish(t);
             }
@@ -222,6 +240,8 @@ void PackPool::Join(PackTicket& t)
         ok = false;
     }
     t.blocks_.clear();
+    if (!t.source_)
+        ByteBuf().swap(t.data_);
     if (ok) {
         t.runLength_ = static_cast<int32_t>(total);
     } else {
@@ -249,6 +269,6 @@ void PackPool::Pack(PackTicket& t, size_t chunk)
 
 void PackPool::Finish(PackTicket& t)
 {
-    t.done_ = true;
+    t.done_.store(true, std::memory_order_release);
     done_.notify_all();
 }

@@ -3,6 +3,7 @@
 // ZLib_PackChunks makes, whatever the number of threads.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -55,7 +56,7 @@ private:
     std::vector<ByteBuf> blocks_;
     size_t chunksLeft_ = 0;
     bool cancelled_ = false;
-    bool done_ = false;
+    std::atomic<bool> done_{false};  // set with the pool's mutex held; read without it
     PackPool* pool_ = nullptr;
 };
 
@@ -70,10 +71,16 @@ public:
     int Threads() const { return static_cast<int>(workers_.size()); }
     static int DefaultThreads();
 
+    struct File {
+        std::string path;
+        bool pack;
+    };
     // Reads the regular file at path (never waiting on a pipe or device; past 2^31 - 1
     // bytes is EFBIG), and packs it unless pack is false or it is empty. Tickets
     // submitted earlier are worked on first.
     std::shared_ptr<PackTicket> Submit(const std::string& path, bool pack);
+    // The same for many files at once, in their order: one hand-over to the workers.
+    std::vector<std::shared_ptr<PackTicket>> Submit(const std::vector<File>& files);
 
     // Packs src into a chunk run in dst, as ZLib_PackChunks does; yield runs meanwhile.
     // src must stay unchanged until it returns.

@@ -27,9 +27,13 @@ ImageBuf Background(const std::string& path)
 
 PluginData Plugin_OpenFile(const std::string& path)
 {
+    const FileType type = GetFileType(path);
+    // A sound plays from its file: it is never loaded whole.
+    if (type == FileType::Sound)
+        return WIN_ReadSoundFile(path);
     ByteBuf buf;
     File_LoadBuf(path, buf);
-    if (GetBufType(buf) == FileType::GAI) {
+    if (type == FileType::GAI) {
         ImageBuf background = Background(path);
         return GAI_ToPreview(buf, background, 0);
     }

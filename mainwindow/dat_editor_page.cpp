@@ -128,7 +128,9 @@ void DatEditorPage::DAT_ShowNode(const std::u16string& path, int32_t id)
         m_lDATStack.assign(1, 0);
     m_DATList = m_bDATOpened ? DAT_GetChildren(m_DAT, path, id) : DAT_Tree{};
     m_RowNodes.clear();
-    for (size_t i = 0; i < m_DATList.Nodes.size(); ++i) {
+    // The folder's own children come first; a later sibling folder of the same name may add its own after them.
+    const size_t own = std::min(m_DATList.Nodes.size(), static_cast<size_t>(std::max(m_DATList.Count, 0)));
+    for (size_t i = 0; i < own; ++i) {
         const uint8_t type = m_DATList.Nodes[i].Type;
         if (type == DAT_Folder || type == DAT_Value)
             m_RowNodes.push_back(static_cast<int32_t>(i));

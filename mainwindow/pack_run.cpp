@@ -6,8 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "formats/pack_pool.h"
@@ -38,11 +45,6 @@ struct DiskEntry {
     bool badName = false;  // not writable in the archive: logged and skipped
     bool tooDeep = false;  // a folder past the reader's depth: logged and skipped
     size_t child = kNone;  // a folder's node
-    size_t file = kNone;   // a file's place in the run's file order
-};
-
-struct DirNode {
-    std::vector<DiskEntry> entries;
 };
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -126,94 +128,174 @@ std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const s
     return folders;
 }
 
+// Lists the tree on a thread of its own while the caller writes the archive folder by
+// folder; the workers read and pack the files listed ahead of the one being written.
 class Packer {
 public:
     Packer(PackHost& host, PackPool& pool, int32_t archive) : host_(host), pool_(pool), archive_(archive) {}
+    ~Packer() { Cancel(); }
 
     std::set<FileId> exclude;
     PackResult result;
 
-    // Lists the whole tree first, so the workers can read and pack across folders.
-    void Build(const std::string& root)
+    void Write(const std::string& root)
     {
         struct stat st;
         if (::stat(root.c_str(), &st) == 0)
             visited_.insert({st.st_dev, st.st_ino});
-        BuildNode(root, 0);
+        nodes_.emplace_back();
+        lister_ = std::thread([this, root] { List(root); });
+        Pack_FolderTree(0, root, "");
     }
 
-    void Write(const std::string& root)
-    {
-        if (!Stopped())
-            Pack_FolderTree(0, root, "");
-    }
-
+    // Stops the listing and the work not yet started.
     void Cancel()
     {
+        stop_ = true;
+        if (lister_.joinable())
+            lister_.join();
         for (auto& t : tickets_)
-            if (t)
-                t->Cancel();
+            if (t.ticket)
+                t.ticket->Cancel();
         tickets_.clear();
     }
 
 private:
+    struct DirNode {
+        std::vector<DiskEntry> entries;  // final once listed
+        bool listed = false;
+        bool filesListed = false;        // firstFile known: after the sub-folders' files
+        size_t firstFile = 0;
+    };
     struct FileJob {
-        std::string path;
+        PackPool::File file;
         int64_t size;
-        bool pack;
+    };
+    struct Ahead {
+        std::shared_ptr<PackTicket> ticket;
+        int64_t size = 0;
     };
 
     bool Stopped() const { return result.Error != 0 || result.Aborted; }
 
-    size_t BuildNode(const std::string& folder, int depth)
+    // --- The lister's thread -----------------------------------------------------------------
+
+    void List(const std::string& root)
     {
-        const size_t index = nodes_.size();
-        nodes_.emplace_back();
+        // Out of memory the listing ends; the writer then stops with an error.
+        try {
+            ListNode(0, root, 0);
+        } catch (const std::bad_alloc&) {
+        }
+        {
+            std::lock_guard lock(mutex_);
+            listEnded_ = true;
+        }
+        listed_.notify_all();
+    }
+
+    // A folder's entries are handed over at once, each sub-folder with its node; its files
+    // follow its sub-folders' files, in the order they are written.
+    void ListNode(size_t index, const std::string& folder, int depth)
+    {
+        if (stop_)
+            return;
         std::vector<DiskEntry> entries = ListEntries(folder, depth, exclude);
-        host_.Yield();
-        if (host_.Aborted())
-            result.Aborted = true;
-        for (DiskEntry& e : entries) {
-            if (Stopped())
-                break;
-            if (e.badName || e.tooDeep)
-                continue;
-            if (e.folder) {
+        {
+            std::lock_guard lock(mutex_);
+            for (DiskEntry& e : entries) {
+                if (!e.folder || e.badName || e.tooDeep)
+                    continue;
                 // A folder met twice (a bind mount of its parent) would never end.
                 if (!visited_.insert(e.id).second) {
                     e.badName = true;
                     continue;
                 }
-                e.child = BuildNode(e.path, depth + 1);
-            } else {
-                e.file = files_.size();
-                files_.push_back({e.path, e.size, !storeOnly_ && !StoredByRule(e.name, e.size)});
+                e.child = nodes_.size();
+                nodes_.emplace_back();
             }
+            nodes_[index].entries = std::move(entries);
+            nodes_[index].listed = true;
         }
-        nodes_[index].entries = std::move(entries);
-        return index;
+        listed_.notify_all();
+        // Only this thread adds nodes: it reads them without the lock.
+        const std::vector<DiskEntry>& listed = nodes_[index].entries;
+        for (const DiskEntry& e : listed)
+            if (e.child != kNone)
+                ListNode(e.child, e.path, depth + 1);
+        std::vector<FileJob> jobs;
+        for (const DiskEntry& e : listed)
+            if (!e.folder && !e.badName)
+                jobs.push_back({{e.path, !storeOnly_ && !StoredByRule(e.name, e.size)}, e.size});
+        {
+            std::lock_guard lock(mutex_);
+            nodes_[index].firstFile = files_.size();
+            files_.insert(files_.end(), std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
+            nodes_[index].filesListed = true;
+        }
+        listed_.notify_all();
+    }
+
+    // --- The caller's thread -----------------------------------------------------------------
+
+    // Waits, yielding, until the listing has come as far as ready() (called with the lock
+    // held); false when the run stops first.
+    template <class Ready>
+    bool WaitForList(Ready ready)
+    {
+        std::unique_lock lock(mutex_);
+        while (!ready()) {
+            if (listEnded_) {
+                lock.unlock();
+                WriteError();
+                return false;
+            }
+            listed_.wait_for(lock, std::chrono::milliseconds(10));
+            if (ready())
+                break;
+            lock.unlock();
+            host_.Yield();
+            if (host_.Aborted()) {
+                result.Aborted = true;
+                return false;
+            }
+            lock.lock();
+        }
+        return true;
     }
 
     PackTicket& Take(size_t file)
     {
-        if (tickets_.size() < files_.size())
-            tickets_.resize(files_.size());
-        while (next_ < files_.size() &&
-               (next_ <= file ||
-                (next_ - file < kAheadFiles && ahead_ + files_[next_].size <= kAheadBytes))) {
-            tickets_[next_] = pool_.Submit(files_[next_].path, files_[next_].pack);
-            ahead_ += files_[next_].size;
-            ++next_;
+        // Refilled once half the window is used: many small files go to the workers at once.
+        if (next_ <= file || next_ - file <= kAheadFiles / 2) {
+            const size_t first = next_;
+            std::vector<PackPool::File> batch;
+            std::vector<int64_t> sizes;
+            {
+                std::lock_guard lock(mutex_);
+                while (next_ < files_.size() &&
+                       (next_ <= file ||
+                        (next_ - file < kAheadFiles && ahead_ + files_[next_].size <= kAheadBytes))) {
+                    batch.push_back(files_[next_].file);
+                    sizes.push_back(files_[next_].size);
+                    ahead_ += files_[next_].size;
+                    ++next_;
+                }
+            }
+            std::vector<std::shared_ptr<PackTicket>> tickets = pool_.Submit(batch);
+            tickets_.resize(next_);
+            for (size_t i = 0; i < tickets.size(); ++i)
+                tickets_[first + i] = {std::move(tickets[i]), sizes[i]};
         }
-        PackTicket& t = *tickets_[file];
+        PackTicket& t = *tickets_[file].ticket;
         t.Wait([this] { host_.Yield(); });
         return t;
     }
 
     void Release(size_t file)
     {
-        ahead_ -= files_[file].size;
-        tickets_[file].reset();
+        ahead_ -= tickets_[file].size;
+        tickets_[file].ticket.reset();
     }
 
     bool WriteLong(int64_t pos, int32_t value)
@@ -238,9 +320,16 @@ private:
         }
     }
 
-    void Pack_FolderTree(size_t node, const std::string& folder, const std::string& prefix)
+    void Pack_FolderTree(size_t index, const std::string& folder, const std::string& prefix)
     {
-        std::vector<DiskEntry>& entries = nodes_[node].entries;
+        if (!WaitForList([&] { return nodes_[index].listed; }))
+            return;
+        DirNode* node;
+        {
+            std::lock_guard lock(mutex_);
+            node = &nodes_[index];
+        }
+        const std::vector<DiskEntry>& entries = node->entries;
         PKG_ItemList list;
         std::vector<size_t> slot(entries.size(), kNone);
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -258,6 +347,7 @@ private:
             WriteError();
             return;
         }
+        size_t file = kNone;  // the next file's place in the run's file order
         for (size_t i = 0; i < entries.size(); ++i) {
             if (!host_.WaitWhilePaused() || host_.Aborted())
                 result.Aborted = true;
@@ -278,7 +368,12 @@ private:
                 if (Stopped())
                     return;
             } else {
-                WriteFile(e, item, prefix);
+                if (file == kNone) {
+                    if (!WaitForList([&] { return node->filesListed; }))
+                        return;
+                    file = node->firstFile;
+                }
+                WriteFile(e, item, prefix, file++);
                 if (Stopped())
                     return;
             }
@@ -289,10 +384,10 @@ private:
             WriteError();
     }
 
-    void WriteFile(const DiskEntry& e, PKG_Item& item, const std::string& prefix)
+    void WriteFile(const DiskEntry& e, PKG_Item& item, const std::string& prefix, size_t file)
     {
         host_.SetWorkLabel(e.path);
-        PackTicket& t = Take(e.file);
+        PackTicket& t = Take(file);
         const std::string line = prefix + e.name;
         if (t.ReadError() == EFBIG) {
             // Past what an archive can hold at all.
@@ -323,7 +418,7 @@ private:
                 if (size + 4 > INT32_MAX || !WriteLong(pos_, static_cast<int32_t>(size)) ||
                     !WriteBytes(pos_ + 4, t.Data())) {
                     WriteError("FILE:  " + line);
-                    Release(e.file);
+                    Release(file);
                     return;
                 }
                 pos_ += size + 4;
@@ -332,17 +427,25 @@ private:
             result.Source += size;
             host_.Log("FILE:  " + line);
         }
-        Release(e.file);
+        Release(file);
     }
 
     PackHost& host_;
     PackPool& pool_;
     int32_t archive_;
     bool storeOnly_ = host_.StoreOnly();
-    std::vector<DirNode> nodes_;
+
+    // The listing: nodes and files added by the lister only, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable listed_;
+    std::deque<DirNode> nodes_;
     std::vector<FileJob> files_;
-    std::set<FileId> visited_;
-    std::vector<std::shared_ptr<PackTicket>> tickets_;
+    bool listEnded_ = false;
+    std::set<FileId> visited_;  // the lister's own
+    std::atomic<bool> stop_{false};
+    std::thread lister_;
+
+    std::vector<Ahead> tickets_;  // by place in the file order; submitted up to next_
     size_t next_ = 0;
     int64_t ahead_ = 0;
     int64_t pos_ = 4;
@@ -407,7 +510,6 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
             packer.exclude.insert({st.st_dev, st.st_ino});
         if (replacing)
             packer.exclude.insert({old.st_dev, old.st_ino});
-        packer.Build(folder);
         packer.Write(folder);
         packer.Cancel();
         result = packer.result;

@@ -1,7 +1,8 @@
 // The packer's run: a folder on disk into a PKG archive, the archive built in a
 // temporary file beside the target and renamed over it only once the whole pack
-// succeeded. Files are read and packed on a pool of workers, a bounded window ahead,
-// while the log, the label, the pause and the abort go entry by entry on the caller's thread.
+// succeeded. The tree is listed on a thread of its own and the files are read and packed on
+// a pool of workers, a bounded window ahead, while the archive is written and the log, the
+// label, the pause and the abort go entry by entry on the caller's thread.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,8 @@ public:
     virtual void Log(const std::string& line) = 0;
     // The file being read (lblPack_Work).
     virtual void SetWorkLabel(const std::string& text) = 0;
-    // One pass of the message loop.
+    // After every entry, and every 10 ms while the run waits: the window's turn (the
+    // page passes to the message loop by time, not at every call).
     virtual void Yield() = 0;
     // Waits, yielding, while paused; false when the run is to stop (an abort or a close).
     virtual bool WaitWhilePaused() = 0;

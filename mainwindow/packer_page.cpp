@@ -19,14 +19,14 @@ constexpr const char* kFolderPrompt = "\r\nВыберите папку для з
 
 } // namespace
 
-// What a run needs of the window: the page's log and label, the yield, the pause.
+// What a run needs of the window: the page's log and label, its paced yield, the pause.
 class PackerPage::Host : public PackHost {
 public:
     explicit Host(PackerPage& page) : p_(page) {}
 
     void Log(const std::string& line) override { p_.Pack_Log(line); }
     void SetWorkLabel(const std::string& text) override { p_.workLog.SetWork(text); }
-    void Yield() override { p_.f.Yield(); }
+    void Yield() override { p_.workLog.Step(); }
     bool WaitWhilePaused() override
     {
         if (p_.run.paused)

@@ -64,8 +64,7 @@ public:
     PictureBox* picPackInfo = nullptr;
     Label* lblPack_Work = nullptr;
 
-    // The log and the work label are drawn at most this often while a run goes (every
-    // entry still yields, so the buttons answer at once).
+    // The log and the work label are drawn at most this often while a run goes.
     static constexpr uint32_t kRepaintMs = 50;
     ThrottledWorkLog workLog{kRepaintMs};
 

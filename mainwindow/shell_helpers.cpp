@@ -32,25 +32,29 @@ void ThrottledWorkLog::Begin()
     log_->Clear();
     pending_.clear();
     lastFlush_ = timeGetTime();
+    // The first step yields: the run's busy state is in view at once.
+    lastYield_ = lastFlush_ - kYieldMs;
 }
 
-void ThrottledWorkLog::Add(const std::string& line)
-{
-    pending_.push_back(line);
-    FlushIfDue();
-}
+void ThrottledWorkLog::Add(const std::string& line) { pending_.push_back(line); }
 
 void ThrottledWorkLog::SetWork(const std::string& text)
 {
     work_ = text;
     workChanged_ = true;
-    FlushIfDue();
 }
 
-void ThrottledWorkLog::FlushIfDue()
+void ThrottledWorkLog::Step()
 {
-    if (timeGetTime() - lastFlush_ >= intervalMs)
+    const uint32_t now = timeGetTime();
+    const bool draw = now - lastFlush_ >= intervalMs;
+    if (draw)
         Flush();
+    // What was drawn is painted at once.
+    if (draw || now - lastYield_ >= kYieldMs) {
+        lastYield_ = now;
+        DoEvents();
+    }
 }
 
 void ThrottledWorkLog::Flush()

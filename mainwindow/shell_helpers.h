@@ -22,10 +22,16 @@ void WorkLog_Add(XP_ListBox& log, const std::string& line);
 // Appends several lines at once, drawing the log once.
 void WorkLog_AddLines(XP_ListBox& log, const std::vector<std::string>& lines);
 
-// A run's work log and work label, drawn at most every intervalMs of timeGetTime while
-// the run goes (0 draws after every entry); a pause or the end draws what is queued.
+// A run's work log and work label, and its yield to the message loop. Lines and the label
+// are queued and drawn at most every intervalMs of timeGetTime (0: at every step); a pause
+// or the end draws what is queued. The run steps after every item: a step yields at the
+// first item, after every draw and otherwise once kYieldMs have passed, so the window
+// repaints and abort, pause and close act within kYieldMs and the item in hand, without a
+// pass of the message loop per item.
 class ThrottledWorkLog {
 public:
+    static constexpr uint32_t kYieldMs = 15;
+
     explicit ThrottledWorkLog(uint32_t intervalMs) : intervalMs(intervalMs) {}
 
     void Bind(XP_ListBox& log, Label& label)
@@ -35,10 +41,12 @@ public:
     }
     // A run starts: an empty log, the interval counted from now.
     void Begin();
-    // Queues a line (drawn when due).
+    // Queues a line.
     void Add(const std::string& line);
-    // Sets the work label's text (drawn when due).
+    // Sets the work label's text (drawn with the lines).
     void SetWork(const std::string& text);
+    // An item is done, or a wait goes on: draws and yields when due.
+    void Step();
     // Draws everything queued now.
     void Flush();
     // The run ends: everything drawn, the label empty.
@@ -49,14 +57,13 @@ public:
     uint32_t intervalMs;
 
 private:
-    void FlushIfDue();
-
     XP_ListBox* log_ = nullptr;
     Label* label_ = nullptr;
     std::vector<std::string> pending_;
     std::string work_;
     bool workChanged_ = false;
     uint32_t lastFlush_ = 0;
+    uint32_t lastYield_ = 0;
 };
 
 // The pause button's caption: "Продолжить" while paused, else "Пауза".

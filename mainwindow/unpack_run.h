@@ -27,7 +27,8 @@ public:
     virtual void Log(const std::string& line) = 0;
     // The file being written (the page's work label).
     virtual void ShowWork(const std::string& path) = 0;
-    // Pending window messages, once after every entry.
+    // After every entry: the window's turn (the page passes to the message loop by time,
+    // not at every call).
     virtual void Yield() = 0;
     // Before every entry: waits, yielding, while paused; false when the run must stop.
     virtual bool WaitWhilePaused() = 0;
@@ -66,6 +67,7 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job);
 // "\", "/", ":" or a control character.
 bool UnPack_NameIsSafe(const std::string& name);
 
-// Writes the bytes as the file name inside the open folder dirfd, atomically: a link of that
-// name is replaced, never followed. errno tells why on failure.
+// Writes the bytes as the file name inside the open folder dirfd: a new name is made as the
+// file, an existing one replaced atomically (a link of that name is replaced, never
+// followed). Nothing of a failed write is left. errno tells why on failure.
 bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n);

@@ -21,14 +21,14 @@ constexpr const char* kFolderPrompt = "\r\nВыберите папку, в ко�
 
 } // namespace
 
-// What a run needs of the window: the page's log and label, the yield, the pause.
+// What a run needs of the window: the page's log and label, its paced yield, the pause.
 class UnpackerPage::Host : public UnpackHost {
 public:
     explicit Host(UnpackerPage& page) : p_(page) {}
 
     void Log(const std::string& line) override { p_.workLog.Add(line); }
     void ShowWork(const std::string& path) override { p_.workLog.SetWork(path); }
-    void Yield() override { p_.f.Yield(); }
+    void Yield() override { p_.workLog.Step(); }
     bool WaitWhilePaused() override
     {
         if (p_.run.paused)

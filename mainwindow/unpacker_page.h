@@ -75,10 +75,9 @@ public:
     PictureBox* picUnPack_Info = nullptr;
     Label* lblUnPack_Work = nullptr;
 
-    // The log and the work label are drawn at most this often while a run goes (every
-    // entry still yields, so the buttons answer at once).
+    // The log and the work label are drawn at most this often while a run goes.
     static constexpr uint32_t kRepaintMs = 100;
-    ThrottledWorkLog workLog{kRepaintMs};  // interval 0: drawn after every entry (the benchmark's comparison)
+    ThrottledWorkLog workLog{kRepaintMs};  // interval 0: drawn and yielding after every entry (the benchmark's comparison)
 
 private:
     class Host;

@@ -36,16 +36,26 @@ int OpenRegular(const std::string& path, struct stat& st, int& err)
 
 } // namespace
 
+int FileIO_OpenRead(const std::string& path, int64_t& size, int& err)
+{
+    if (path.empty()) {
+        err = ENOENT;
+        return -1;
+    }
+    struct stat st;
+    const int fd = OpenRegular(path, st, err);
+    if (fd >= 0)
+        size = st.st_size;
+    return fd;
+}
+
 int FileIO_Read(const std::string& path, std::vector<uint8_t>& out, int64_t offset, int64_t length, int64_t maxBytes)
 {
-    if (path.empty())
-        return ENOENT;
-    struct stat st;
+    int64_t size = 0;
     int err = 0;
-    const int fd = OpenRegular(path, st, err);
+    const int fd = FileIO_OpenRead(path, size, err);
     if (fd < 0)
         return err;
-    const int64_t size = st.st_size;
     if (offset < 0 || offset > size) {
         ::close(fd);
         return EINVAL;

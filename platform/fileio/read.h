@@ -1,4 +1,4 @@
-// Whole-file reads, shared by every reader that opens a file by its name.
+// Reads by name, shared by every reader that opens a file by its name.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,7 @@
 // An offset past the end is EINVAL; at the end it reads nothing and succeeds.
 int FileIO_Read(const std::string& path, std::vector<uint8_t>& out, int64_t offset = 0, int64_t length = -1,
                 int64_t maxBytes = INT32_MAX);
+
+// Opens a regular file for reading as FileIO_Read does; the descriptor (the caller closes it)
+// and the file's length, or -1 with err set to the errno value FileIO_Read would give.
+int FileIO_OpenRead(const std::string& path, int64_t& size, int& err);

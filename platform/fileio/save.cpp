@@ -87,10 +87,12 @@ bool FileIO_Replacement::Begin(const std::string& path)
         return false;
     ownDir_ = true;
     dir_ = dir;
-    return BeginAt(dir, target.substr(target.rfind('/') + 1));
+    return Open(dir, target.substr(target.rfind('/') + 1), false);
 }
 
-bool FileIO_Replacement::BeginAt(int dirfd, const std::string& name)
+bool FileIO_Replacement::BeginAt(int dirfd, const std::string& name) { return Open(dirfd, name, true); }
+
+bool FileIO_Replacement::Open(int dirfd, const std::string& name, bool newInPlace)
 {
     static std::atomic<uint32_t> serial{0};
     dir_ = dirfd;
@@ -98,6 +100,18 @@ bool FileIO_Replacement::BeginAt(int dirfd, const std::string& name)
     if (name.empty()) {
         errno = EISDIR;
         return false;
+    }
+    if (newInPlace) {
+        // A name not there yet is made as the file itself: there is nothing to keep, so no
+        // temporary file and no rename (an unpack makes thousands). A failure removes it again.
+        fd_ = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temp_ = name;
+            inPlace_ = true;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
     }
     struct stat st;
     const bool exists = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -155,7 +169,7 @@ bool FileIO_Replacement::Commit()
         err = errno;
     }
     fd_ = -1;
-    if (ok && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
+    if (ok && !inPlace_ && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         ok = false;
         err = errno;
     }

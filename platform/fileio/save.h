@@ -29,15 +29,18 @@ public:
     bool Begin(const std::string& path);
     // The name inside the open folder dirfd, which the caller keeps open until Commit. A link
     // of that name is replaced itself, never followed, so nothing planted in a folder being
-    // filled (an unpack target) can lead the write out of it.
+    // filled (an unpack target) can lead the write out of it. A name not there yet is written
+    // as the file itself, without a temporary file, and removed again on a failure.
     bool BeginAt(int dirfd, const std::string& name);
-    // The temporary file, open for writing; -1 before a successful Begin.
+    // The file being written (the temporary one, or the new name itself), open for writing;
+    // -1 before a successful Begin.
     int fd() const { return fd_; }
     // The new file takes the target's place. Replacing a file waits until the new one is on
     // the disk; a new file does not wait. False, the old file kept, when it could not.
     bool Commit();
 
 private:
+    bool Open(int dirfd, const std::string& name, bool newInPlace);
     void Discard();
 
     int dir_ = -1;
@@ -45,6 +48,7 @@ private:
     std::string name_, temp_;
     int fd_ = -1;
     bool replacing_ = false;
+    bool inPlace_ = false;  // a new name written as the file itself
 };
 
 // The n bytes as the whole file at path, through a FileIO_Replacement (links followed).

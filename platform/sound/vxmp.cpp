@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -19,14 +21,20 @@ constexpr int kOutChannels = 2;
 constexpr sf_count_t kChunkFrames = 1024;
 
 struct Stream {
-    std::vector<uint8_t> bytes; // the sound's own copy, read through libsndfile's virtual I/O
+    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own copy,
+    // or `size` bytes from `base` of the file it plays from.
+    std::vector<uint8_t> bytes;
+    int fd = -1;
+    sf_count_t base = 0, size = 0;
     sf_count_t pos = 0;
     SNDFILE* sf = nullptr;
     SF_INFO info{};
     SDL_AudioStream* conv = nullptr; // to the output's format and frequency; made on first play
     int32_t volume = 100;
     bool playing = false;
-    bool drained = false; // decoding reached the end and the converter was flushed
+    bool drained = false; // decoding reached the end and all of it went into the converter
+    int64_t framesIn = 0; // decoded since the start
+    int64_t bytesOut = 0, bytesEnd = 0; // played since the start; all there are, once drained
 
     ~Stream()
     {
@@ -34,17 +42,18 @@ struct Stream {
             SDL_FreeAudioStream(conv);
         if (sf)
             sf_close(sf);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
-sf_count_t VioLength(void* user) { return static_cast<sf_count_t>(static_cast<Stream*>(user)->bytes.size()); }
+sf_count_t VioLength(void* user) { return static_cast<Stream*>(user)->size; }
 
 sf_count_t VioSeek(sf_count_t offset, int whence, void* user)
 {
     auto* s = static_cast<Stream*>(user);
-    const auto size = static_cast<sf_count_t>(s->bytes.size());
-    const sf_count_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? size : 0;
-    if (offset < -base || offset > size - base)
+    const sf_count_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
+    if (offset < -base || offset > s->size - base)
         return -1;
     s->pos = base + offset;
     return s->pos;
@@ -53,10 +62,25 @@ sf_count_t VioSeek(sf_count_t offset, int whence, void* user)
 sf_count_t VioRead(void* ptr, sf_count_t count, void* user)
 {
     auto* s = static_cast<Stream*>(user);
-    const sf_count_t n = std::clamp<sf_count_t>(count, 0, static_cast<sf_count_t>(s->bytes.size()) - s->pos);
-    std::memcpy(ptr, s->bytes.data() + s->pos, static_cast<size_t>(n));
-    s->pos += n;
-    return n;
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, s->size - s->pos);
+    if (s->fd < 0) {
+        std::memcpy(ptr, s->bytes.data() + s->pos, static_cast<size_t>(n));
+        s->pos += n;
+        return n;
+    }
+    // A file cut short meanwhile simply ends the sound.
+    sf_count_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(s->fd, static_cast<char*>(ptr) + got, static_cast<size_t>(n - got),
+                                  static_cast<off_t>(s->base + s->pos + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    s->pos += got;
+    return got;
 }
 
 sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
@@ -111,6 +135,23 @@ Stream* Find(Library& lib, HSTREAM stream)
     return it == lib.streams.end() ? nullptr : it->second.get();
 }
 
+// The converter holds back the end of its input for its resampler, and a flush after pieces
+// as long as ours drops it: silence after the end pushes all of the sound through, and the
+// output is cut at the sound's own length. What it holds is under two resampler windows of
+// 512 frames (more in proportion when it lowers the rate), so that many pieces do.
+void Drain(Library& lib, Stream& s, int keep)
+{
+    s.drained = true;
+    const int64_t frameOut = kOutChannels * int64_t{sizeof(float)};
+    s.bytesEnd = (s.framesIn * lib.outRate + s.info.samplerate - 1) / s.info.samplerate * frameOut;
+    std::fill(lib.decoded.begin(), lib.decoded.end(), 0.0f);
+    const int piece = static_cast<int>(kChunkFrames * keep * sizeof(float));
+    const int64_t pieces = 2 + s.info.samplerate / lib.outRate;
+    for (int64_t i = 0; i < pieces && s.bytesOut + SDL_AudioStreamAvailable(s.conv) < s.bytesEnd; ++i)
+        if (SDL_AudioStreamPut(s.conv, lib.decoded.data(), piece) != 0)
+            break;
+}
+
 // Fills lib.converted with up to `bytes` of output for the stream; returns the bytes made.
 int Pull(Library& lib, Stream& s, int bytes)
 {
@@ -123,12 +164,16 @@ int Pull(Library& lib, Stream& s, int bytes)
         for (sf_count_t f = 0; keep < ch && f < frames; ++f)
             std::copy_n(&lib.decoded[f * ch], keep, &lib.decoded[f * keep]);
         if (frames <= 0 ||
-            SDL_AudioStreamPut(s.conv, lib.decoded.data(), static_cast<int>(frames * keep * sizeof(float))) != 0) {
-            SDL_AudioStreamFlush(s.conv);
-            s.drained = true;
-        }
+            SDL_AudioStreamPut(s.conv, lib.decoded.data(), static_cast<int>(frames * keep * sizeof(float))) != 0)
+            Drain(lib, s, keep);
+        else
+            s.framesIn += frames;
     }
-    return std::max(SDL_AudioStreamGet(s.conv, lib.converted.data(), bytes), 0);
+    if (s.drained)
+        bytes = static_cast<int>(std::clamp<int64_t>(s.bytesEnd - s.bytesOut, 0, bytes));
+    const int got = std::max(SDL_AudioStreamGet(s.conv, lib.converted.data(), bytes), 0);
+    s.bytesOut += got;
+    return got;
 }
 
 // The audio thread's callback.
@@ -154,18 +199,26 @@ void Mix(void* user, Uint8* out, int len)
         mix[i] = std::clamp(mix[i], -1.0f, 1.0f);
 }
 
-bool ReadFile(const char* path, int64_t offset, int64_t length, std::vector<uint8_t>& bytes)
+// The file stays open while the stream lives; it plays from `offset`, to its end or for `length` bytes.
+bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
 {
-    return FileIO_Read(path, bytes, offset, length > 0 ? length : -1) == 0;
+    int64_t size = 0;
+    int err = 0;
+    s.fd = FileIO_OpenRead(path, size, err);
+    if (s.fd < 0 || offset < 0 || offset > size)
+        return false;
+    s.base = offset;
+    s.size = length > 0 ? std::min(length, size - offset) : size - offset;
+    return true;
 }
 
-// Below this the converter buffers minutes of input and hundreds of megabytes of output.
+// The converter turns a piece of input into output at once: far below this rate one piece
+// makes hundreds of megabytes.
 constexpr int kMinRate = 1000;
 
-bool Accepted(const Stream& s)
+bool Accepted(const Stream& s, bool riff)
 {
     const int type = s.info.format & SF_FORMAT_TYPEMASK, sub = s.info.format & SF_FORMAT_SUBMASK;
-    const bool riff = s.bytes.size() >= 4 && std::memcmp(s.bytes.data(), "RIFF", 4) == 0;
     return s.info.channels > 0 && s.info.samplerate >= kMinRate &&
            (((type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX) && riff) ||
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
@@ -238,11 +291,15 @@ HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, 
             return 0;
         const auto* p = static_cast<const uint8_t*>(file);
         s->bytes.assign(p, p + length);
-    } else if (source != 0 || !ReadFile(static_cast<const char*>(file), offset, length, s->bytes)) {
+        s->size = length;
+    } else if (source != 0 || !OpenFile(static_cast<const char*>(file), offset, length, *s)) {
         return 0;
     }
+    char head[4] = {};
+    const bool riff = VioRead(head, 4, s.get()) == 4 && std::memcmp(head, "RIFF", 4) == 0;
+    s->pos = 0;
     s->sf = sf_open_virtual(&g_vio, SFM_READ, &s->info, s.get());
-    if (!s->sf || !Accepted(*s))
+    if (!s->sf || !Accepted(*s, riff))
         return 0;
     Library& lib = Lib();
     std::lock_guard lock(lib.m);
@@ -283,6 +340,7 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
             return false;
         SDL_AudioStreamClear(s->conv);
         s->drained = false;
+        s->framesIn = s->bytesOut = 0;
     }
     s->playing = true;
     return true;

@@ -2,7 +2,8 @@
 // SDL2 audio output, mixed and resampled to the output frequency.
 //
 // A stream handle is a non-zero id (0 is none) that also serves as its channel.
-// A stream holds its own copy of the sound's bytes. Without an audio device the
+// A stream made from memory holds its own copy of the sound's bytes; one made from a file
+// reads the file while it plays and keeps it open until freed. Without an audio device the
 // streams still open and report their attributes; playing them does nothing.
 #pragma once
 
@@ -19,8 +20,8 @@ bool VXMP_Stop();
 // Closes the device; the streams stay open, and silent, until freed.
 bool VXMP_Free();
 
-// source 0: `file` is a path; 1: `file` points at `length` bytes in memory, which are copied.
-// Bytes from `offset` on; a length of 0 for a file reads to its end. Only RIFF/WAVE and
+// source 0: `file` is a path of a regular file, played from `offset` on, to its end for a length
+// of 0; 1: `file` points at `length` bytes in memory, which are copied. Only RIFF/WAVE and
 // MPEG layer III sounds of 1000 Hz and more are accepted; anything else gives 0.
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t flags);
 bool VXMP_StreamFree(HSTREAM stream);

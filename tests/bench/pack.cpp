@@ -11,24 +11,12 @@
 #include <random>
 #include <string>
 
-#include "mainwindow/pack_run.h"
+#include "tests/bench/quiet_runs.h"
 #include "services/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class QuietHost : public PackHost {
-public:
-    size_t lines = 0;
-    void Log(const std::string&) override { ++lines; }
-    void SetWorkLabel(const std::string&) override {}
-    void Yield() override {}
-    bool WaitWhilePaused() override { return true; }
-    bool Aborted() override { return false; }
-    bool StoreOnly() override { return false; }
-    void Beep() override {}
-};
 
 struct Fixture {
     std::string root;
@@ -104,7 +92,7 @@ void BM_PackFolder(benchmark::State& state)
     bool identical = true;
     for (auto _ : state) {
         fs::remove(archive);
-        QuietHost host;
+        QuietPackHost host;
         const PackResult r = Pack_Run(host, archive, fx.root + "/src", threads);
         if (r.Error != 0) {
             state.SkipWithError("pack failed");

@@ -15,8 +15,7 @@
 #include <string>
 
 #include "formats/pkg.h"
-#include "mainwindow/frm_main.h"
-#include "mainwindow/unpack_run.h"
+#include "tests/bench/quiet_runs.h"
 #include "tests/support/pkg_builder.h"
 
 namespace {
@@ -130,18 +129,6 @@ void BM_ReadDataPlusWrite(benchmark::State& state)
     state.counters["entries"] = d.files;
 }
 
-struct NullHost : UnpackHost {
-    int64_t lines = 0;
-    void Log(const std::string&) override { ++lines; }
-    void ShowWork(const std::string&) override {}
-    void Yield() override {}
-    bool WaitWhilePaused() override { return true; }
-    bool Stopped() override { return false; }
-    void ShowError(const std::string&) override {}
-    void Beep() override {}
-    bool AcceptsFolder(const std::string& f) override { return f.starts_with('/'); }
-};
-
 void BM_UnpackDriver(benchmark::State& state)
 {
     const Fixture& d = Data();
@@ -149,7 +136,7 @@ void BM_UnpackDriver(benchmark::State& state)
         state.PauseTiming();
         d.Clean();
         state.ResumeTiming();
-        NullHost host;
+        QuietUnpackHost host;
         UnpackJob job;
         job.fileName = d.pkg;
         job.folder = d.Out();
@@ -164,19 +151,8 @@ std::unique_ptr<frmMain> g_window;
 frmMain& Window()
 {
     if (!g_window) {
-        const Fixture& d = Data();
-        fs::create_directories(d.dir + "/home/program");
-        ::setenv("HOME", (d.dir + "/home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (d.dir + "/home/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (d.dir + "/home/data").c_str(), 1);
-        StartInfo info;
-        info.programDir = d.dir + "/home/program";
-        info.workingDir = d.dir;
-        info.sound = false;
-        auto w = std::make_unique<frmMain>(info);
-        w->Form_Load();
-        w->SelectPage(kPageUnPacker);
-        g_window = std::move(w);
+        g_window = BenchWindow(Data().dir);
+        g_window->SelectPage(kPageUnPacker);
     }
     return *g_window;
 }

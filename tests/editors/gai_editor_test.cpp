@@ -124,6 +124,24 @@ TEST_F(GaiEditorTest, ThreePngsMakeAProjectThatSavesAsTheWriterEncodesIt)
     }
 }
 
+TEST_F(GaiEditorTest, AFrameThatCannotBeEncodedFailsTheSaveAndKeepsTheOldFile)
+{
+    Start();
+    // The frame's right edge leaves 32 bits; with the crop off it cannot be encoded.
+    Txt("txtGAICR_StartX").SetText("2147483647");
+    dialogs.openAnswer = {Png("a.png", kOpaque)};
+    g().cmdGAICR_Add_Click();
+    ASSERT_EQ(g().FrameCount(), 1);
+    ASSERT_EQ(g().m_GAIFrames[0].StartX, INT32_MAX);
+    C<XP_CheckBox>("chkGAICR_CropNull").SetValue(0);
+    const ByteBuf old = {'o', 'l', 'd'};
+    SaveBytes(root / "out.gai", old);
+    Save(root / "out.gai");
+    EXPECT_EQ(FileBytes(root / "out.gai"), old);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+}
+
 TEST_F(GaiEditorTest, AnOpenedFileKeepsPlacesTypesDelaysAndItsUndrawnStreamThroughAMove)
 {
     // Types 1, 2 and 4 drawn, and a frame of type 5 kept as its stream.

@@ -237,7 +237,7 @@ TEST_F(GICreatorTest, AGiFileShowsItsTypeAndOnlyTheCoordinatesAndViewsChange)
     EXPECT_EQ(FileBytes(root / "zero_again.gi"), zero);
 }
 
-TEST_F(GICreatorTest, AHugeLayerCountIsBoundedByTheFile)
+TEST_F(GICreatorTest, AHugeLayerCountMovesOnlyTheEntriesOfTheFrameType)
 {
     Start();
     ByteBuf gi = Encoded(kPartial, 5, 5, 2, 2, true);
@@ -252,18 +252,50 @@ TEST_F(GICreatorTest, AHugeLayerCountIsBoundedByTheFile)
     ASSERT_EQ(out.size(), gi.size());
     EXPECT_EQ(Buf_ReadLong(out, 8), 6);
     EXPECT_EQ(Buf_ReadLong(out, 72), Buf_ReadLong(gi, 72) + 1);
+    // Past the three entries of type 2 the layer data stays byte for byte.
+    EXPECT_TRUE(std::equal(out.begin() + 64 + 3 * 32, out.end(), gi.begin() + 64 + 3 * 32));
     EXPECT_TRUE(messages.shown.empty());
 
-    // A box moved out of 32 bits is refused: nothing written, the save error shown.
+}
+
+TEST_F(GICreatorTest, ABoxThatLeavesThirtyTwoBitsIsToldAsSuchAndWritesNothing)
+{
+    Start();
+    // An encode at the largest start, and a GI file whose layer would move past it.
     ByteBuf far = Encoded(kOpaque, 0, 0, 0, 0, true);
     gi_test::Put32(far, 80, 2147483600);  // the layer's right edge
-    OpenGi(File("far.gi", far));
-    Txt("txtGICR_StartX").SetText("99999");
-    Create(root / "far_out.gi");
-    EXPECT_FALSE(std::filesystem::exists(root / "far_out.gi"));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "File access denied.");
-    EXPECT_EQ(messages.shown[0].title, "far_out.gi");
+    const struct {
+        const char* what;
+        bool picture;
+        const char* x;
+        const char* y;
+    } cases[] = {
+        {"picture at StartX 2147483647", true, "2147483647", "0"},
+        {"picture at StartY 2147483647", true, "0", "2147483647"},
+        {"GI file moved past 32 bits", false, "99999", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.picture)
+            ASSERT_TRUE(FromView(kOpaque));
+        else
+            OpenGi(File("far.gi", far));
+        Txt("txtGICR_StartX").SetText(c.x);
+        Txt("txtGICR_StartY").SetText(c.y);
+        messages.shown.clear();
+        Create(root / "far_out.gi");
+        EXPECT_FALSE(std::filesystem::exists(root / "far_out.gi"));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Start position out of range.");
+        EXPECT_EQ(messages.shown[0].title, "Error");
+        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+        EXPECT_EQ(g_Options.OpenDir, root.path());
+    }
+    // The GI file is left as it was read: at a start that fits it is written moved from there.
+    Txt("txtGICR_StartX").SetText("7");
+    Create(root / "near.gi");
+    EXPECT_EQ(Buf_ReadLong(FileBytes(root / "near.gi"), 8), 7);
+    EXPECT_EQ(Buf_ReadLong(FileBytes(root / "near.gi"), 80), 2147483600 + 7);
 }
 
 TEST_F(GICreatorTest, WhatGivesNoPictureOrNoGiLeavesThePageEmptyAndWritesNothing)

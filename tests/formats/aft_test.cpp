@@ -189,6 +189,37 @@ TEST(AFT, MalformedBlocksAndCountsGiveNoBitmap)
     }
 }
 
+TEST(AFT, TheStripIsNeverLostToThePixelBudget)
+{
+    // Each cell and its columns of the strip come out of the budget together: glyphs past it
+    // are empty cells, and the strip holds the ones before.
+    struct Case {
+        const char* what;
+        int32_t ascent, w, glyphs;
+        int32_t cells, stripW;  // glyphs with a cell, the strip's width
+    } cases[] = {
+        {"three cells of 5000 x 3000", 2998, 5000, 3, 2, 10000},
+        // 16 000 of strip from the first four; the fifth cell's first 384 columns end the widest strip there is.
+        {"a strip wider than a picture", 0, 4000, 6, 6, 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlyphDef dot{c.w, 0, 0, {{c.w - 1, -1, 1, 1, 1, {0x81}}, {}}};  // a pixel in the last column
+        const ByteBuf font = MakeFont(c.ascent, 0, std::vector<GlyphDef>(static_cast<size_t>(c.glyphs), dot));
+        AFT_Font f = AFT_Decode(font, kRed);
+        ASSERT_EQ(f.Count, c.glyphs + 1);
+        const int32_t cellH = c.ascent + 2;
+        for (int32_t i = 1; i <= c.glyphs; ++i)
+            EXPECT_EQ(f.Images[i].Width, i <= c.cells ? c.w : 0) << i;
+        const ImageBuf& strip = f.Images[0];
+        ASSERT_EQ(strip.Width, c.stripW);
+        ASSERT_EQ(strip.Height, cellH);
+        ASSERT_EQ(strip.Buf.size(), static_cast<size_t>(c.stripW) * cellH * 4);
+        for (int32_t i = 1; i <= c.cells && i * c.w <= c.stripW; ++i)
+            EXPECT_EQ(PixelAt(strip, i * c.w - 1, c.ascent), kRedOpaque) << i;
+    }
+}
+
 TEST(AFT, DamagedFontsEndCleanly)
 {
     GlyphDef a{1, 2, 1, {{0, -3, 20, 4, 3, {0x83, 0x01, 0x84, 0x80, 0x82}}, {1, -2, 20, 2, 2, {0x84, 1, 2, 3, 4}}}};

@@ -297,6 +297,41 @@ TEST(GAI, FramesOfTypesNotDrawnKeepTheirStream)
     EXPECT_TRUE(std::equal(want.begin(), want.end(), moved.begin() + at));
 }
 
+TEST(GAI, AFrameThatCannotBeEncodedFailsTheFile)
+{
+    // A frame with pixels whose box leaves 32 bits has no stream; one that the crop empties
+    // has none to write and keeps its empty entry.
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        bool clear, crop, ok;
+    } cases[] = {
+        {"right edge past 32 bits", INT32_MAX - 1, 0, false, false, false},
+        {"bottom edge past 32 bits", 0, INT32_MAX, false, false, false},
+        {"cropped, still past", INT32_MAX - 1, 0, false, true, false},
+        {"right edge at the largest value", INT32_MAX - 2, 0, false, false, true},
+        {"nothing left after the crop", INT32_MAX - 1, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Box b{c.x, c.y, 2, 1};
+        const std::vector<ImageBuf> frames = {Dot({0, 0, 2, 1}, 0, 0, kRed),
+                                              Dot(b, 1, 0, c.clear ? 0u : kGreen)};
+        ByteBuf out = {9};
+        ASSERT_EQ(GAI_Write(out, 0, 0, 2, 1, frames, 2, false, false, c.crop), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(out, ByteBuf{9});
+            continue;
+        }
+        Read r = ReadFrames(out);
+        ASSERT_EQ(r.n, 2);
+        if (c.clear)
+            EXPECT_EQ(Buf_ReadLong(out, 56), 0);
+        else
+            EXPECT_NE(Buf_ReadLong(out, 56), 0);
+    }
+}
+
 TEST(GAI, CanvasRules)
 {
     // Frame 0 draws red at the box's (0, 0), frame 1 green at (1, 0); the background is blue.

@@ -111,20 +111,36 @@ TEST(GIMove, TypeFourLayerBoxApartFromTheHeaderBoxMovesWithIt)
     EXPECT_EQ(moved, gi);
 }
 
-TEST(GIMove, LayerCountIsBoundedByTheEntriesTheBufferHolds)
+TEST(GIMove, OnlyTheEntriesOfTheFrameTypeThatTheHeaderNamesMove)
 {
+    // Past its entries a stream holds layer data: a huge count must not move values there.
+    struct Case {
+        int32_t frame, trans, claim, layers;
+    } cases[] = {
+        {2, 2, 0x7FFFFFFF, 3}, {2, 2, 4, 3}, {2, 2, 2, 2}, {2, 2, -1, 0}, {2, 2, 0, 0},
+        {0, 2, 0x7FFFFFFF, 1}, {0, 0, 3, 1}, {4, 2, 0x7FFFFFFF, 2}, {3, 2, 3, 2}, {1, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.frame << " claiming " << c.claim);
+        ByteBuf gi;
+        ASSERT_GT(GI_Create(gi, Sample(c.trans == 0), c.frame, c.trans, false), 0);
+        Buf_WriteLong(gi, 44, c.claim);
+        ByteBuf moved = gi;
+        ASSERT_TRUE(GI_MoveBoxes(moved, 3, 4));
+        EXPECT_EQ(moved, Moved(gi, c.layers, 3, 4));
+        // The pixels stay as they were.
+        ImageBuf before, after;
+        GI_Read(before, gi, 0);
+        GI_Read(after, moved, 0);
+        EXPECT_EQ(after.Buf, before.Buf);
+    }
+    // A frame type without layers moves its header box alone.
     ByteBuf gi;
     ASSERT_GT(GI_Create(gi, Sample(false), 2, 2, true), 0);
-    for (int32_t claim : {0x7FFFFFFF, 4, -1, 0}) {
-        SCOPED_TRACE(claim);
-        ByteBuf claimed = gi;
-        Buf_WriteLong(claimed, 44, claim);
-        const int32_t held = static_cast<int32_t>((claimed.size() - 64) / 32);
-        const int32_t layers = claim < 0 ? 0 : std::min(claim, held);
-        ByteBuf moved = claimed;
-        ASSERT_TRUE(GI_MoveBoxes(moved, 3, 4));
-        EXPECT_EQ(moved, Moved(claimed, layers, 3, 4));
-    }
+    Buf_WriteLong(gi, 40, 9);
+    ByteBuf moved = gi;
+    ASSERT_TRUE(GI_MoveBoxes(moved, 3, 4));
+    EXPECT_EQ(moved, Moved(gi, 0, 3, 4));
 }
 
 TEST(GIMove, AValueLeavingThirtyTwoBitsRefusesTheMoveAndChangesNothing)

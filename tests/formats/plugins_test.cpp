@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 
 #include "formats/gai.h"
 #include "formats/gi_encode.h"
@@ -100,6 +103,31 @@ TEST(Plugins, OpensEveryKindByItsFirstBytes)
                 EXPECT_NE(Sound_GetFreq(static_cast<HSTREAM>(rec.Handles[0])), 0) << c.file;
             Plugin_Free(rec);
         }
+    }
+}
+
+// Bytes of memory the process holds now.
+int64_t Resident()
+{
+    int64_t pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST(Plugins, ASoundPlaysFromItsFileAndIsNeverLoadedWhole)
+{
+    TempDir dir;
+    // 100 MB, and past what a 32-bit length holds.
+    for (uint32_t bytes : {100'000'000u, 0xC0000000u}) {
+        SCOPED_TRACE(bytes);
+        ASSERT_TRUE(MakeSparseWav(dir / "long.wav", 8000, bytes));
+        const int64_t before = Resident();
+        PluginData rec = Plugin_OpenFile(dir / "long.wav");
+        EXPECT_LT(Resident() - before, 16 << 20);
+        EXPECT_EQ(rec.FormatName, "WAV");
+        EXPECT_EQ(rec.Info, "8000");
+        EXPECT_EQ(rec.Count, 1);
+        Plugin_Free(rec);
     }
 }
 

@@ -420,6 +420,40 @@ TEST_F(DatEditorTest, ChildOfAnotherTypeGetsNoRowAndEditsLandOnTheRightNode)
     EXPECT_EQ(ValueOf(u"a"), u"first");
 }
 
+TEST_F(DatEditorTest, SiblingFoldersOfOneNameEachListTheirOwnChildren)
+{
+    // A{x}, A{y}, and a plain value between them; the ids tell the folders apart.
+    StartWith(Stream()
+                  .Block(DAT_Ided, 3)
+                  .Folder(1, u"A", 1)
+                  .Value(2, u"x", u"from the first")
+                  .Value(3, u"between", u"v")
+                  .Folder(4, u"A", 1)
+                  .Value(5, u"y", u"from the second")
+                  .b);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "A", "between", "A"}));
+    struct Case {
+        int32_t row;
+        const char* child;
+        const char* value;
+    } cases[] = {{1, "x", "from the first"}, {3, "y", "from the second"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        list().SetListIndex(c.row);
+        Enter();
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"..", c.child}));
+        EXPECT_EQ(C<Label>("lblFiles").Caption(), " Объектов: 1");
+        Select(c.child);
+        EXPECT_EQ(text().Text(), c.value);
+        // An edit lands on that folder's own child.
+        Type("!");
+        EXPECT_EQ(dat().m_DAT.Nodes[static_cast<size_t>(c.row == 1 ? 2 : 5)].Value,
+                  QString(c.value).append('!').toStdU16String());
+        Key(list(), Qt::Key_Backspace, "\b");
+        EXPECT_EQ(list().ListIndex(), c.row);
+    }
+}
+
 TEST_F(DatEditorTest, ClosingTheProgramWithEditsAsks)
 {
     StartWith();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -15,6 +16,7 @@
 #include "services/files.h"
 #include "support/fifo.h"
 #include "support/message_recorder.h"
+#include "support/pkg_builder.h"
 #include "support/size_limit.h"
 #include "support/special_files.h"
 #include "support/temp_dir.h"
@@ -161,6 +163,93 @@ TEST(PackRun, TheSameFolderPacksToTheSameBytesAtEveryThreadCount)
         EXPECT_EQ(archive, first) << threads << " threads";
     }
     EXPECT_EQ(Unpack(dir / "out.pkg"), DiskTree(src));
+}
+
+// Many small files in nested folders, folders beside files at every level: the archive is
+// byte for byte the layout of the format (each folder's block, then its entries' data in
+// order), as the single-threaded packer wrote it.
+TEST(PackRun, ManySmallFilesInNestedFoldersGiveTheLayoutByteForByte)
+{
+    TempDir dir;
+    const std::string src = dir / "src";
+    const size_t sizes[] = {0, 50, 127, 128, 520, 70000, 3000};
+    int n = 0;
+    // Folders first, then files, each by name: the packer's order.
+    std::function<std::vector<PkgNode>(const std::string&, int, int)> tree = [&](const std::string& path, int depth,
+                                                                                int files) {
+        std::vector<PkgNode> kids;
+        if (depth < 2)
+            for (const char* sub : {"a", "b", "c"})
+                kids.push_back({sub, PKG_Folder, {}, tree(path + "/" + sub, depth + 1, files * 2)});
+        fs::create_directories(path);
+        for (int i = 0; i < files; ++i, ++n) {
+            const size_t size = sizes[n % 7];
+            const std::string name = "f" + std::to_string(1000 + i) + (n % 11 == 0 ? ".png" : ".txt");
+            const ByteBuf data = Bytes(size, static_cast<uint32_t>(n), n % 5 == 0);
+            Put(path + "/" + name, data);
+            const bool stored = size < 128 || name.ends_with(".png");
+            kids.push_back({name, stored ? PKG_Stored : PKG_Packed, data, {}});
+        }
+        return kids;
+    };
+    const std::vector<PkgNode> layout = tree(src, 0, 40);
+    ASSERT_GT(n, 1500);
+    ASSERT_TRUE(WritePkgArchive(dir / "expected.pkg", layout));
+    for (int threads : {1, 0}) {
+        FakeHost host;
+        ASSERT_EQ(Pack_Run(host, dir / "out.pkg", src, threads).Error, 0);
+        EXPECT_EQ(Load(dir / "out.pkg"), Load(dir / "expected.pkg")) << threads << " threads";
+        EXPECT_EQ(host.log.size(), static_cast<size_t>(n) + 12 + 2) << "a line per entry, the total, the end";
+    }
+}
+
+// Files that go, or turn into a pipe, after the listing and before they are read (past the
+// window read ahead while the first folder is written): logged as read errors, entered empty.
+TEST(PackRun, FilesGoneOrUnreadableAfterTheListingAreLoggedAndEnteredEmpty)
+{
+    TempDir dir;
+    const std::string src = dir / "src";
+    for (int i = 0; i < 600; ++i)
+        Put(src + "/a/f" + std::to_string(1000 + i), Bytes(300, static_cast<uint32_t>(i), false));
+    Put(src + "/pipe.txt", Bytes(300, 1, false));
+    Put(src + "/gone.txt", Bytes(300, 2, false));
+    Put(src + "/kept.txt", Bytes(300, 3, false));
+    class Host : public FakeHost {
+    public:
+        std::string src;
+        void Log(const std::string& line) override
+        {
+            if (line == "FLDR: a") {
+                fs::remove(src + "/gone.txt");
+                fs::remove(src + "/pipe.txt");
+                MakeFifo(src + "/pipe.txt");
+            }
+            FakeHost::Log(line);
+        }
+    } host;
+    host.src = src;
+    MessageRecorder messages;
+    ASSERT_EQ(Pack_Run(host, dir / "out.pkg", src).Error, 0);
+    const std::vector<std::string> tail(host.log.end() - 5, host.log.end());
+    EXPECT_EQ(tail[0], "FILE:  gone.txt (Ошибка чтения файла)");
+    EXPECT_TRUE(tail[1].starts_with("ZL02: kept.txt (Сжатие: ")) << tail[1];
+    EXPECT_EQ(tail[2], "FILE:  pipe.txt (Ошибка чтения файла)");
+    EXPECT_TRUE(tail[3].starts_with("Итог сжатия: ")) << tail[3];
+    EXPECT_EQ(tail[4], "Завершено.");
+    EXPECT_TRUE(messages.shown.empty());
+    int32_t h = PKG_Open(dir / "out.pkg", true);
+    ASSERT_NE(h, 0);
+    const PKG_ItemList root = PKG_ReadDir(h, PKG_RootOffset(h));
+    PKG_Close(h);
+    ASSERT_EQ(root.Count(), 4);
+    for (int i : {1, 3}) {
+        EXPECT_EQ(root.Items[static_cast<size_t>(i)].Type, PKG_Stored) << root.Items[static_cast<size_t>(i)].Name;
+        EXPECT_EQ(root.Items[static_cast<size_t>(i)].Size, 0);
+    }
+    const auto files = Unpack(dir / "out.pkg");
+    EXPECT_EQ(files.size(), 603u);
+    EXPECT_EQ(files.at("kept.txt"), Bytes(300, 3, false));
+    EXPECT_EQ(files.at("a\\f1599"), Bytes(300, 599, false));
 }
 
 TEST(PackRun, AnEmptyFolderGivesTheHeaderAndAnEmptyBlock)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "controls/check_box.h"
 #include "controls/file_list.h"
@@ -162,6 +163,43 @@ TEST_F(PackerPageTest, PauseHoldsTheRunUntilContinued)
     EXPECT_LT(seenWhilePaused.size(), 4u);
     EXPECT_EQ(Log().back(), "Завершено.");
     EXPECT_EQ(f().pack.cmdPack_Pause->Caption(), "Пауза");
+}
+
+// The run yields at its first entry and then only as clock time passes (20 ms at each of its
+// first three yields, then none); the log and the totals are those of every entry.
+TEST_F(PackerPageTest, ARunYieldsByTimeNotByEntry)
+{
+    Start();
+    for (int i = 0; i < 200; ++i)
+        Put(root / ("src/f" + std::to_string(100 + i) + ".txt"), 300, static_cast<char>('a' + i % 26));
+    Fill(root / "src", root / "out.pkg");
+    int yields = 0;
+    bool done = false;
+    std::function<void()> watch = [&] {
+        if (done)
+            return;
+        if (++yields <= 3)
+            Advance(20);
+        QTimer::singleShot(0, &f(), watch);
+    };
+    QTimer::singleShot(0, &f(), watch);
+    f().pack.cmdPack_Click();
+    done = true;
+    QApplication::processEvents();
+    EXPECT_EQ(yields, 4) << "the first entry, three 20 ms steps of the clock, and the draw after 50 ms";
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 202u);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(log[static_cast<size_t>(i)].starts_with("ZL02: f" + std::to_string(100 + i) + ".txt (Сжатие: "))
+            << log[static_cast<size_t>(i)];
+    EXPECT_EQ(f().pack.m_dPackSource, 200 * 300);
+    EXPECT_EQ(log[200], Pack_TotalLine(static_cast<int64_t>(f().pack.m_dPackStored), 200 * 300));
+    EXPECT_EQ(log[201], "Завершено.");
+    EXPECT_EQ(f().pack.lstPack_Work->TopIndex(), 202 - kWorkLogRows);
+    int32_t h = PKG_Open(root / "out.pkg", true);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(PKG_ReadTree(h).Count(), 200);
+    PKG_Close(h);
 }
 
 TEST_F(PackerPageTest, PickersFillTheBoxes)

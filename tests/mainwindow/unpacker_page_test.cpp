@@ -346,9 +346,15 @@ TEST_F(UnpackerPageTest, ClosingThePausedWindowEndsTheRun)
     EXPECT_TRUE(f().Unloaded());
 }
 
-TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery100Ms)
+// The run yields at its first entry and then only as clock time passes (here: 20 ms at each
+// of its first six yields, then none), drawing at most every 100 ms.
+TEST_F(UnpackerPageTest, ARunYieldsByTimeAndDrawsAtMostEvery100Ms)
 {
-    SetBoxes(root / "game/data.pkg", root / "out");
+    std::vector<PkgNode> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back({"f" + std::to_string(100 + i), PKG_Stored, Content(5, 0), {}});
+    ASSERT_TRUE(WritePkgArchive(root / "many.pkg", many));
+    SetBoxes(root / "many.pkg", root / "out");
     std::vector<size_t> shown;
     std::vector<std::string> labels;
     bool done = false;
@@ -357,23 +363,23 @@ TEST_F(UnpackerPageTest, TheLogAndTheLabelAreDrawnAtMostEvery100Ms)
             return;
         shown.push_back(Log().size());
         labels.push_back(page().lblUnPack_Work->Caption());
-        if (shown.size() == 2)
-            Advance(UnpackerPage::kRepaintMs);
-        if (page().Busy())
-            AtNextYield(watch);
+        if (shown.size() <= 6)
+            Advance(20);
+        AtNextYield(watch);
     };
     AtNextYield(watch);
     ClickUnPack();
     done = true;
     QApplication::processEvents();  // the last watch, posted at the run's last yield
-    // Nothing is drawn until the clock passes 100 ms; the next line then draws everything so far.
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown[0], 0u);
-    EXPECT_EQ(shown[1], 0u);
-    EXPECT_EQ(shown[2], 4u) << "FLDR data, list.txt, image.gi, FLDR maps";
-    EXPECT_EQ(labels[1], "");
-    EXPECT_EQ(labels[2], root / "out/data/image.gi");
-    EXPECT_EQ(Log(), kSampleLog);
+    EXPECT_EQ(shown, (std::vector<size_t>{0, 0, 0, 0, 0, 6, 6})) << "seven yields for 200 entries";
+    EXPECT_EQ(labels[4], "");
+    EXPECT_EQ(labels[5], root / "out/f105");
+    ASSERT_EQ(page().lstUnPack_Work->ListCount(), 201);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(page().lstUnPack_Work->List(i), "FILE:  f" + std::to_string(100 + i));
+    EXPECT_EQ(page().lstUnPack_Work->List(200), "Завершено.");
+    EXPECT_EQ(page().lstUnPack_Work->TopIndex(), 201 - kWorkLogRows);
+    EXPECT_EQ(FileBytes(root / "out/f299"), Content(5, 0));
 }
 
 TEST_F(UnpackerPageTest, Snapshot)

@@ -212,6 +212,7 @@ TEST(FileIOSave, AFullDiskKeepsTheOldFile)
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_FALSE(FileIO_SaveAt(folder, "f", big.data(), big.size()));
     EXPECT_FALSE(Save(disk / "new", big));
+    EXPECT_FALSE(FileIO_SaveAt(folder, "new", big.data(), big.size())) << "a new name, written in place";
     ::close(folder);
     EXPECT_EQ(Read(disk / "f"), old);
     EXPECT_EQ(Entries(disk.path()), 1u) << "no temporary file left";

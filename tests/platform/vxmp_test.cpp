@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 
 #include "platform/sound/vxmp.h"
+#include "support/scoped_env.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +39,29 @@ bool EndsWithin(HSTREAM s, std::chrono::seconds limit)
     while (VXMP_ChannelIsActive(s) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return !VXMP_ChannelIsActive(s);
+}
+
+// What the device plays of the sound, caught by SDL's disk driver in `file`: 32-bit float
+// stereo at 44100 Hz, a few times faster than real time. The stream reads the sound from
+// memory, or from the file `from` when one is named.
+std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& file, const std::string& from = "")
+{
+    std::vector<float> out;
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), to("SDL_DISKAUDIOFILE", file), delay("SDL_DISKAUDIODELAY", "2");
+    if (!VXMP_Init(-1, 44100, 0, 0, nullptr))
+        return out;
+    VXMP_Start();
+    if (!from.empty())
+        SaveBytes(from, sound);
+    HSTREAM s = from.empty() ? FromMemory(sound) : VXMP_StreamCreateFile(0, from.c_str(), 0, 0, 0);
+    if (VXMP_ChannelPlay(s, 0))
+        EndsWithin(s, std::chrono::seconds(10));
+    VXMP_Free();
+    VXMP_StreamFree(s);
+    const std::vector<uint8_t> bytes = FileBytes(file);
+    out.resize(bytes.size() / sizeof(float));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    return out;
 }
 
 } // namespace
@@ -71,6 +98,30 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
     EXPECT_EQ(VXMP_StreamCreateFile(0, (dir / "missing").c_str(), 0, 0, 0), 0u);
     EXPECT_EQ(VXMP_StreamCreateFile(1, nullptr, 0, 10, 0), 0u);
     EXPECT_EQ(VXMP_StreamCreateFile(2, "x", 0, 1, 0), 0u);
+}
+
+TEST(Vxmp, FileStreamsReadTheirPartOfTheFile)
+{
+    const auto wav = MakeSound(kWavFormat, 22050, 1, 0.05);
+    std::vector<uint8_t> file(100, 0x33);
+    file.insert(file.end(), wav.begin(), wav.end());
+    file.insert(file.end(), 50, 0x44);
+    TempDir dir;
+    const std::string path = dir / "f";
+    SaveBytes(path, file);
+    const auto size = static_cast<int64_t>(file.size()), n = static_cast<int64_t>(wav.size());
+    struct Case {
+        int64_t offset, length;
+        int32_t freq; // 0: refused
+    } cases[] = {
+        {100, n, 22050}, {100, 0, 22050}, {100, size, 22050}, // to the file's end
+        {0, 0, 0}, {101, n, 0}, {100, 20, 0}, {size, 0, 0}, {size + 1, 0, 0}, {-1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HSTREAM s = VXMP_StreamCreateFile(0, path.c_str(), c.offset, c.length, 0);
+        EXPECT_EQ(Freq(s), c.freq) << c.offset << ", " << c.length;
+        VXMP_StreamFree(s);
+    }
 }
 
 TEST(Vxmp, WithoutADeviceStreamsOpenButStaySilent)
@@ -178,4 +229,51 @@ TEST_F(VxmpOutput, StreamsFreedWhilePlaying)
     EXPECT_TRUE(VXMP_Free());
     EXPECT_EQ(VXMP_ChannelIsActive(s), 0);
     EXPECT_TRUE(VXMP_StreamFree(s));
+}
+
+TEST(Vxmp, EverySampleRatePlaysToItsEnd)
+{
+    // Whole periods of the tone: it starts and ends at a zero crossing, so the resampler adds
+    // no ringing that would pass for sound. The two lengths end the last piece the converter
+    // is given shorter and longer than its resampler's window at every rate.
+    TempDir dir;
+    for (int rate : {1000, 8000, 11025, 22050, 32000, 44100, 48000, 96000, 192000})
+        for (int channels : {1, 2})
+        for (double seconds : {0.25, 0.5}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channels, " << seconds << " s");
+            const std::vector<float> out = Played(MakeSound(kWavFormat, rate, channels, seconds), dir / "out");
+            ASSERT_FALSE(out.empty());
+            // Left channel: the first and the last sample of the tone.
+            int64_t first = -1, last = -1;
+            for (size_t i = 0; i < out.size(); i += 2)
+                if (std::fabs(out[i]) > 0.05f) {
+                    if (first < 0)
+                        first = static_cast<int64_t>(i / 2);
+                    last = static_cast<int64_t>(i / 2);
+                }
+            ASSERT_GE(first, 0);
+            // The last sample above the threshold lies within half a period of the end.
+            EXPECT_NEAR((last - first + 1) / 44100.0, seconds, 0.0015);
+            // Both channels play it.
+            EXPECT_FLOAT_EQ(out[2 * last], out[2 * last + 1]);
+        }
+}
+
+TEST(Vxmp, AFileStreamPlaysWhatTheSameBytesInMemoryPlay)
+{
+    TempDir dir;
+    for (const auto& sound : {MakeSound(kWavFormat, 22050, 2, 0.25), MakeSound(kMp3Format, 32000, 1, 0.25)}) {
+        const std::vector<float> fromMemory = Played(sound, dir / "a");
+        const std::vector<float> fromFile = Played(sound, dir / "b", dir / "sound");
+        // The device started before the sound: the sounds line up from their first sample.
+        auto start = [](const std::vector<float>& v) {
+            return std::find_if(v.begin(), v.end(), [](float x) { return x != 0.0f; });
+        };
+        auto a = start(fromMemory), b = start(fromFile);
+        ASSERT_NE(a, fromMemory.end());
+        ASSERT_NE(b, fromFile.end());
+        const auto n = std::min(fromMemory.end() - a, fromFile.end() - b);
+        EXPECT_TRUE(std::equal(a, a + n, b));
+        EXPECT_GT(n, 0.25 * 44100);
+    }
 }

@@ -3,7 +3,12 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/file_bytes.h"
@@ -32,4 +37,33 @@ inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double
     sf_writef_float(f, samples.data(), frames);
     sf_close(f);
     return FileBytes(path);
+}
+
+// A 16-bit mono PCM WAV file of `dataBytes` bytes of silence after its 44-byte header, made
+// sparse so that even gigabytes take no room; false when it cannot be made.
+inline bool MakeSparseWav(const std::string& path, int rate, uint32_t dataBytes)
+{
+    uint8_t h[44] = {};
+    auto put = [&](int at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            h[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    std::memcpy(h, "RIFF", 4);
+    put(4, 36 + dataBytes, 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);  // PCM
+    put(22, 1, 2);  // mono
+    put(24, static_cast<uint32_t>(rate), 4);
+    put(28, static_cast<uint32_t>(rate) * 2, 4);
+    put(32, 2, 2);
+    put(34, 16, 2);
+    std::memcpy(h + 36, "data", 4);
+    put(40, dataBytes, 4);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, h, sizeof h) == sizeof h && ::ftruncate(fd, off_t{44} + dataBytes) == 0;
+    ::close(fd);
+    return ok;
 }

@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (moved.size() != gi.size())
         std::abort();
-    // Only the header box (8 to 23) and the boxes of entries (8 to 23 of each 32 from 64) move.
+    // Only the header box (8 to 23) and the boxes of entries (8 to 23 of each 32 from 64) move,
+    // of three entries at most: no frame type has more.
     for (size_t i = 0; i < gi.size(); ++i) {
         const size_t at = i < 64 ? i : (i - 64) % 32;
-        if (moved[i] != gi[i] && (at < 8 || at >= 24))
+        if (moved[i] != gi[i] && (at < 8 || at >= 24 || i >= 64 + 3 * 32))
             std::abort();
     }
     if (dx == INT64_MIN || dy == INT64_MIN || !GI_MoveBoxes(moved, -dx, -dy) || moved != gi)
