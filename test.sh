@@ -3,7 +3,7 @@
 # then runs the fuzz targets for a bounded time (scripts/fuzz.sh). Fails when either fails.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh program tests
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON >/dev/null
 cmake --build build-test
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy

@@ -86,7 +86,6 @@ public:
 
     // The press flags (for tests).
     int16_t MouseDownFlag() const { return mouseDown_; }
-    bool ClickPending() const { return clickPending_; }
     bool RefreshRunning() const { return refresher_.Enabled(); }
     // The refresh timer's tick.
     void RefreshTick();

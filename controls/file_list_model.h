@@ -149,7 +149,6 @@ public:
 
     void SetVolumeSource(VolumeSource* volumes) { volumes_ = volumes; }
     void SetProgramDir(const std::string& dir) { programDir_ = dir; }
-    const std::string& ProgramDir() const { return programDir_; }
 
 private:
     std::vector<FileListItem> Listing();

@@ -192,15 +192,6 @@ int32_t ScrollBarCore::SetMax(int32_t value)
     return max_;
 }
 
-int32_t ScrollBarCore::SetMin(int32_t value)
-{
-    if (value > -1) {
-        min_ = value;
-        UpdateThumbSize();
-    }
-    return min_;
-}
-
 int32_t ScrollBarCore::SetLargeChange(int32_t value)
 {
     if (value > -1) {

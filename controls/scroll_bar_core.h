@@ -98,12 +98,8 @@ public:
     const ScrollBarPolicy& Policy() const { return policy_; }
 
     int32_t Value() const { return value_; }
-    int32_t Min() const { return min_; }
     int32_t Max() const { return max_; }
-    int32_t SmallChange() const { return small_; }
     int32_t LargeChange() const { return large_; }
-    float PressY() const { return pressY_; }
-    Repeat RepeatAction() const { return repeat_; }
     bool Repeating() const { return repeater_.Running(); }
     int32_t RepeatInterval() const { return repeater_.Interval(); }
     bool HoverPolling() const { return unmover_.Enabled(); }
@@ -112,7 +108,6 @@ public:
 
     int32_t SetValue(int32_t value);
     int32_t SetMax(int32_t value);
-    int32_t SetMin(int32_t value);
     int32_t SetLargeChange(int32_t value);
     void Refresh();
 
@@ -156,7 +151,9 @@ private:
     ScrollBarPartBox* thumb_;
     Picture arrows_, thumbPic_, shaftPic_, glyphs_, gripper_;
 
-    int32_t value_ = 0, min_ = 0, max_ = 1, small_ = 1, large_ = 1;
+    int32_t value_ = 0, max_ = 1, large_ = 1;
+    // The range always starts at 0 and an arrow always steps by 1.
+    const int32_t min_ = 0, small_ = 1;
     int32_t valueAtPress_ = 0;
     float pressY_ = 0;
     Repeat repeat_ = kRepeatNone;

@@ -148,12 +148,6 @@ int32_t NumberField_Parse(const std::string& text)
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-std::string NumberField_Normalise(const std::string& text, const NumberRule& rule)
-{
-    const std::string& t = text.empty() ? std::string(rule.emptyText) : text;
-    return std::to_string(std::max(rule.floor, NumberField_Parse(t)));
-}
-
 int32_t NumberField_Change(TextBox& box, const NumberRule& rule)
 {
     if (box.IsEmpty())

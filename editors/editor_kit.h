@@ -107,8 +107,6 @@ int32_t NumberField_Parse(const std::string& text);
 // The Change step: an empty field gets the rule's text; the value (at least the
 // floor) is written back as plain decimal. Returns the value.
 int32_t NumberField_Change(TextBox& box, const NumberRule& rule);
-// The text the Change step leaves for a text.
-std::string NumberField_Normalise(const std::string& text, const NumberRule& rule);
 // A spin step: index 0 adds 1 below 99999, index 1 takes 1 above lower; anything
 // else keeps the value.
 int32_t NumberField_Spin(int32_t value, int32_t index, int32_t lower);

@@ -137,8 +137,6 @@ public:
     }
     IntervalTimer* FindTimer(const std::string& name) const;
     IntervalTimer& Tmr(const std::string& name) const;
-    // Every part, pages by PageIndex first, then the browser's.
-    const std::vector<Page*>& Parts() const { return parts_; }
     Page* PageAt(int32_t pageIndex) const;
 
     // --- Start-up and shut-down -----------------------------------------------------
@@ -269,6 +267,7 @@ private:
     };
     std::map<QWidget*, std::vector<Anchored>> anchored_;
     std::map<QWidget*, QSize> designSizes_;
+    // Every part, pages by PageIndex first, then the browser's.
     std::vector<Page*> parts_;
     WorkDisplay* previousDisplay_ = nullptr;
     bool loaded_ = false;

@@ -3,10 +3,11 @@
 #   scripts/contact-sheet.sh [OUTPUT.png]   (default: build/contact-sheet.png)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" program
 build="$root/build"
 out=${1:-$build/contact-sheet.png}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The program's build, as ./run.sh configures it.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNWICK_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j8 --target tarnwick_artgen
 sheet_dir=$(mktemp -d)
 trap 'rm -rf "$sheet_dir"' EXIT

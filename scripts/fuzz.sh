@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+scripts/setup.sh program tests
 seconds=${FUZZ_SECONDS:-$([ "${CI:-}" = "true" ] && echo 30 || echo 3)}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_FUZZ=ON >/dev/null
 targets=${*:-$(cd tests/fuzz/targets && ls *.cpp 2>/dev/null | sed 's/\.cpp$//')}

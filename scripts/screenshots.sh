@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")/.."
 out="${1:-$PWD/screenshots}"
-scripts/setup.sh
+scripts/setup.sh program tests
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON >/dev/null
 cmake --build build-test -j8 --target test_mainwindow
 mkdir -p "$out"

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -28,13 +27,11 @@ public:
         if (n_)
             std::memcpy(p_.get(), first, n_);
     }
-    DibPixels(std::initializer_list<uint8_t> bytes) : DibPixels(bytes.begin(), bytes.end()) {}
 
     uint8_t* data() { return p_.get(); }
     const uint8_t* data() const { return p_.get(); }
     size_t size() const { return n_; }
     uint8_t& operator[](size_t i) { return p_[i]; }
-    const uint8_t& operator[](size_t i) const { return p_[i]; }
 
 private:
     struct Free {

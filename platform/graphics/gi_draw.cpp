@@ -479,14 +479,6 @@ void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, si
         GiCanvas_Row565(dst + static_cast<size_t>(height - 1 - y) * w * 4, src + static_cast<size_t>(y) * w * 2, w);
 }
 
-void VXGF_AlphaBlend_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
-                        int32_t height)
-{
-    if (!dst || !src || !Px_Holds(dstBytes, width, height, 4) || !Px_Holds(srcBytes, width, height, 4))
-        return;
-    GiCanvas_Row32(dst, src, static_cast<size_t>(width) * static_cast<size_t>(height), false);
-}
-
 void VXGF_AlphaSimpleBufPalAlpha_Copy_32(uint8_t* dst, size_t dstBytes, const uint8_t* indexes,
                                          size_t indexBytes, const uint8_t* palette, size_t paletteBytes,
                                          int32_t width, int32_t height)

@@ -112,9 +112,6 @@ int32_t VXGF_GetFinishY_32(const uint8_t* px, size_t bytes, int32_t width, int32
 // W x H 5:6:5 pixels, top row first, to opaque 32-bit pixels, bottom row first.
 void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
                            int32_t height);
-// W x H 32-bit pixels composited over the destination's, in the same row order.
-void VXGF_AlphaBlend_32(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,
-                        int32_t height);
 // Palette indexes (one byte a pixel, W x H, top row first) through a palette of
 // 4-byte entries (red, green, blue, alpha) composited over the W x H destination,
 // bottom row first. Only the indexes and palette entries that exist are read; an

@@ -44,12 +44,6 @@ std::string Label::Caption() const { return text().toStdString(); }
 
 void Label::SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
 
-void Label::SetForeColor(uint32_t colour)
-{
-    foreColor_ = colour;
-    ApplyPalette();
-}
-
 void Label::SetBackColor(uint32_t colour)
 {
     backColor_ = colour;
@@ -64,17 +58,10 @@ void Label::SetTransparent(bool transparent)
 
 void Label::SetFont(const FontSpec& font) { setFont(ToQFont(font)); }
 
-void Label::SetAlignment(Alignment alignment)
-{
-    const Qt::Alignment h = alignment == vbRightJustify ? Qt::AlignRight
-                            : alignment == vbCenter     ? Qt::AlignHCenter
-                                                        : Qt::AlignLeft;
-    setAlignment(h | Qt::AlignTop);
-}
-
 void Label::ApplyPalette()
 {
-    SetColours(this, QPalette::WindowText, foreColor_, QPalette::Window, backColor_);
+    // The text in the system's button text colour.
+    SetColours(this, QPalette::WindowText, 0x80000012, QPalette::Window, backColor_);
     setAutoFillBackground(!transparent_);
 }
 
@@ -263,13 +250,6 @@ void TextBox::SetSelLength(int length)
 
 void TextBox::SetFont(const FontSpec& font) { Editor()->setFont(ToQFont(font)); }
 
-void TextBox::SetForeColor(uint32_t colour)
-{
-    QPalette p = Editor()->palette();
-    p.setColor(QPalette::Text, ToQColor(colour));
-    Editor()->setPalette(p);
-}
-
 void TextBox::SetBackColor(uint32_t colour)
 {
     QPalette p = Editor()->palette();
@@ -339,25 +319,14 @@ void ShapeControl::SetOpaque(bool opaque)
     update();
 }
 
-void ShapeControl::SetBorderColor(uint32_t colour)
-{
-    borderColor_ = colour;
-    update();
-}
-
-void ShapeControl::SetBorderWidth(int width)
-{
-    borderWidth_ = std::max(width, 0);
-    update();
-}
-
 void ShapeControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (opaque_)
         p.fillRect(rect(), ToQColor(backColor_));
-    const int b = std::min({borderWidth_, width() / 2, height() / 2});
-    const QColor border = ToQColor(borderColor_);
+    // One pixel, none on a shape too small for it.
+    const int b = std::min({1, width() / 2, height() / 2});
+    const QColor border(Qt::black);
     p.fillRect(0, 0, width(), b, border);
     p.fillRect(0, height() - b, width(), b, border);
     p.fillRect(0, 0, b, height(), border);

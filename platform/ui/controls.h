@@ -21,18 +21,14 @@ void SetToolTipText(QWidget* widget, const std::string& text);
 class Label : public QLabel {
     Q_OBJECT
 public:
-    enum Alignment { vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2 };
-
     explicit Label(QWidget* parent = nullptr);
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);
-    void SetForeColor(uint32_t colour);
     // BackStyle: transparent (false) or opaque in the back colour.
     void SetBackColor(uint32_t colour);
     void SetTransparent(bool transparent);
     void SetFont(const FontSpec& font);
-    void SetAlignment(Alignment alignment);
 
 signals:
     void Click();
@@ -47,7 +43,6 @@ private:
     void WatchContainer();
     QWidget* container_ = nullptr;
     bool pressed_ = false;
-    uint32_t foreColor_ = 0x80000012;
     uint32_t backColor_ = 0x8000000F;
     bool transparent_ = false;
 };
@@ -70,7 +65,6 @@ public:
     int SelLength() const;
     void SetSelLength(int length);
     void SetFont(const FontSpec& font);
-    void SetForeColor(uint32_t colour);
     void SetBackColor(uint32_t colour);
     // Read-only: the text can be selected and copied, not changed by the user.
     bool Locked() const;
@@ -103,7 +97,7 @@ private:
     QString last_;
 };
 
-// A rectangle shape: a border and, when opaque, a fill in the back colour. Windowless:
+// A rectangle shape: a black border and, when opaque, a fill in the back colour. Windowless:
 // the mouse goes through to what is below.
 class ShapeControl : public QWidget {
     Q_OBJECT
@@ -112,16 +106,12 @@ public:
     uint32_t BackColor() const { return backColor_; }
     void SetBackColor(uint32_t colour);
     void SetOpaque(bool opaque);
-    void SetBorderColor(uint32_t colour);
-    void SetBorderWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     uint32_t backColor_ = 0xFFFFFF;
-    uint32_t borderColor_ = 0;
-    int borderWidth_ = 1;
     bool opaque_ = false;
 };
 

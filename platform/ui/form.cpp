@@ -74,8 +74,6 @@ void Form::SetWindowRegion(const QRegion& region)
 
 bool Form::IsActive() const { return activeOverride_ ? *activeOverride_ : isActiveWindow(); }
 
-void Form::ShowNoActivate() { Window_ShowNoActivate(this); }
-
 void Form::changeEvent(QEvent* event)
 {
     // Minimising and restoring bring no resize from Qt; the window still has to redraw its frame.

@@ -36,8 +36,6 @@ public:
     // Whether this is the active window (the foreground check); tests put in their own answer.
     bool IsActive() const;
     void SetActiveOverride(std::optional<bool> active) { activeOverride_ = active; }
-    // Shows the window without taking the focus from the active one.
-    void ShowNoActivate();
 
 signals:
     // A close came while an operation was yielding; the window closes once it has returned.

@@ -83,12 +83,9 @@ public:
     void Refresh();
 
     // --- Size and place in twips ---------------------------------------------------
-    int LeftTwips() const { return x() * kTwipsPerPixel; }
-    int TopTwips() const { return y() * kTwipsPerPixel; }
     int WidthTwips() const { return width() * kTwipsPerPixel; }
     int HeightTwips() const { return height() * kTwipsPerPixel; }
     void SetWidthTwips(int twips) { SetBounds(x(), y(), twips / kTwipsPerPixel, height()); }
-    void SetHeightTwips(int twips) { SetBounds(x(), y(), width(), twips / kTwipsPerPixel); }
     void MoveTwips(int left, int top) { move(left / kTwipsPerPixel, top / kTwipsPerPixel); }
     // Place and size in pixels. A size change raises Resize at once, shown or not
     // (Qt would hold it back until a hidden widget is shown).

@@ -77,14 +77,9 @@ TEST_F(ScrollBarCoreTest, FileListValueRules)
     EXPECT_EQ(bar.Thumb().y() + bar.Thumb().height(), bar.ArrowDown().y());
     EXPECT_EQ(bar.SetMax(-1), 50);
     EXPECT_EQ(bar.SetLargeChange(-3), 10);
-    // Lowering the range pulls the value down; an empty range puts the thumb at the top.
+    // Lowering the range pulls the value down.
     bar.SetMax(0);
     EXPECT_EQ(bar.Value(), 0);
-    bar.SetMin(1);
-    bar.SetMax(1);
-    EXPECT_EQ(bar.SetValue(5), 1);
-    EXPECT_EQ(bar.Thumb().y(), 17);
-    bar.SetMin(0);
     // A thumb with no room to move drags to Min without dividing by zero.
     bar.SetMax(1);
     bar.SetLargeChange(100000);

@@ -77,9 +77,9 @@ TEST_F(Slider, ThumbPositionFollowsTheValue)
 TEST_F(Slider, SizeLimitsAndOrientationSwap)
 {
     XP_Slider& s = Make(200, 30);
-    s.SetHeightTwips(900);
+    s.SetBounds(s.x(), s.y(), s.width(), 60);
     EXPECT_EQ(s.height(), 45);
-    s.SetHeightTwips(150);
+    s.SetBounds(s.x(), s.y(), s.width(), 10);
     EXPECT_EQ(s.height(), 20);
     s.SetWidthTwips(300);
     EXPECT_EQ(s.width(), 45);

@@ -30,16 +30,24 @@ TEST(NumberFieldTest, ParseKeepsDigitsAndALeadingMinusAndSaturates)
         EXPECT_EQ(NumberField_Parse(c.text), c.value) << c.text;
 }
 
-TEST(NumberFieldTest, NormaliseFillsEmptyAndKeepsTheFloor)
+TEST(NumberFieldTest, ChangeFillsEmptyAndKeepsTheFloor)
 {
+    TestApp();
     const NumberRule start{"0"}, size{"1", 1};
-    EXPECT_EQ(NumberField_Normalise("", start), "0");
-    EXPECT_EQ(NumberField_Normalise("", size), "1");
-    EXPECT_EQ(NumberField_Normalise("0", size), "1");
-    EXPECT_EQ(NumberField_Normalise("-7", size), "1");
-    EXPECT_EQ(NumberField_Normalise("-7", start), "-7");
-    EXPECT_EQ(NumberField_Normalise("007", start), "7");
-    EXPECT_EQ(NumberField_Normalise("150000", start), "150000");
+    const struct {
+        const char* text;
+        const NumberRule& rule;
+        const char* left;
+    } kCases[] = {
+        {"", start, "0"},       {"", size, "1"},     {"0", size, "1"},           {"-7", size, "1"},
+        {"-7", start, "-7"},    {"007", start, "7"}, {"150000", start, "150000"},
+    };
+    for (const auto& c : kCases) {
+        TextBox box;
+        box.SetText(c.text);
+        NumberField_Change(box, c.rule);
+        EXPECT_EQ(box.Text(), c.left) << c.text;
+    }
 }
 
 TEST(NumberFieldTest, SpinStopsAtTheBounds)

@@ -544,23 +544,28 @@ TEST_F(BrowserTest, ViewTabsDoubleClickedChooseThePage)
 
 namespace {
 
-// The archive view inside a folder with an entry previewed, and the file view, as PNGs
-// for review (into $TARNWICK_PNG_DIR).
+// The archive view inside a folder with an entry previewed, and the file view, each
+// shown with its current row framed (also PNGs for review, into $TARNWICK_PNG_DIR).
 TEST_F(BrowserTest, ArchiveAndFileViewsRendered)
 {
     EnterArchive();
     Select(*f().lstPKG, "X.GI");
     QApplication::processEvents();
-    Snapshot(f(), "browser_archive_root");
+    QImage shot = Snapshot(f(), "browser_archive_root");
+    EXPECT_TRUE(ShowsWhole(shot, *f().lstPKG));
+    EXPECT_TRUE(CurrentRowFramed(shot, *f().lstPKG));
     Select(*f().lstPKG, "a");
     Enter(*f().lstPKG);
     Select(*f().lstPKG, "note.txt");
     QApplication::processEvents();
     EXPECT_EQ(C<Label>("lblFiles").Caption(), " Объектов: 2  |  Размер: 5 байт");
-    Snapshot(f(), "browser_archive_folder");
+    shot = Snapshot(f(), "browser_archive_folder");
+    EXPECT_TRUE(CurrentRowFramed(shot, *f().lstPKG));
     Key(*f().lstPKG, Qt::Key_1, "1");
     QApplication::processEvents();
-    Snapshot(f(), "browser_files");
+    shot = Snapshot(f(), "browser_files");
+    EXPECT_TRUE(ShowsWhole(shot, *f().lstFiles));
+    EXPECT_TRUE(CurrentRowFramed(shot, *f().lstFiles));
 }
 
 } // namespace

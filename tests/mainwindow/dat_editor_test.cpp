@@ -527,16 +527,23 @@ TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)
     EXPECT_EQ(messages.shown.size(), asked) << "saved: no question";
 }
 
-// The page with a file open and a value selected, for review (into $TARNWICK_PNG_DIR).
+// The page with a file open and a value selected: an editable value on the window
+// colour, a read-only one on the button face (also PNGs for review, into $TARNWICK_PNG_DIR).
 TEST_F(DatEditorTest, PageRendered)
 {
     StartWith();
     Select("multi");
     QApplication::processEvents();
-    Snapshot(f(), "dat_editor_value");
+    const QPoint inside(text().width() / 2, text().height() / 2);
+    const QRect firstLine(4, 4, 40, 12);
+    QImage shot = Snapshot(f(), "dat_editor_value");
+    EXPECT_EQ(Rgb(shot, At(text(), inside)), Rgb(0x80000005));
+    EXPECT_GT(Ink(shot, text(), firstLine), 0);
     Select("lone");
     QApplication::processEvents();
-    Snapshot(f(), "dat_editor_locked");
+    shot = Snapshot(f(), "dat_editor_locked");
+    EXPECT_EQ(Rgb(shot, At(text(), inside)), Rgb(0x8000000F));
+    EXPECT_GT(Ink(shot, text(), firstLine), 0);
 }
 
 } // namespace

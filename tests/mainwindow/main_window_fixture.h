@@ -12,7 +12,9 @@
 
 #include <QApplication>
 
+#include "controls/file_list.h"
 #include "mainwindow/frm_main.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/input.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
@@ -21,6 +23,7 @@
 #include "services/ui/tray_icon.h"
 #include "support/dialog_recorder.h"
 #include "support/message_recorder.h"
+#include "support/render_png.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/ui_test_env.h"
@@ -130,6 +133,37 @@ protected:
 
     // Moves the manual clock, running the timers that fall due.
     static void Advance(uint32_t ms) { Clock_Advance(ms); }
+
+    // --- What a picture of the window shows (Snapshot(f(), ...)) ---------------------
+    QPoint At(const QWidget& control, QPoint local = {}) const { return control.mapTo(window.get(), local); }
+    static uint32_t Rgb(const QImage& shot, QPoint at) { return shot.pixel(at) & 0xFFFFFF; }
+    // The colour a pixel shows for a 0x00BBGGRR or system colour.
+    static uint32_t Rgb(uint32_t colour) { return ToQRgb(TranslateColor(colour)) & 0xFFFFFF; }
+    QImage Area(const QImage& shot, const QWidget& control) const
+    {
+        return shot.copy(QRect(At(control), control.size())).convertToFormat(QImage::Format_RGB32);
+    }
+    // The control shows as it draws itself: nothing over it, nothing of it cut.
+    bool ShowsWhole(const QImage& shot, QWidget& control) const
+    {
+        return Area(shot, control) == Rendered(control).convertToFormat(QImage::Format_RGB32);
+    }
+    // The dark pixels (text, lines) of a rectangle of a control.
+    int Ink(const QImage& shot, const QWidget& control, QRect area) const
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += qGray(shot.pixel(At(control, QPoint(x, y)))) < 96;
+        return n;
+    }
+    // The list's current row has its frame in the list's selection colour.
+    bool CurrentRowFramed(const QImage& shot, const FileListBox& list) const
+    {
+        const int y = kFileListRowHeight * (list.ListIndex() - list.TopIndex()) + 1;
+        return Rgb(shot, At(list, QPoint(1, y))) == Rgb(list.SelectionColor()) &&
+               Rgb(shot, At(list, QPoint(list.width() / 2, y + kFileListRowHeight - 1))) == Rgb(list.SelectionColor());
+    }
 
     TempDir root;
     RecordingTray tray;

@@ -269,8 +269,12 @@ TEST_F(PackerPageTest, PageSnapshotAfterAPack)
     f().pack.cmdPack_Click();
     QApplication::processEvents();
     // The last 23 lines are in view.
-    EXPECT_EQ(f().pack.lstPack_Work->TopIndex(), f().pack.lstPack_Work->ListCount() - kWorkLogRows);
-    Snapshot(f(), "packer_page");
+    const XP_ListBox& log = *f().pack.lstPack_Work;
+    EXPECT_EQ(log.TopIndex(), log.ListCount() - kWorkLogRows);
+    const QImage shot = Snapshot(f(), "packer_page");
+    // Lines fill the log to its last row.
+    EXPECT_GT(Ink(shot, log, QRect(2, 2, log.width() / 2, 16)), 0);
+    EXPECT_GT(Ink(shot, log, QRect(2, log.height() - 18, log.width() / 2, 16)), 0);
 }
 
 } // namespace

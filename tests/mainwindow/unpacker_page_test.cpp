@@ -388,7 +388,14 @@ TEST_F(UnpackerPageTest, Snapshot)
     SetBoxes(root / "game/data.pkg", root / "game/data");
     ClickUnPack();
     page().lblUnPack_Work->SetCaption(root / "game/data/readme");
-    Snapshot(*f().picPage[kPageUnPacker], "unpacker_page");
+    QApplication::processEvents();
+    const QImage shot = Snapshot(f(), "unpacker_page");
+    // The run's eight lines fill the top of the log, the rest is empty; the label shows the path.
+    const XP_ListBox& log = *page().lstUnPack_Work;
+    ASSERT_EQ(log.ListCount(), 8);
+    EXPECT_GT(Ink(shot, log, QRect(2, 2, log.width() / 2, 16)), 0);
+    EXPECT_EQ(Ink(shot, log, QRect(2, log.height() / 2, log.width() - 4, log.height() / 2 - 2)), 0);
+    EXPECT_GT(Ink(shot, *page().lblUnPack_Work, page().lblUnPack_Work->rect()), 0);
 }
 
 } // namespace

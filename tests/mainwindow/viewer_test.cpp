@@ -20,6 +20,7 @@
 #include "platform/ui/input.h"
 #include "services/files.h"
 #include "services/work.h"
+#include "support/gi_precision.h"
 #include "support/picture_of.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
@@ -524,7 +525,14 @@ TEST_F(ViewerTest, ScreenshotsOfAGiAndAGaiOverItsBackground)
     v().View_OpenFile(Gi("disc.gi", PictureOf(n, n, px)));
     ASSERT_EQ(v().m_File.Count, 1);
     EXPECT_EQ(Caption("lblInfo").rfind("Тип: GI", 0), 0u);
-    Snapshot(f(), "viewer_gi");
+    // The frame centred in the preview: pixel (x, y) of a w x h frame shows close to its colour.
+    const auto shows = [&](const QImage& shot, int w, int h, int x, int y, uint32_t argb) {
+        const QPoint at = At(picture(), QPoint((picture().width() - w) / 2 + x, (picture().height() - h) / 2 + y));
+        return GI_PixelClose(0xFF000000u | shot.pixel(at), argb, 0, 0);
+    };
+    QImage shot = Snapshot(f(), "viewer_gi");
+    EXPECT_TRUE(shows(shot, n, n, n / 2, n / 2, kBlue));
+    EXPECT_TRUE(shows(shot, n, n, n / 2 + 47, n / 2, kRed));
 
     // A GAI with the same-named GI beside it as its background.
     std::vector<uint32_t> bg(static_cast<size_t>(160) * 90);
@@ -537,7 +545,11 @@ TEST_F(ViewerTest, ScreenshotsOfAGiAndAGaiOverItsBackground)
     v().sldFrame->SetValue(5);
     Advance(5);
     EXPECT_EQ(Caption("lblFrames"), "|  Кадр: 6 / 24");
-    Snapshot(f(), "viewer_gai");
+    shot = Snapshot(f(), "viewer_gai");
+    // Frame 6's red row over the background, which shows everywhere else.
+    EXPECT_TRUE(shows(shot, 160, 90, 5, 5 * 90 / 24, kRed));
+    EXPECT_TRUE(shows(shot, 160, 90, 5, 5 * 90 / 24 + 1, 0xFF80C080));
+    EXPECT_TRUE(shows(shot, 160, 90, 15, 5 * 90 / 24 + 1, 0xFF408040));
 }
 
 }  // namespace

@@ -75,9 +75,8 @@ TEST_F(Controls, LabelsShapesLinesAndToolTips)
     shape.setGeometry(10, 10, 20, 10);
     shape.SetOpaque(true);
     shape.SetBackColor(0x0000FF);
-    shape.SetBorderColor(0x00FF00);
     const QImage img = shape.grab().toImage();
-    EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(img.pixel(10, 5) & 0xFFFFFF, 0xFF0000u);
     EXPECT_TRUE(shape.testAttribute(Qt::WA_TransparentForMouseEvents));
 

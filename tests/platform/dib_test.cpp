@@ -75,7 +75,8 @@ TEST(Dib, TransTypeClassification)
     }
     EXPECT_EQ(VXGF_DetectTransType(nullptr, 0), 0);
     // A 24-bit source is opaque whatever its bytes.
-    HDIB d24 = Dib_New(1, 1, 24, DibPixels{1, 2, 3, 0});
+    const uint8_t bgra[] = {1, 2, 3, 0};
+    HDIB d24 = Dib_New(1, 1, 24, DibPixels(bgra, bgra + 4));
     EXPECT_EQ(VXGF_DIB_GetTransType(d24), 0);
     EXPECT_EQ(VXGF_DIB_GetBPP(d24), 24);
     VXGF_DIB_Free(d24);

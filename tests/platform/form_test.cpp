@@ -92,7 +92,7 @@ TEST_F(FormTest, ShowingWithoutActivatingHintsTheWindowSystemWhileShowing)
     other.resize(50, 50);
     bool hinted = false;
     QObject::connect(&other, &Form::Resize, [&] { hinted = other.testAttribute(Qt::WA_ShowWithoutActivating); });
-    other.ShowNoActivate();
+    Window_ShowNoActivate(&other);
     EXPECT_TRUE(other.isVisible());
     EXPECT_TRUE(hinted); // the window system is told while the window is shown
     EXPECT_FALSE(other.testAttribute(Qt::WA_ShowWithoutActivating));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/gi_canvas.h"
 #include "platform/graphics/vxgf.h"
 #include "support/gi_stream.h"
 
@@ -180,7 +181,7 @@ TEST(GiDraw, LayersCompositeOverTheCanvas)
                     VXGR_AlphaBuf_Draw_RGBA(twoLayers.data(), 4, 0, 0, 1, 1, a.data(), a.size());
                     VXGR_TransAlphaBuf_DrawRGBA_16(twoLayers.data(), 4, 0, 0, 1, 1, c.data(), c.size());
                     VXGR_AlphaIndexed_AlphaDrawRGBA_16(indexed.data(), 4, 0, 0, 1, 1, ix.data(), ix.size());
-                    VXGF_AlphaBlend_32(blend.data(), 4, straight, 4, 1, 1);
+                    GiCanvas_Row32(blend.data(), straight, 1, false);
                     EXPECT_EQ(twoLayers, indexed);
                     // Within the precision of the 6-bit alpha and of the 5-bit premultiplied colour (255 / 31).
                     EXPECT_NEAR(twoLayers[3], outA, 3.5) << da << " " << sa;
@@ -263,8 +264,7 @@ TEST(GiDraw, BlendsAreExactForEveryAlpha)
             dst.insert(dst.end(), d, d + 4);
         }
     std::vector<uint8_t> out = dst;
-    const auto n = static_cast<int32_t>(out.size() / 4);
-    VXGF_AlphaBlend_32(out.data(), out.size(), src.data(), src.size(), n, 1);
+    GiCanvas_Row32(out.data(), src.data(), out.size() / 4, false);
     for (size_t i = 0; i < out.size(); i += 4) {
         const uint32_t a = src[i + 3], da = dst[i + 3];
         const uint32_t w = a * 255, rest = da * (255 - a), total = w + rest;

@@ -132,7 +132,7 @@ TEST_F(Surface, PaintsAScaledPartOfAPictureByNearestNeighbour)
 TEST_F(Surface, SizesInTwips)
 {
     pic.SetWidthTwips(195);
-    pic.SetHeightTwips(3000);
+    pic.SetBounds(pic.x(), pic.y(), pic.width(), 200);
     EXPECT_EQ(pic.width(), 13);
     EXPECT_EQ(pic.height(), 200);
     EXPECT_EQ(pic.WidthTwips(), 195);
@@ -147,7 +147,7 @@ TEST_F(Surface, SizeChangesRaiseResizeAtOnceShownOrNot)
     ASSERT_FALSE(pic.isVisible());
     pic.SetWidthTwips(300);
     EXPECT_EQ(sizes, (std::vector<QSize>{QSize(20, 40)}));
-    pic.SetHeightTwips(600);
+    pic.SetBounds(pic.x(), pic.y(), pic.width(), 40);
     pic.SetBounds(1, 2, 20, 40); // moved only
     EXPECT_EQ(sizes, (std::vector<QSize>{QSize(20, 40)}));
     EXPECT_EQ(pic.geometry(), QRect(1, 2, 20, 40));

@@ -1,5 +1,5 @@
-// Renders a widget or a device context offscreen into a PNG file, so that what is
-// drawn can be looked at. Snapshot writes into $TARNWICK_PNG_DIR when it is set.
+// Renders a widget or a device context offscreen, so that tests can check what is drawn
+// and it can be looked at: Snapshot also writes a PNG into $TARNWICK_PNG_DIR when it is set.
 #pragma once
 
 #include <cstdlib>
@@ -10,16 +10,20 @@
 
 #include "platform/ui/dc.h"
 
+inline QImage Rendered(QWidget& widget) { return widget.grab().toImage(); }
+inline QImage Rendered(HDC dc) { return dc->Pixels(); }
+
 inline bool SavePng(QWidget& widget, const std::string& path)
 {
     return widget.grab().save(QString::fromStdString(path), "PNG");
 }
 
-inline bool SavePng(HDC dc, const std::string& path) { return dc->Pixels().save(QString::fromStdString(path), "PNG"); }
-
+// The picture, saved as name.png into $TARNWICK_PNG_DIR when that is set.
 template <class T>
-void Snapshot(T&& what, const std::string& name)
+QImage Snapshot(T&& what, const std::string& name)
 {
+    QImage image = Rendered(what);
     if (const char* dir = std::getenv("TARNWICK_PNG_DIR"))
-        SavePng(what, std::string(dir) + "/" + name + ".png");
+        image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"), "PNG");
+    return image;
 }
