@@ -138,7 +138,7 @@ protected:
     {
         for (const DAT_Node& n : DAT_Open(datPath()).Nodes)
             if (n.Path() == path)
-                return n.Value;
+                return std::u16string(n.Value.View());
         return u"<missing>";
     }
 };
