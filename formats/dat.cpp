@@ -29,6 +29,9 @@ struct Reader {
     const ByteBuf& bytes;
     size_t pos = 0;
     int64_t pathBytes = 0;  // what the folder paths may still take
+    // Every text of the stream, one after another in one allocation: the stream holds them all.
+    std::shared_ptr<char16_t[]> texts = nullptr;
+    size_t textsUsed = 0;
 
     size_t Left() const { return bytes.size() - pos; }
     bool Byte(uint8_t& v)
@@ -70,14 +73,18 @@ size_t FindZeroUnit(const uint8_t* p, size_t bytes)
     return kNoZero;
 }
 
-// Code units up to a zero unit; false when the data end first.
-bool DAT_ReadString(Reader& r, std::u16string& text)
+// Code units up to a zero unit, into the reader's texts; false when the data end first.
+bool DAT_ReadString(Reader& r, DAT_Text& text)
 {
     const size_t n = FindZeroUnit(r.bytes.data() + r.pos, r.Left());
     if (n == kNoZero)
         return false;
-    text.resize(n / 2);
-    std::memcpy(text.data(), r.bytes.data() + r.pos, n);
+    if (n > 0) {
+        char16_t* units = r.texts.get() + r.textsUsed;
+        std::memcpy(units, r.bytes.data() + r.pos, n);
+        text = DAT_Text(std::shared_ptr<const char16_t>(r.texts, units), n / 2);
+        r.textsUsed += n / 2;
+    }
     r.pos += n + 2;
     return true;
 }
@@ -129,14 +136,14 @@ bool DAT_ReadNode(Reader& r, DAT_Tree& tree, size_t n, const std::shared_ptr<con
 }
 
 // Whether folder & name equals path, without case; a null folder is the empty text.
-bool PathIs(const std::u16string* folder, const std::u16string& name, std::u16string_view path)
+bool PathIs(const std::u16string* folder, std::u16string_view name, std::u16string_view path)
 {
     const std::u16string_view f = folder ? std::u16string_view(*folder) : std::u16string_view();
     return path.size() == f.size() + name.size() && EqualNoCase(path.substr(0, f.size()), f) &&
            EqualNoCase(path.substr(f.size()), name);
 }
 
-void DAT_WriteString(ByteBuf& bytes, int32_t& pos, const std::u16string& text)
+void DAT_WriteString(ByteBuf& bytes, int32_t& pos, std::u16string_view text)
 {
     Buf_AddBytes(bytes, pos, reinterpret_cast<const uint8_t*>(text.data()), 2 * text.size());
     Buf_AddBytes(bytes, pos, reinterpret_cast<const uint8_t*>(u""), 2);
@@ -222,6 +229,9 @@ DAT_Tree DAT_Decode(const ByteBuf& bytes)
         DatWork_Set(ArraySize(stream), "");
         Reader reader{stream};
         reader.pathBytes = kDatPathRatio * static_cast<int64_t>(stream.size()) + kDatPathSlack;
+        // Room for the texts, touched only as far as they fill it: they cannot pass the stream.
+        reader.texts.reset(new char16_t[stream.size() / 2 + 1]);
+        AdviseHugePages(reader.texts.get(), stream.size());
         // Room for a node per 48 bytes, as many as real files have, in one allocation that is
         // only touched as far as it fills: growing by doubling would copy and fault it twice.
         constexpr size_t kMaxReserved = size_t{1} << 22;
@@ -273,14 +283,22 @@ bool DAT_Save(const std::string& path, const DAT_Tree& tree)
     return !bytes.empty() && File_SaveBuf(path, bytes);
 }
 
+DAT_Text::DAT_Text(const std::u16string& text) : size_(text.size())
+{
+    if (text.empty())
+        return;
+    auto own = std::make_shared<const std::u16string>(text);
+    data_ = std::shared_ptr<const char16_t>(own, own->data());
+}
+
 std::u16string DAT_Node::Path() const
 {
     if (!FolderPath)
-        return Name;
+        return std::u16string(Name.View());
     std::u16string path;
     path.reserve(FolderPath->size() + Name.size());
     path += *FolderPath;
-    path += Name;
+    path += Name.View();
     return path;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "services/buffers.h"
@@ -14,14 +16,41 @@ enum DAT_NodeType : uint8_t { DAT_Value = 1, DAT_Folder = 2 };
 // 0: children of Type, Name and Value; 1: children with Id, Id2, Type, Name and a Value or a nested block.
 enum DAT_BlockKind : uint8_t { DAT_Plain = 0, DAT_Ided = 1 };
 
+// A node's text, UTF-16 code units as the file holds them. The texts of a decoded file share one
+// allocation; a text assigned holds its own copy. Copies share the units, which never change.
+class DAT_Text {
+public:
+    DAT_Text() = default;
+    DAT_Text(const std::u16string& text);
+    // size units at data, kept alive by data's owner.
+    DAT_Text(std::shared_ptr<const char16_t> data, size_t size) : data_(std::move(data)), size_(size) {}
+
+    std::u16string_view View() const { return {data_.get(), size_}; }
+    operator std::u16string_view() const { return View(); }
+    const char16_t* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    friend bool operator==(const DAT_Text& a, const DAT_Text& b) { return a.View() == b.View(); }
+    template <class T>
+        requires(std::is_convertible_v<const T&, std::u16string_view> && !std::is_same_v<T, DAT_Text>)
+    friend bool operator==(const DAT_Text& a, const T& b)
+    {
+        return a.View() == std::u16string_view(b);
+    }
+
+private:
+    std::shared_ptr<const char16_t> data_;
+    size_t size_ = 0;
+};
+
 struct DAT_Node {
     uint8_t ChildKind = 0;   // DAT_BlockKind of the node's own child block
     int32_t ChildCount = 0;  // children in that block
     int32_t Id2 = 0;
     int32_t Id = 0;
     uint8_t Type = 0;  // DAT_NodeType
-    std::u16string Name;
-    std::u16string Value;
+    DAT_Text Name;
+    DAT_Text Value;
     // The parent folder's path and "\", one text shared by all its children; null for the root
     // and its children. A path per node would cost an allocation each, and a packed file of one
     // long folder name and many children would need gigabytes of paths.

@@ -201,7 +201,8 @@ int32_t GI_Write(ByteBuf& out, const std::vector<ImageBuf>& layers, int32_t star
                  int32_t width, int32_t height, int32_t frameType, int32_t bytesPerPixel)
 {
     const int32_t count = GI_LayerCount(frameType);
-    out.assign((static_cast<size_t>(width) * static_cast<size_t>(height) + 12) * count * 4 + 64, 0);
+    // The header and the layer table; the encoders append the layers' data as they make it.
+    out.assign(frameType == 1 || frameType == 2 ? 64 + 32 * static_cast<size_t>(count) : 128, 0);
     const bool wide = bytesPerPixel == 4;
     const int32_t header[] = {kTag,
                               1,
@@ -263,6 +264,7 @@ int32_t GI_EncodeIndexed(ByteBuf& out, const ImageBuf& layer)
 int32_t GI_EncodeType12(ByteBuf& out, const std::vector<ImageBuf>& layers, int32_t layerCount)
 {
     const size_t first = 64 + 32 * static_cast<size_t>(layerCount);
+    out.resize(first);  // the header and the table, then each layer's stream as it is made
     size_t total = 0;
     ByteBuf stream;
     for (int32_t i = 0; i < layerCount; ++i) {
@@ -274,10 +276,8 @@ int32_t GI_EncodeType12(ByteBuf& out, const std::vector<ImageBuf>& layers, int32
         const size_t offset = first + total;
         total += static_cast<size_t>(len);
         WriteEntry(out, i + 1, static_cast<int32_t>(offset), len, layer);
-        Grow(out, offset + stream.size());
-        std::copy(stream.begin(), stream.end(), out.begin() + static_cast<ptrdiff_t>(offset));
+        out.insert(out.end(), stream.begin(), stream.end());
     }
-    out.resize(first + total);
     return static_cast<int32_t>(out.size());
 }
 
@@ -327,10 +327,16 @@ int32_t GI_EncodeRows(ByteBuf& stream, const ByteBuf& pixels, int32_t width, int
         stream.clear();
         return 0;
     }
-    stream.resize(room);
+    // Room for the longest stream, taken only as far as the rows fill it: each row is given
+    // its longest form and then cut to what it wrote.
+    stream.clear();
+    stream.reserve(room);
+    const size_t longest = static_cast<size_t>(width) * (pixelBytes == 2 ? 3 : 2) + 1;
     int32_t pos = 16;
-    for (int32_t y = height - 1; y >= 0; --y)
+    for (int32_t y = height - 1; y >= 0; --y) {
+        stream.resize(static_cast<size_t>(pos) + longest);
         pos += GI_EncodeRow(stream, pos, pixels, width * y * 4, width, pixelBytes, indexFlag);
+    }
     Buf_WriteLong(stream, 0, pos - 16);
     Buf_WriteLong(stream, 4, width);
     Buf_WriteLong(stream, 8, height);

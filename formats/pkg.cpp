@@ -235,8 +235,7 @@ private:
 
 // Unpacks the chunks of the record at offset into data, which may come holding a caller's old
 // bytes: chunks unpack straight over those, never cleared first, and past them the buffer grows
-// by what each chunk really gives. False when a chunk fails or the content comes out other than
-// size bytes.
+// a chunk at a time. False when a chunk fails or the content comes out other than size bytes.
 bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
 {
     const int64_t fileSize = FileSize(fd);
@@ -261,7 +260,6 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
         data.resize(limit);
     reserve(std::max<size_t>(size_t{1} << 20, 16 * static_cast<size_t>(runBytes)));
     RunReader run(fd, end);
-    uint8_t piece[kZLChunk];
     size_t fill = 0;  // never past data.size()
     while (fill < static_cast<size_t>(size) && end - pos >= 4) {
         const uint8_t* p = run.At(pos, 4);
@@ -272,19 +270,15 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
         pos += 4;
         if (n < 8 || n > end - pos || !(p = run.At(pos, static_cast<size_t>(n))))
             return false;
+        // Each chunk unpacks straight into the buffer: past the caller's bytes it grows by one
+        // chunk's room at a time, cleared while that room is in the cache, then cut to what came.
         const size_t room = std::min<size_t>(kZLChunk, limit - fill);
-        int32_t made;
-        if (fill + room <= data.size()) {
-            made = VXGF_ZLib_UnCompress2(data.data() + fill, room, p, static_cast<size_t>(n));
-        } else {
-            made = VXGF_ZLib_UnCompress2(piece, room, p, static_cast<size_t>(n));
-            if (made > 0) {
-                data.resize(fill);
-                if (fill + static_cast<size_t>(made) > data.capacity())
-                    reserve(2 * data.capacity());
-                data.insert(data.end(), piece, piece + made);
-            }
+        if (fill + room > data.size()) {
+            if (fill + room > data.capacity())
+                reserve(2 * data.capacity());
+            data.resize(fill + room);
         }
+        const int32_t made = VXGF_ZLib_UnCompress2(data.data() + fill, room, p, static_cast<size_t>(n));
         if (made <= 0)
             return false;
         fill += static_cast<size_t>(made);

@@ -17,7 +17,7 @@
 #include "services/options.h"
 #include "services/ui/res_icons.h"
 
-std::string DAT_ValueToText(const std::u16string& value)
+std::string DAT_ValueToText(std::u16string_view value)
 {
     std::string text;
     text.reserve(value.size());

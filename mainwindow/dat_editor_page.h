@@ -17,7 +17,7 @@ class XP_CheckBox;
 
 // A value as the text box holds it (UTF-8), and back. Lone surrogates have no UTF-8
 // form: they come back as U+FFFD.
-std::string DAT_ValueToText(const std::u16string& value);
+std::string DAT_ValueToText(std::u16string_view value);
 std::u16string DAT_TextToValue(const std::string& text);
 // The parent of a node path ("" at the root level).
 std::u16string DAT_ParentPath(const std::u16string& path);

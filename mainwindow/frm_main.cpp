@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <QCloseEvent>
@@ -23,13 +24,16 @@
 #include "controls/xp_list_box.h"
 #include "controls/xp_progress_bar.h"
 #include "controls/xp_slider.h"
+#include "platform/fileio/save.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
+#include "platform/ui/termination.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/yield.h"
 #include "resources/frm_res.h"
 #include "resources/resources.h"
 #include "services/language.h"
+#include "services/messages.h"
 #include "services/options.h"
 #include "services/sound.h"
 #include "services/ui/log_window.h"
@@ -497,6 +501,7 @@ void frmMain::Form_Load()
         Sound_Start(reinterpret_cast<intptr_t>(this));
         soundStarted_ = true;
     }
+    Termination_Watch([this](int signo) { TerminationSignal(signo); });
     m_bActive = true;
     // The check runs from an activation change until the look has settled.
     tmrFocusChecker->SetEnabled(true);
@@ -527,7 +532,11 @@ void frmMain::Form_Load()
     loaded_ = true;
     MouseWheel_Hook(this, [this](int32_t step) { SubClassProc(step); });
     tmrMemory_Timer();
+    // A settings file that cannot be written would lose every change at exit: said once, now.
+    if (settings.OptionsWritable() && !FileIO_MaySave(optionsPath_))
+        TellSettingsNotSaved(false);
     OpenCommandLine();
+    FocusCurrentList();
 }
 
 void frmMain::OpenCommandLine()
@@ -572,12 +581,16 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!m_bClosing) {
-        for (Page* part : parts_)
-            if (!part->QueryUnload()) {
-                event->ignore();
-                return;
-            }
+    // Asked again when a close put off for a running operation comes: what was typed
+    // meanwhile is not lost without a question.
+    asking_ = true;
+    const bool stay = std::any_of(parts_.begin(), parts_.end(), [](Page* part) { return !part->QueryUnload(); });
+    asking_ = false;
+    if (stay) {
+        m_bClosing = false;
+        signalClose_ = false;
+        event->ignore();
+        return;
     }
     if (Yield_Active()) {
         // An operation is still on the stack: stop it, and close once it has returned.
@@ -588,8 +601,40 @@ void frmMain::closeEvent(QCloseEvent* event)
         Form::closeEvent(event);
         return;
     }
+    closeAsked_ = true;
     Form_Unload();
     event->accept();
+}
+
+void frmMain::TerminationSignal(int signo)
+{
+    if (signalClose_) {
+        // The first one's close still asks or waits: no one may be there to answer.
+        SaveSettings();
+        std::_Exit(128 + signo);
+    }
+    signalClose_ = true;
+    // A close that asks already: its answer decides.
+    if (asking_)
+        return;
+    Termination_CancelModals();
+    close();
+}
+
+void frmMain::SaveSettings()
+{
+    // A settings file that was there but could not be read stays as it is.
+    if (settings.OptionsWritable() && !Options_Save(optionsPath_, g_Options))
+        TellSettingsNotSaved(signalClose_ || !closeAsked_);
+}
+
+void frmMain::TellSettingsNotSaved(bool quiet) const
+{
+    const std::string text = "File access denied.\n" + optionsPath_;
+    if (quiet)
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
+    else
+        Msg_Error(text);
 }
 
 void frmMain::Form_Unload()
@@ -598,9 +643,7 @@ void frmMain::Form_Unload()
         return;
     unloaded_ = true;
     m_bClosing = true;
-    // A settings file that was there but could not be read stays as it is.
-    if (settings.OptionsWritable())
-        Options_Save(optionsPath_.empty() ? Options_Path(start_.programDir) : optionsPath_, g_Options);
+    SaveSettings();
     g_bAbort = true;
     viewer.cmdAbort_Click();
     for (Page* part : parts_)
@@ -621,6 +664,7 @@ void frmMain::Form_Unload()
     frmLog_Unload();
     frmRes.Unload();
     TrayIcon_Remove();
+    Termination_Unwatch();
 }
 
 // --- Shell -----------------------------------------------------------------------------------

@@ -38,7 +38,10 @@
 //   window is the WorkDisplay of services/work.h (prgWork, lblInfo, lblDAT_Work,
 //   lblGAICR_Info; its yield is DoEvents). m_bClosing is set once a close is asked
 //   while an operation yields: every loop that yields polls it and stops; the
-//   shut-down runs when the operation has returned.
+//   close runs when the operation has returned, asking the pages again.
+// - Termination signals (SIGTERM, SIGINT, SIGHUP) close the window as its close
+//   button does; a second one while that close still asks or waits ends the program
+//   at once, after the settings are saved.
 // - Enabling and busy: each page keeps its enabling in UpdateEnabling() and answers
 //   Busy() while its long operation runs; GlobalDraw() redraws the page shown.
 #pragma once
@@ -145,6 +148,8 @@ public:
     void Form_Load();
     // Form_Unload: the shut-down; runs once.
     void Form_Unload();
+    // A termination signal: the close, or at once after a first one.
+    void TerminationSignal(int signo);
     bool Unloaded() const { return unloaded_; }
     const std::string& OptionsPath() const { return optionsPath_; }
     const StartInfo& Start() const { return start_; }
@@ -250,7 +255,10 @@ private:
     void ApplyAnchors(QWidget* container);
     void BindShell();
     void OpenCommandLine();
-    void CloseRequested();
+    // Options.ini at shut-down; a failure is told (on standard error when no one may
+    // be there to answer).
+    void SaveSettings();
+    void TellSettingsNotSaved(bool quiet) const;
     // The 4-px frame: which edges a point of the window is on (0 none).
     int FrameEdges(int x, int y) const;
 
@@ -274,6 +282,11 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool soundStarted_ = false;
+    // The close under way was asked by the user (or the window system), or by a signal.
+    bool closeAsked_ = false;
+    bool signalClose_ = false;
+    // The close asks the pages.
+    bool asking_ = false;
     int32_t skinDraws_ = 0;
     // The foreground check waits for the window's first activation after it is shown, this long at most.
     static constexpr uint32_t kActivationWaitMs = 500;

@@ -51,7 +51,24 @@ std::string Target(std::string path)
     return "";
 }
 
+// One without any write bit refuses root too, as the desktop's editors do.
+bool MayReplace(int dirfd, const std::string& name, const struct stat& st)
+{
+    return (st.st_mode & 0222) != 0 && ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
+
+bool FileIO_MaySave(const std::string& path)
+{
+    const std::string target = path.empty() ? "" : Target(path);
+    if (target.empty())
+        return false;
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0)
+        return ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    return S_ISREG(st.st_mode) && MayReplace(AT_FDCWD, target, st);
+}
 
 FileIO_Replacement::~FileIO_Replacement()
 {
@@ -122,8 +139,7 @@ bool FileIO_Replacement::Open(int dirfd, const std::string& name, bool newInPlac
         errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
         return false;
     }
-    if (replacing_ &&
-        ((st.st_mode & 0222) == 0 || ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0)) {
+    if (replacing_ && !MayReplace(dirfd, name, st)) {
         errno = EACCES;
         return false;
     }

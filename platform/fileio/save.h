@@ -56,6 +56,11 @@ bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n);
 // The n bytes as the file name inside the open folder dirfd (a link of that name replaced).
 bool FileIO_SaveAt(int dirfd, const std::string& name, const uint8_t* data, size_t n);
 
+// False when a save to path would be refused for its permissions or kind: an existing
+// file (a link is followed) that a FileIO_Replacement would not replace, or a new one in
+// a folder that cannot be written.
+bool FileIO_MaySave(const std::string& path);
+
 // Called first thing at program start: a write past the file-size limit (ulimit -f) then
 // fails with EFBIG, as a full disk does, instead of ending the program.
 void FileIO_IgnoreSizeLimitSignal();

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/pixels.h"
 #include "platform/graphics/vxgf.h"
 
@@ -15,6 +19,7 @@ namespace {
 constexpr size_t kColours = 255;       // palette entries besides the transparent index 0
 constexpr size_t kMaxItems = 1 << 16;  // colours the cut works on; more are merged by dropping low bits
 constexpr int kRefinePasses = 5;
+constexpr size_t kNear = 16;  // nearest others kept in order for each palette entry
 
 // A colour as red << 24 | green << 16 | blue << 8 | alpha, the palette's byte order.
 uint32_t Key(const uint8_t* bgra)
@@ -269,43 +274,114 @@ private:
         return v;
     }
 
+    // The squares of the channels' differences added in the channels' order.
     static float Distance(const Vec& a, const Vec& b)
     {
+#if defined(__SSE2__)
+        const __m128 t = _mm_sub_ps(_mm_loadu_ps(a.data()), _mm_loadu_ps(b.data()));
+        const __m128 s = _mm_mul_ps(t, t);
+        __m128 d = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+        d = _mm_add_ss(d, _mm_shuffle_ps(s, s, 2));
+        return _mm_cvtss_f32(_mm_add_ss(d, _mm_shuffle_ps(s, s, 3)));
+#else
         float d = 0;
         for (int c = 0; c < 4; ++c)
             d += (a[c] - b[c]) * (a[c] - b[c]);
         return d;
+#endif
     }
 
-    // Every entry's others, nearest first: each a squared distance (its bits, which order
-    // as the non-negative floats do) above the entry's number.
+    // For every entry its squared distance to each other, and its kNear nearest others, nearest
+    // first: each a distance (its bits, which order as the non-negative floats do) above the
+    // other's number. The rest of a row stays unsorted: a pass reads a few of each.
     void Index()
     {
-        const size_t n = entries_.size();
-        near_.resize(n * n);
+        const size_t n = entries_.size(), k = std::min(n, kNear);
+        // The entries channel by channel, so that a row of distances is made four at a time.
+        for (int c = 0; c < 4; ++c) {
+            channels_[c].resize(n);
+            for (size_t e = 0; e < n; ++e)
+                channels_[c][e] = entries_[e][c];
+        }
+        distance_.resize(n * n);
+        former_.swap(near_);
+        const bool seeded = former_.size() == n * k;
+        near_.resize(n * k);
+        seen_.resize(n);
         for (size_t e = 0; e < n; ++e) {
-            uint64_t* row = near_.data() + e * n;
+            float* row = distance_.data() + e * n;
+            const Vec& a = entries_[e];
+            for (size_t f = 0; f < n; ++f) {
+                float d = 0;  // as Distance() adds the terms
+                for (int c = 0; c < 4; ++c) {
+                    const float t = a[c] - channels_[c][f];
+                    d += t * t;
+                }
+                row[f] = d;
+            }
+            // The k least keys by insertion, the entry's former nearest first: entries move
+            // little from pass to pass, so the others mostly lie beyond the last kept at once.
+            uint64_t* near = near_.data() + e * k;
+            size_t kept = 0;
+            float last = std::numeric_limits<float>::infinity();
+            auto insert = [&](size_t f) {
+                const uint64_t key = Key(e, f);
+                if (kept == k && key >= near[k - 1])
+                    return;
+                size_t at = kept < k ? kept++ : k - 1;
+                for (; at > 0 && near[at - 1] > key; --at)
+                    near[at] = near[at - 1];
+                near[at] = key;
+                if (kept == k)
+                    last = std::bit_cast<float>(static_cast<uint32_t>(near[k - 1] >> 32));
+            };
+            ++mark_;
+            for (size_t i = 0; seeded && i < k; ++i) {
+                const auto f = static_cast<uint32_t>(former_[e * k + i]);
+                seen_[f] = mark_;
+                insert(f);
+            }
             for (size_t f = 0; f < n; ++f)
-                row[f] = uint64_t{std::bit_cast<uint32_t>(Distance(entries_[e], entries_[f]))} << 32 | f;
-            std::sort(row, row + n);
+                if (row[f] <= last && seen_[f] != mark_)
+                    insert(f);
         }
     }
 
+    uint64_t Key(size_t e, size_t f) const
+    {
+        return uint64_t{std::bit_cast<uint32_t>(distance_[e * entries_.size() + f])} << 32 | f;
+    }
+
     // The nearest entry to p, starting from a guess: an entry nearer than the guess g lies
-    // within twice p's distance from g, so g's list is read only that far.
+    // within twice p's distance from g, so g's others are read in order only that far. Of
+    // entries equally near, the guess wins, then the one nearer the guess (then the lower number).
     uint32_t Nearest(const Vec& p, uint32_t guess) const
     {
-        const size_t n = entries_.size();
+        const size_t n = entries_.size(), k = std::min(n, kNear);
         float best = Distance(p, entries_[guess]);
         uint32_t pick = guess;
         const float reach = 4 * best;
-        for (const uint64_t *q = near_.data() + guess * n, *end = q + n; q < end; ++q) {
+        const uint64_t* q = near_.data() + guess * k;
+        for (const uint64_t* end = q + k; q < end; ++q) {
             if (std::bit_cast<float>(static_cast<uint32_t>(*q >> 32)) >= reach)
-                break;
+                return pick;
             const auto entry = static_cast<uint32_t>(*q);
             const float d = Distance(p, entries_[entry]);
             if (d < best)
                 best = d, pick = entry;
+        }
+        if (k == n)
+            return pick;
+        // Past the nearest others: the rest of the row within reach, taken in the same order.
+        const uint64_t last = q[-1];
+        uint64_t pickKey = 0;
+        for (size_t f = 0; f < n; ++f) {
+            const uint64_t key = Key(guess, f);
+            if (key <= last || distance_[guess * n + f] >= reach)
+                continue;
+            const float d = Distance(p, entries_[f]);
+            if (d < best || (d == best && pickKey > key))
+                best = d, pick = static_cast<uint32_t>(f), pickKey = key;
         }
         return pick;
     }
@@ -313,7 +389,11 @@ private:
     const std::vector<Moments>& items_;
     std::vector<Vec> points_, entries_;
     std::vector<uint32_t> owner_;
-    std::vector<uint64_t> near_;
+    std::array<std::vector<float>, 4> channels_;
+    std::vector<float> distance_;
+    std::vector<uint64_t> near_, former_;  // this pass's nearest others and the last pass's
+    std::vector<uint32_t> seen_;           // mark_ for the others already taken in a row
+    uint32_t mark_ = 0;
 };
 
 } // namespace

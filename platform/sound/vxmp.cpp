@@ -25,7 +25,7 @@ namespace {
     X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetAudioDeviceName) X(SDL_OpenAudioDevice)                    \
     X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_NewAudioStream) X(SDL_FreeAudioStream)                  \
     X(SDL_AudioStreamPut) X(SDL_AudioStreamGet) X(SDL_AudioStreamAvailable) X(SDL_AudioStreamClear)               \
-    X(SDL_TLSCleanup)
+    X(SDL_TLSCleanup) X(SDL_SetHint)
 
 struct SdlApi {
 #define VXMP_SDL_FIELD(name) decltype(&::name) name = nullptr;
@@ -284,6 +284,9 @@ bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*
         if (lib.device || frequency < 8000 || frequency > 192000)
             return false;
     }
+    // SDL's own SIGINT and SIGTERM handlers only queue a quit event nobody reads: the
+    // program takes the termination signals itself.
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{}, have{};

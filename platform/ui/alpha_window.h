@@ -7,15 +7,20 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 
 #include "platform/ui/surface_widget.h"
+
+// The pixels of a 32-bit picture whose alpha is above 0.
+QRegion AlphaWindow_SeenRegion(const QImage& picture);
 
 class AlphaWindow : public SurfaceWidget {
     Q_OBJECT
 public:
     explicit AlphaWindow(QWidget* parent = nullptr);
 
-    // The picture, premultiplied (Format_ARGB32_Premultiplied); the window takes its size.
+    // The picture, premultiplied (Format_ARGB32_Premultiplied); the window takes its size,
+    // and the mouse only where the picture's alpha is above 0.
     void SetPicture(QImage picture);
     const QImage& Picture() const { return picture_; }
 

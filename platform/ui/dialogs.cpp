@@ -12,6 +12,7 @@
 
 #include "platform/ui/colors.h"
 #include "platform/ui/input.h"
+#include "platform/ui/yield.h"
 
 namespace {
 
@@ -120,24 +121,28 @@ DialogBackend* SetDialogBackend(DialogBackend* backend)
 std::vector<std::string> Dialog_OpenFiles(const FileDialogRequest& request)
 {
     Pointer_Cancel(); // the dialog would swallow the release of a press in progress
+    ModalLoop modal;
     return g_backend ? g_backend->OpenFiles(request) : std::vector<std::string>{};
 }
 
 std::optional<std::string> Dialog_SaveFile(const FileDialogRequest& request)
 {
     Pointer_Cancel(); // the dialog would swallow the release of a press in progress
+    ModalLoop modal;
     return g_backend ? g_backend->SaveFile(request) : std::nullopt;
 }
 
 std::optional<std::string> Dialog_BrowseFolder(const std::string& prompt)
 {
     Pointer_Cancel(); // the dialog would swallow the release of a press in progress
+    ModalLoop modal;
     return g_backend ? g_backend->BrowseFolder(prompt) : std::nullopt;
 }
 
 std::optional<uint32_t> Dialog_ChooseColor(uint32_t initial)
 {
     Pointer_Cancel(); // the dialog would swallow the release of a press in progress
+    ModalLoop modal;
     return g_backend ? g_backend->ChooseColor(initial) : std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPointer>
@@ -7,6 +8,7 @@
 
 #include "platform/ui/input.h"
 #include "platform/ui/timers.h"
+#include "platform/ui/x11.h"
 #include "platform/ui/yield.h"
 
 Form::Form(QWidget* parent) : SurfaceWidget(parent)
@@ -142,6 +144,41 @@ struct ManualMove {
     }
 };
 
+// The window system's move, until it takes the pointer: a release that still reaches
+// the program came before it did, and cancels the move (else the window would follow
+// the pointer until the next click).
+class SystemMove : public QObject {
+public:
+    static void Watch(QWidget* window)
+    {
+        static SystemMove* watch = new SystemMove; // lives to the end of the run
+        watch->window_ = window;
+        qApp->installEventFilter(watch);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonPress) {
+            qApp->removeEventFilter(this);
+            if (type == QEvent::MouseButtonRelease)
+                X11_CancelMove(window_);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// Whether a button is still down: a tap is over before its press is handled.
+bool ButtonStillDown()
+{
+    const int x11 = X11_ButtonsDown();
+    return x11 < 0 ? Pointer_Buttons() != 0 : x11 != 0;
+}
+
 } // namespace
 
 void Window_StartSystemMove(QWidget* window)
@@ -151,13 +188,30 @@ void Window_StartSystemMove(QWidget* window)
     window = window->window();
     // The press that started the drag must not keep the mouse for a control.
     ReleaseCapture();
-    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
+    if (!ButtonStillDown())
         return;
+    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) {
+        SystemMove::Watch(window);
+        return;
+    }
     ManualMove& m = ManualMove::Get();
     m.window = window;
     m.grab = GetCursorPos();
     m.origin = window->pos();
     m.poll.SetEnabled(true);
+}
+
+void Window_ShowNormal(QWidget* window)
+{
+    X11_MapNormal(window);
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+    // Shown again before the window system's focus-out of its hiding was taken, Qt
+    // still holds it as the focus window and takes the coming focus-in for no change:
+    // the application's active window, cleared by the hide, would stay empty.
+    if (QGuiApplication::focusWindow() == window->windowHandle() && QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
 }
 
 void Window_ShowNoActivate(QWidget* window)

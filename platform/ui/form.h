@@ -57,6 +57,9 @@ private:
 
 // Moves the window with the pointer while the button stays down, as a drag on
 // its caption would (the window system's move where it offers one, else by hand).
+// A button already up again (a tap) moves nothing.
 void Window_StartSystemMove(QWidget* window);
 // Shows a top-level window without activating it.
 void Window_ShowNoActivate(QWidget* window);
+// Shows a top-level window normal, visible and active, whatever state it was left in.
+void Window_ShowNormal(QWidget* window);

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/ui/input.h"
+#include "platform/ui/yield.h"
 
 MsgResult QtMessageSink::Show(const std::string& text, const std::string& title, MsgIcon icon, MsgButtons buttons)
 {
@@ -27,6 +28,7 @@ MsgResult QtMessageSink::Show(const std::string& text, const std::string& title,
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    ModalLoop modal;
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgResult::Yes;
     case QMessageBox::No: return MsgResult::No;

@@ -55,6 +55,11 @@ int16_t ButtonsOf(Qt::MouseButtons buttons)
 
 SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent)
 {
+    // Qt moves an opaque child by copying the pixels of its old place, which a window
+    // that has just grown may not hold: controls moved by their anchors stayed blank
+    // until hovered. Moved controls are painted anew instead (read once, at the first move).
+    static const bool slowMove = qputenv("QT_NO_FAST_MOVE", "1");
+    (void)slowMove;
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

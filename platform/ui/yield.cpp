@@ -33,13 +33,18 @@ void SchedulePending()
 
 } // namespace
 
+ModalLoop::ModalLoop() { ++g_depth; }
+
+ModalLoop::~ModalLoop()
+{
+    if (--g_depth == 0)
+        SchedulePending();
+}
+
 void DoEvents()
 {
-    ++g_depth;
+    ModalLoop yield;
     QCoreApplication::processEvents();
-    --g_depth;
-    if (g_depth == 0)
-        SchedulePending();
 }
 
 bool Yield_Active() { return g_depth > 0; }

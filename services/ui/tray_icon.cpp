@@ -7,6 +7,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "platform/ui/form.h"
+
 namespace {
 
 class QtTray : public TrayBackend {
@@ -16,11 +18,15 @@ public:
     {
         if (!icon_) {
             icon_ = std::make_unique<QSystemTrayIcon>();
-            QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason) {
-                // Copied: the handler removes the icon, which drops the stored one.
-                if (auto run = activated_)
-                    run();
-            });
+            // Queued: the handler removes the icon, which must not go inside its own event.
+            QObject::connect(
+                icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
+                [this](QSystemTrayIcon::ActivationReason) {
+                    // Copied: the handler removes the icon, which drops the stored one.
+                    if (auto run = activated_)
+                        run();
+                },
+                Qt::QueuedConnection);
         }
         activated_ = std::move(activated);
         icon_->setIcon(icon);
@@ -90,9 +96,7 @@ bool TrayIcon_HideWindow(QWidget* window, const std::string& tip, const QIcon& i
         TrayIcon_Remove();
         if (!target)
             return;
-        target->showNormal();
-        target->raise();
-        target->activateWindow();
+        Window_ShowNormal(target);
         if (redraw)
             redraw();
     };

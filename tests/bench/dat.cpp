@@ -1,11 +1,20 @@
 // Decoding and encoding a generated DAT file of about 50 MB in nested folders. The reader of
-// before the one-allocation paths is kept here as the reference the decode is measured against.
+// before the one-allocation paths is kept here as the reference the decode is measured against,
+// in this process (a warm allocator) and each in a new one (a cold allocator: a newly started
+// program opening the file).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 #include "formats/dat.h"
 
@@ -222,6 +231,56 @@ void BM_DatVsBefore(benchmark::State& state)
     state.counters["read_free_speedup"] = (Ms(decodeBefore) + Ms(freeBefore)) / (Ms(decode) + Ms(free));
 }
 
+// The milliseconds one reader takes on the file in a process of its own: this program run
+// again with --cold (see main).
+double ColdDecodeMs(const std::string& file, const char* reader)
+{
+    const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --cold " + file + " " + reader;
+    std::FILE* out = ::popen(command.c_str(), "r");
+    double ms = -1;
+    if (out) {
+        if (std::fscanf(out, "%lf", &ms) != 1)
+            ms = -1;
+        ::pclose(out);
+    }
+    return ms;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Both readers, each in a newly started process, in turn: the counter is the speed-up there,
+// of the medians (a new process now and then waits long on the kernel for its memory).
+void BM_DatColdVsBefore(benchmark::State& state)
+{
+    std::string file = "/tmp/bench-dat-XXXXXX";
+    const int fd = ::mkstemp(file.data());
+    if (fd < 0 || ::write(fd, Bytes().data(), Bytes().size()) != static_cast<ssize_t>(Bytes().size())) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    ::close(fd);
+    std::vector<double> decode, before;
+    bool newFirst = true;
+    for (auto _ : state) {
+        if (!newFirst)
+            before.push_back(ColdDecodeMs(file, "before"));
+        decode.push_back(ColdDecodeMs(file, "new"));
+        if (newFirst)
+            before.push_back(ColdDecodeMs(file, "before"));
+        if (decode.back() < 0 || before.back() < 0)
+            state.SkipWithError("the cold run failed");
+        newFirst = !newFirst;
+    }
+    ::unlink(file.c_str());
+    state.counters["cold_decode_ms"] = Median(decode);
+    state.counters["cold_before_decode_ms"] = Median(before);
+    state.counters["cold_decode_speedup"] = Median(before) / Median(decode);
+}
+
 void BM_DatEncode(benchmark::State& state)
 {
     Bytes();
@@ -233,8 +292,36 @@ void BM_DatEncode(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DatVsBefore)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DatColdVsBefore)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_DatDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatDecodeBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatDecodeAndFree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatDecodeAndFreeBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatEncode)->Unit(benchmark::kMillisecond);
+
+// With --cold FILE READER: decodes the file once with the reader ("new" or "before") and
+// prints the milliseconds, the allocator as a newly started program has it.
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == "--cold") {
+        ByteBuf bytes;
+        if (std::FILE* in = std::fopen(argv[2], "rb")) {
+            bytes.resize(static_cast<size_t>(std::filesystem::file_size(argv[2])));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+            std::fclose(in);
+        }
+        const bool before = std::string_view(argv[3]) == "before";
+        const auto t0 = std::chrono::steady_clock::now();
+        // Kept, not freed: the time is the decoding's alone.
+        const int32_t count = before ? (new before::Tree(before::Decode(bytes)))->Count
+                                     : (new DAT_Tree(DAT_Decode(bytes)))->Count;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("%f\n", count > 0 ? ms : -1.0);
+        std::fflush(stdout);
+        std::_Exit(0);  // the tree is left to the exit, as a program that ends
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

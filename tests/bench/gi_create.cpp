@@ -1,7 +1,12 @@
+// Encoding 1024 x 1024 pictures as GI streams of each frame type, beside the limit: the
+// picture read once and a new buffer of the stream's size written once.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "formats/gi_encode.h"
 
@@ -51,14 +56,45 @@ const ImageBuf& Noise()
     return img;
 }
 
+[[gnu::noinline]] ByteBuf Limit(const ImageBuf& picture, size_t bytes)
+{
+    uint32_t seen = 0;
+    for (size_t i = 0; i + 4 <= picture.Buf.size(); i += 4) {
+        uint32_t v;
+        std::memcpy(&v, picture.Buf.data() + i, 4);
+        seen |= v;
+    }
+    ByteBuf out(bytes);
+    if (!out.empty())
+        out[0] = static_cast<uint8_t>(seen);
+    return out;
+}
+
+// Each stream into a new buffer, as the GI creator and the GAI writer make them, and the limit
+// in turn, each result freed outside the timing; counter vs_limit is the encoder's time over the limit's.
 void Encode(benchmark::State& state, const ImageBuf& picture)
 {
     const auto frameType = static_cast<int32_t>(state.range(0));
     const auto transType = static_cast<int32_t>(state.range(1));
-    ByteBuf out;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(GI_Create(out, picture, frameType, transType, true));
-    state.counters["bytes"] = static_cast<double>(out.size());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration encoded{}, limit{};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto out = std::make_unique<ByteBuf>();
+        benchmark::DoNotOptimize(GI_Create(*out, picture, frameType, transType, true));
+        encoded += Clock::now() - t0;
+        bytes = out->size();
+        out.reset();
+        t0 = Clock::now();
+        ByteBuf written = Limit(picture, bytes);
+        benchmark::DoNotOptimize(written.data());
+        limit += Clock::now() - t0;
+    }
+    using Ms = std::chrono::duration<double, std::milli>;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["ms"] = Ms(encoded).count() / static_cast<double>(state.iterations());
+    state.counters["vs_limit"] = Ms(encoded) / Ms(limit);
 }
 
 void BM_GI_Create(benchmark::State& state) { Encode(state, Sprite()); }

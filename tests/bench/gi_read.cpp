@@ -1,14 +1,16 @@
 // Decoding GI pictures of every drawn frame type, as an image and as a preview, beside
-// the limit: a plain loop that makes an image of the same size and writes each of its
-// pixels once. At 1024 x 1024 the image's memory is reused and in cache; at 4096 x 4096
-// every image is fresh memory (its allocation is past the allocator's reuse).
+// the limit: a plain loop that writes each pixel of an image of the same size once. At
+// 1024 x 1024 the memory is reused and in cache; at 4096 x 4096 it is fresh memory (its
+// allocation is past the allocator's reuse).
 //
 // Arguments: frame type (0 is 5:6:5, 10 is frame type 0 with 32-bit pixels), side.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "formats/gi_decode.h"
@@ -58,51 +60,71 @@ const ByteBuf& Stream(int32_t type, int32_t side)
     return gi;
 }
 
-void BM_GI_Read(benchmark::State& state)
+// The limit: fresh memory of the image's size, advised as the readers advise theirs, each
+// pixel written once (the compiler makes the loop four whole 32-bit stores at a time).
+using Pixels = std::unique_ptr<uint32_t, decltype(&std::free)>;
+
+[[gnu::noinline]] void WritePixels(uint32_t* px, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        px[i] = i | 0xFF000000u;
+}
+
+Pixels Limit(uint32_t side)
+{
+    Pixels px(static_cast<uint32_t*>(std::malloc(size_t{side} * side * 4)), &std::free);
+    AdviseHugePages(px.get(), size_t{side} * side * 4);
+    WritePixels(px.get(), side * side);
+    return px;
+}
+
+// The decoder and the limit in turn, so both see the same machine, each result freed outside
+// the timing; counter vs_limit is the decoder's time over the limit's.
+template <class Decode>
+void VsLimit(benchmark::State& state, Decode decode)
 {
     const ByteBuf& gi = Stream(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration decoded{}, limit{};
     for (auto _ : state) {
-        ImageBuf image;
-        GI_Read(image, gi, 0);
-        benchmark::DoNotOptimize(image.Buf.data());
+        auto t0 = Clock::now();
+        auto made = decode(gi);
+        decoded += Clock::now() - t0;
+        made.reset();
+        t0 = Clock::now();
+        Pixels px = Limit(static_cast<uint32_t>(state.range(1)));
+        benchmark::DoNotOptimize(px.get());
+        limit += Clock::now() - t0;
     }
+    using Ms = std::chrono::duration<double, std::milli>;
+    state.counters["ms"] = Ms(decoded).count() / static_cast<double>(state.iterations());
+    state.counters["limit_ms"] = Ms(limit).count() / static_cast<double>(state.iterations());
+    state.counters["vs_limit"] = Ms(decoded) / Ms(limit);
+}
+
+void BM_GI_Read(benchmark::State& state)
+{
+    VsLimit(state, [&](const ByteBuf& gi) {
+        auto image = std::make_unique<ImageBuf>();
+        GI_Read(*image, gi, 0);
+        benchmark::DoNotOptimize(image->Buf.data());
+        return image;
+    });
 }
 
 void BM_GI_ToPreview(benchmark::State& state)
 {
-    const ByteBuf& gi = Stream(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-    for (auto _ : state) {
-        PluginData rec = GI_ToPreview(gi, 0);
-        if (rec.Count != 1)
+    VsLimit(state, [&](const ByteBuf& gi) {
+        auto rec = std::unique_ptr<PluginData, void (*)(PluginData*)>(new PluginData(GI_ToPreview(gi, 0)),
+                                                                     [](PluginData* r) {
+                                                                         Plugin_Free(*r);
+                                                                         delete r;
+                                                                     });
+        if (rec->Count != 1)
             state.SkipWithError("no preview");
-        Plugin_Free(rec);
-    }
+        return rec;
+    });
 }
-
-// The limit: an image of the size, each pixel written once with a whole 32-bit store.
-// With huge pages: the buffer advised as the readers advise theirs.
-void Limit(benchmark::State& state, bool huge)
-{
-    const auto side = static_cast<size_t>(state.range(0));
-    for (auto _ : state) {
-        ImageBuf image;
-        image.Width = image.Height = static_cast<int32_t>(side);
-        if (huge) {
-            image.Buf.reserve(side * side * 4);
-            AdviseHugePages(image.Buf.data(), side * side * 4);
-        }
-        image.Buf.resize(side * side * 4);
-        uint8_t* d = image.Buf.data();
-        for (uint32_t i = 0; i < side * side; ++i) {
-            const uint32_t v = i | 0xFF000000u;
-            std::memcpy(d + size_t{i} * 4, &v, 4);
-        }
-        benchmark::DoNotOptimize(image.Buf.data());
-    }
-}
-
-void BM_Limit_Plain(benchmark::State& state) { Limit(state, false); }
-void BM_Limit_Huge(benchmark::State& state) { Limit(state, true); }
 
 void Types(benchmark::internal::Benchmark* b)
 {
@@ -113,7 +135,5 @@ void Types(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_Limit_Plain)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Limit_Huge)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GI_Read)->Apply(Types)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GI_ToPreview)->Apply(Types)->Unit(benchmark::kMillisecond);

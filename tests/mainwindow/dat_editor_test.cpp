@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QTimer>
+#include <signal.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,7 +138,7 @@ protected:
     {
         for (const DAT_Node& n : DAT_Open(datPath()).Nodes)
             if (n.Path() == path)
-                return n.Value;
+                return std::u16string(n.Value.View());
         return u"<missing>";
     }
 };
@@ -467,6 +468,85 @@ TEST_F(DatEditorTest, ClosingTheProgramWithEditsAsks)
     messages.answer = MsgResult::Yes;
     EXPECT_TRUE(Close());
     EXPECT_EQ(ValueOf(u"name"), u"Привет!");
+}
+
+TEST_F(DatEditorTest, AClosePutOffForARunningOperationAsksAgainWhenItComes)
+{
+    StartWith();
+    // An operation that yields until the close tells it to stop, as a long save does.
+    QTimer::singleShot(0, &f(), [this] { f().cmdClose_Click(); });
+    for (int i = 0; i < 10000 && !f().m_bClosing; ++i)
+        DoEvents();
+    ASSERT_TRUE(f().m_bClosing);
+    EXPECT_TRUE(messages.shown.empty()) << "nothing was changed yet";
+    // Typed before the operation has returned.
+    Select("name");
+    Type("!");
+    messages.answer = MsgResult::Cancel;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Файл test.dat был изменен. Сохранить изменения?");
+    EXPECT_FALSE(f().Unloaded());
+    EXPECT_FALSE(f().m_bClosing) << "the program works on";
+    messages.answer = MsgResult::Yes;
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(ValueOf(u"name"), u"Привет!");
+    g_bAbort = false;
+}
+
+TEST_F(DatEditorTest, ASignalAsksAsTheCloseButtonDoes)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    StartWith();
+    Select("name");
+    Type("!");
+    messages.answer = MsgResult::Cancel;
+    ::kill(::getpid(), SIGTERM);
+    for (int i = 0; i < 100 && messages.shown.empty(); ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Файл test.dat был изменен. Сохранить изменения?");
+    EXPECT_FALSE(f().Unloaded());
+    // Answered: the next signal is a first one again.
+    messages.answer = MsgResult::Yes;
+    ::kill(::getpid(), SIGTERM);
+    for (int i = 0; i < 100 && !f().Unloaded(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(ValueOf(u"name"), u"Привет!");
+}
+
+using DatEditorDeathTest = DatEditorTest;
+
+TEST_F(DatEditorDeathTest, ASecondSignalWhileTheQuestionIsOpenEndsAtOnceAfterSavingTheSettings)
+{
+    // The child runs the test again from its start (Qt's threads forbid a plain fork).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::signal(SIGTERM, SIG_DFL);
+    StartWith();
+    Select("name");
+    Type("!");
+    // A settings file that cannot be written makes the save show on standard error:
+    // it is tried before the end, and nothing waits for an answer.
+    ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
+    // Nobody answers the question; the second signal comes while it is open.
+    messages.onShow = [] {
+        ::kill(::getpid(), SIGTERM);
+        for (int i = 0; i < 100; ++i)
+            QApplication::processEvents();
+    };
+    EXPECT_EXIT(
+        {
+            ::kill(::getpid(), SIGTERM);
+            for (int i = 0; i < 100; ++i)
+                QApplication::processEvents();
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "File access denied\\.\n.*Options\\.ini");
+    messages.onShow = nullptr;
+    ::chmod(optionsPath().c_str(), 0644);
+    messages.answer = MsgResult::No;
 }
 
 TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)

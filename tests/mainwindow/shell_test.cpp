@@ -4,9 +4,12 @@
 #include <functional>
 #include <set>
 
+#include <QScreen>
+
 #include "controls/file_list.h"
 #include "controls/flat_progress_bar.h"
 #include "controls/style_button.h"
+#include "game_files.h"
 #include "main_window_fixture.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/timers.h"
@@ -114,6 +117,38 @@ TEST_F(ShellTest, AResizePutsThePictureBackIntoItsBorder)
     f().resize(1200, 800);
     QApplication::processEvents();
     EXPECT_EQ(picture.geometry(), QRect(0, 0, border.width(), border.height()));
+}
+
+// What the window system shows of a control (the window's backing store) against the
+// control drawn on its own: the pixels that differ.
+int UnpaintedPixels(QWidget& control)
+{
+    QWidget& window = *control.window();
+    const QRect at(control.mapTo(&window, QPoint(0, 0)), control.size());
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(at).convertToFormat(QImage::Format_RGB32);
+    const QImage own = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            differ += shown.pixel(x, y) != own.pixel(x, y);
+    return differ;
+}
+
+TEST_F(ShellTest, ControlsMovedByTheirAnchorsArePainted)
+{
+    const std::string games = root / "games";
+    ASSERT_TRUE(GameFiles_Make(games));
+    Start(games + "/ship.gi");
+    QApplication::processEvents();
+    for (QSize size : {QSize(1200, kDesignHeight), QSize(1400, 900)}) {
+        f().resize(size);
+        QApplication::processEvents();
+        for (const char* name : {"cmdCopyAnimCRAll", "cmdCopyAnimCR", "cmdCopyHAICRAll", "cmdZoomIn"}) {
+            auto& button = C<StyleButton>(name);
+            ASSERT_TRUE(button.isVisible()) << name;
+            EXPECT_EQ(UnpaintedPixels(button), 0) << name << " at " << size.width();
+        }
+    }
 }
 
 TEST_F(ShellTest, LosingTheForegroundRepaintsOnceInTheInactiveLook)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QTimer>
 
 #include "controls/file_list.h"
@@ -8,6 +12,7 @@
 #include "main_window_fixture.h"
 #include "platform/ui/input.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
 #include "services/files.h"
 
 namespace {
@@ -111,6 +116,110 @@ TEST_F(StartupTest, CloseDuringAYieldingOperationWaitsForItToEnd)
     EXPECT_TRUE(f().Unloaded());
     EXPECT_TRUE(FileExists(optionsPath()));
     g_bAbort = false;
+}
+
+// Runs the events until the window is unloaded (a signal's request comes through the loop).
+bool UnloadedSoon(frmMain& window)
+{
+    for (int i = 0; i < 100 && !window.Unloaded(); ++i)
+        QApplication::processEvents();
+    return window.Unloaded();
+}
+
+TEST_F(StartupTest, TerminationSignalsCloseAsTheCloseButtonDoes)
+{
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        // A run in the background may have had it ignored.
+        ::signal(signo, SIG_DFL);
+        Start();
+        std::filesystem::remove(optionsPath());
+        g_Options.JPEGQuality = 37;
+        ASSERT_EQ(::kill(::getpid(), signo), 0);
+        EXPECT_TRUE(UnloadedSoon(f()));
+        EXPECT_EQ(Options_Load(optionsPath()).JPEGQuality, 37);
+        EXPECT_TRUE(messages.shown.empty());
+        window.reset();
+        // Its handling before the window is back.
+        struct sigaction now = {};
+        ::sigaction(signo, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
+}
+
+TEST_F(StartupTest, ASignalIgnoredAtStartStaysIgnored)
+{
+    ::signal(SIGHUP, SIG_IGN);
+    Start();
+    struct sigaction now = {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ::kill(::getpid(), SIGHUP);
+    QApplication::processEvents();
+    EXPECT_FALSE(f().Unloaded());
+    ::signal(SIGHUP, SIG_DFL);
+}
+
+TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsToldAtStartAndAtTheClose)
+{
+    Start();
+    ASSERT_TRUE(Close());
+    // Read-only in a writable folder (refused to root too).
+    ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
+    const OptionsData before = Options_Load(optionsPath());
+    Start();
+    const std::string told = "File access denied.\n" + optionsPath();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, told);
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+    g_Options.JPEGQuality = before.JPEGQuality + 1;
+    ASSERT_TRUE(Close());
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, told);
+    EXPECT_EQ(Options_Load(optionsPath()), before);
+
+    // After a signal no one may be there to answer: standard error only.
+    ::signal(SIGTERM, SIG_DFL);
+    Start();
+    messages.shown.clear();
+    testing::internal::CaptureStderr();
+    ::kill(::getpid(), SIGTERM);
+    const bool unloaded = UnloadedSoon(f());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(unloaded);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_NE(err.find(told), std::string::npos) << err;
+    ::chmod(optionsPath().c_str(), 0644);
+}
+
+TEST_F(StartupTest, ASignalWhileABoxIsOpenClosesItAndTheProgramOnceItHasReturned)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    Start();
+    // A real modal box, as a handler shows one; the signal comes while it waits.
+    QtMessageSink boxes;
+    MessageSink* recorder = SetMessageSink(&boxes);
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    MsgBox("File access denied.", MsgIcon::Critical, MsgButtons::OK, "Error");
+    SetMessageSink(recorder);
+    EXPECT_FALSE(f().Unloaded()) << "the handler that showed the box is still on the stack";
+    EXPECT_TRUE(f().m_bClosing);
+    EXPECT_TRUE(UnloadedSoon(f()));
+    g_bAbort = false;
+}
+
+TEST_F(StartupTest, TheBrowserListHasTheKeysWhenTheWindowFirstAppears)
+{
+    const std::string games = root / "games";
+    ASSERT_TRUE(GameFiles_Make(games));
+    Start(games);
+    EXPECT_EQ(f().focusWidget(), f().lstFiles);
+    ASSERT_TRUE(Close());
+    // An archive on the command line opens the archive view: its list has them.
+    Start(games + "/data.pkg");
+    EXPECT_EQ(f().CurrentView(), 1);
+    EXPECT_EQ(f().focusWidget(), f().lstPKG);
 }
 
 TEST_F(StartupTest, HideToTrayAndBack)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -118,6 +120,58 @@ TEST_F(FormTest, ACaptionDragMovesTheWindowByHandWithoutTheWindowSystemsMove)
     Pointer_Move(window.mapToGlobal(QPoint(0, 0)) + QPoint(100, 100));
     Clock_Advance(10 * kHoverPollMs);
     EXPECT_EQ(window.pos(), start + QPoint(30, 20));
+}
+
+TEST_F(FormTest, ATapOnTheCaptionMovesNothing)
+{
+    Form window;
+    window.SetBorderStyle(Form::vbBSNone);
+    window.setGeometry(100, 100, 200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    const QPoint start = window.pos();
+    // Pressed and released before the press is handled, as a touchpad tap comes.
+    Pointer_Move(window.mapToGlobal(QPoint(50, 10)));
+    Pointer_Press(vbLeftButton);
+    Pointer_Release(vbLeftButton);
+    Window_StartSystemMove(&window);
+    Pointer_Move(window.mapToGlobal(QPoint(90, 40)));
+    Clock_Advance(10 * kHoverPollMs);
+    EXPECT_EQ(window.pos(), start);
+}
+
+TEST(AlphaWindowSeenRegion, IsThePixelsWithAlphaAboveZero)
+{
+    // Rows of a picture: '#' alpha 255, '+' alpha 1, '.' alpha 0.
+    struct Case {
+        const char* what;
+        std::vector<const char*> rows;
+        int rects; // after identical rows are joined
+    };
+    const Case cases[] = {
+        {"nothing seen", {"...", "..."}, 0},
+        {"everything", {"##", "#+"}, 1},
+        {"two runs in a row", {"#.+#"}, 2},
+        {"identical rows join", {".##.", ".#+.", ".##.", "#..#"}, 3},
+        {"an empty row between", {"#.", "..", "#."}, 2},
+        {"a frame", {"###", "#.#", "###"}, 4},
+    };
+    for (const Case& c : cases) {
+        const int w = static_cast<int>(std::strlen(c.rows[0])), h = static_cast<int>(c.rows.size());
+        QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+        QRegion expected;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const char p = c.rows[static_cast<size_t>(y)][x];
+                const int a = p == '#' ? 255 : p == '+' ? 1 : 0;
+                picture.setPixel(x, y, qRgba(a, a, a, a));
+                if (a)
+                    expected += QRect(x, y, 1, 1);
+            }
+        const QRegion seen = AlphaWindow_SeenRegion(picture);
+        EXPECT_EQ(seen, expected) << c.what;
+        EXPECT_EQ(seen.rectCount(), c.rects) << c.what;
+    }
 }
 
 TEST_F(FormTest, TheAlphaWindowIsAFramelessToolWindowThatTakesNoFocus)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -65,6 +67,21 @@ std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& 
 }
 
 } // namespace
+
+// The program takes the termination signals itself: the output leaves them as they were.
+TEST(Vxmp, StartingTheOutputTakesNoSignal)
+{
+    for (int signo : {SIGINT, SIGTERM})
+        ::signal(signo, SIG_DFL);
+    ASSERT_TRUE(VXMP_Init(-1, 44100, 0, 0, nullptr));
+    VXMP_Start();
+    for (int signo : {SIGINT, SIGTERM}) {
+        struct sigaction now = {};
+        ASSERT_EQ(::sigaction(signo, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signo;
+    }
+    VXMP_Free();
+}
 
 TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
 {

@@ -176,6 +176,25 @@ TEST_F(FloatingPreview, IsClippedToTheScreen)
     EXPECT_EQ(qGreen(view->Picture().pixel(2, 5)), 5);
 }
 
+TEST_F(FloatingPreview, OnlyWhatIsSeenTakesTheMouse)
+{
+    // A 20 x 10 frame whose left half is fully transparent: the mask (the input the
+    // window system gives it) is the right half.
+    DibPixels px(20 * 10 * 4, 200);
+    for (size_t i = 0; i < 20 * 10; ++i)
+        px[i * 4 + 3] = i % 20 < 10 ? 0 : 255;
+    dibs.push_back(Dib_New(20, 10, 32, std::move(px)));
+    view->View_DrawDIB(dibs.back());
+    EXPECT_EQ(view->mask(), QRegion(10, 0, 10, 10));
+    // Renewed with each frame: a whole one is seen whole, a clear one nowhere.
+    view->View_DrawDIB(Dib(30, 12));
+    EXPECT_EQ(view->mask(), QRegion(0, 0, 30, 12));
+    view->View_DrawDIB(Dib(30, 12, 32, 0));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->mask().isEmpty());
+    EXPECT_FALSE(view->mask().intersects(view->rect()));
+}
+
 TEST_F(FloatingPreview, AnyButtonDragsIt)
 {
     view->View_DrawDIB(Dib(40, 40));

@@ -1,6 +1,7 @@
 // Records the message boxes of the code under test and answers them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     };
     std::vector<Shown> shown;
     MsgResult answer = MsgResult::OK;
+    // Runs while a box is shown, before it is answered.
+    std::function<void()> onShow;
 
     MessageRecorder() { previous_ = SetMessageSink(this); }
     ~MessageRecorder() override { SetMessageSink(previous_); }
@@ -22,6 +25,8 @@ public:
     MsgResult Show(const std::string& text, const std::string& title, MsgIcon icon, MsgButtons buttons) override
     {
         shown.push_back({text, title, icon, buttons});
+        if (onShow)
+            onShow();
         return answer;
     }
 
