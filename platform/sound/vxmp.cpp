@@ -198,8 +198,8 @@ int Pull(Library& lib, Stream& s, int bytes)
         const int keep = std::min(ch, 2);
         for (sf_count_t f = 0; keep < ch && f < frames; ++f)
             std::copy_n(&lib.decoded[f * ch], keep, &lib.decoded[f * keep]);
-        if (frames <= 0 ||
-            Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(), static_cast<int>(frames * keep * sizeof(float))) != 0)
+        if (frames <= 0 || Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(),
+                                                     static_cast<int>(frames * keep * sizeof(float))) != 0)
             Drain(lib, s, keep);
         else
             s.framesIn += frames;
@@ -377,7 +377,7 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
         return false;
     if (!s->conv) {
         s->conv = Sdl()->SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(std::min(s->info.channels, 2)),
-                                     s->info.samplerate, AUDIO_F32SYS, kOutChannels, lib.outRate);
+                                            s->info.samplerate, AUDIO_F32SYS, kOutChannels, lib.outRate);
         if (!s->conv)
             return false;
     }
