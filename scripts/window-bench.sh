@@ -83,6 +83,7 @@ if command -v xtrace >/dev/null; then
          /:>:.*Reply to/ { n++ } END { print n + 0 }' "$work/xtrace.log"
   }
   echo "round trips before the first frame: bare Qt window $(trips "$bare"), editor $(trips "$editor")"
+  rm -f "/tmp/.X11-unix/X$fake"  # xtrace, stopped, leaves its socket
 fi
 
 # CPU (ns) and context switches of all threads of a process.
