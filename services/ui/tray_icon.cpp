@@ -21,7 +21,11 @@ public:
             // Queued: the handler removes the icon, which must not go inside its own event.
             QObject::connect(
                 icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
-                [this](QSystemTrayIcon::ActivationReason) {
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    // The left and the right button restore; the middle one and a double
+                    // click's second press do nothing.
+                    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context)
+                        return;
                     // Copied: the handler removes the icon, which drops the stored one.
                     if (auto run = activated_)
                         run();

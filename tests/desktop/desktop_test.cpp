@@ -134,6 +134,9 @@ TEST_F(Desktop, TheTrayIconRestoresANormalActiveWindowOnEitherButton)
         ASSERT_TRUE(WaitUntil([&] { return !X_TrayIconGeometry().isEmpty(); })) << "the icon is shown";
         EXPECT_FALSE(X_State(&f()).viewable);
         EXPECT_FALSE(X_State(&view).viewable);
+        Tap(X_TrayIconGeometry().center(), 2);
+        EXPECT_FALSE(WaitUntil([&] { return X_State(&f()).viewable; }, 300)) << "the middle button restores nothing";
+        EXPECT_FALSE(X_TrayIconGeometry().isEmpty());
         Tap(X_TrayIconGeometry().center(), std::stoi(button));
         EXPECT_TRUE(WaitUntil([&] { return ShownActive(&f()); })) << "normal, visible and active";
         EXPECT_TRUE(WaitUntil([&] { return X_State(&view).viewable; })) << "the floating preview is back";
