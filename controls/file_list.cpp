@@ -316,7 +316,7 @@ void FileListBox::OnKeyDown(int16_t keyCode, int16_t shift)
 
 // --- Icons --------------------------------------------------------------------------
 
-void FileList_SetIcons(FileListBox& list, const std::array<HDIB, kIconCount>& icons)
+void FileList_SetIcons(FileListBox& list, std::span<const HDIB, kIconCount> icons)
 {
     for (int32_t i = 0; i <= 6; ++i)
         list.SetItemDib(icons[i], i);

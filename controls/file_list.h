@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 
@@ -169,4 +170,4 @@ private:
 
 // Gives the list its drive, folder and parent pictures (icons 0 to 6) and the
 // pictures of its file patterns, from the program's icon table (kIconCount entries).
-void FileList_SetIcons(FileListBox& list, const std::array<HDIB, kIconCount>& icons);
+void FileList_SetIcons(FileListBox& list, std::span<const HDIB, kIconCount> icons);

@@ -27,12 +27,10 @@ public:
 
     // A move over the control: the stay begins (MouseOut will be raised at its end).
     void Moved() { hovered_ = true; }
-    bool Hovered() const { return hovered_; }
     // Part 1 of the hover update: the poller runs while the owner does not hold the
     // mouse capture.
     void SyncWithCapture();
     void Start() { timer_.SetEnabled(true); }
-    void Stop() { timer_.SetEnabled(false); }
     bool Running() const { return timer_.Enabled(); }
     // One poll (the timer's tick; tests may call it).
     void Tick();

@@ -121,32 +121,6 @@ std::vector<std::shared_ptr<PackTicket>> PackPool::Submit(const std::vector<File
     return tickets;
 }
 
-int32_t PackPool::PackChunks(ByteBuf& dst, const ByteBuf& src, const std::function<void()>& yield)
-{
-    auto ticket = std::make_shared<PackTicket>();
-    ticket->source_ = &src;
-    ticket->pack_ = true;
-    ticket->pool_ = this;
-    const size_t chunks = (src.size() + kZLChunk - 1) / kZLChunk;
-    if (chunks == 0) {
-        dst.clear();
-        return 0;
-    }
-    ticket->blocks_.resize(chunks);
-    {
-        std::lock_guard lock(mutex_);
-        ticket->seq_ = nextSeq_++;
-        ticket->chunksLeft_ = chunks;
-        Queue(ticket);
-    }
-    work_.notify_all();
-    ticket->Wait(yield);
-    dst.swap(ticket->run_);
-    if (ticket->runLength_ < 0)
-        dst.clear();
-    return ticket->runLength_;
-}
-
 void PackPool::Work()
 {
     const auto later = [](const Task& a, const Task& b) { return Later(a.seq, a.chunk, b.seq, b.chunk); };
@@ -240,8 +214,7 @@ void PackPool::Join(PackTicket& t)
         ok = false;
     }
     t.blocks_.clear();
-    if (!t.source_)
-        ByteBuf().swap(t.data_);
+    ByteBuf().swap(t.data_);
     if (ok) {
         t.runLength_ = static_cast<int32_t>(total);
     } else {
@@ -254,7 +227,7 @@ void PackPool::Pack(PackTicket& t, size_t chunk)
 {
     // Each worker packs into its own room and keeps only the block's own bytes.
     thread_local ByteBuf room(kRoom);
-    const ByteBuf& src = t.source_ ? *t.source_ : t.data_;
+    const ByteBuf& src = t.data_;
     const size_t from = chunk * kZLChunk;
     const size_t piece = std::min<size_t>(kZLChunk, src.size() - from);
     const int32_t m = VXGF_ZLib_Compress2(room.data(), room.size(), src.data() + from, piece);

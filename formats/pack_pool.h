@@ -42,7 +42,6 @@ public:
 private:
     friend class PackPool;
     std::string path_;
-    const ByteBuf* source_ = nullptr;  // packs this instead of reading path_
     bool pack_ = false;
     uint64_t seq_ = 0;
 
@@ -68,7 +67,6 @@ public:
     PackPool(const PackPool&) = delete;
     PackPool& operator=(const PackPool&) = delete;
 
-    int Threads() const { return static_cast<int>(workers_.size()); }
     static int DefaultThreads();
 
     struct File {
@@ -81,10 +79,6 @@ public:
     std::shared_ptr<PackTicket> Submit(const std::string& path, bool pack);
     // The same for many files at once, in their order: one hand-over to the workers.
     std::vector<std::shared_ptr<PackTicket>> Submit(const std::vector<File>& files);
-
-    // Packs src into a chunk run in dst, as ZLib_PackChunks does; yield runs meanwhile.
-    // src must stay unchanged until it returns.
-    int32_t PackChunks(ByteBuf& dst, const ByteBuf& src, const std::function<void()>& yield = {});
 
 private:
     friend class PackTicket;

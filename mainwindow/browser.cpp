@@ -262,6 +262,41 @@ void Browser::lstFiles_DblClick()
 
 // --- Path box, up and root -------------------------------------------------------------------------
 
+void Browser::OpenCommandLine(std::string arg, const std::string& workingDir)
+{
+    if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"')
+        arg = arg.substr(1, arg.size() - 2);
+    if (arg.empty())
+        return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path(arg);
+    if (path.is_relative())
+        path = fs::path(workingDir.empty() ? fs::current_path(ec).string() : workingDir) / path;
+    path = path.lexically_normal();
+    if (fs::is_directory(path, ec)) {
+        std::string folder = path.string();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        lstFiles->SetPath(folder);
+        return;
+    }
+    if (!fs::is_regular_file(path, ec))
+        return;
+    const std::string full = path.string();
+    lstFiles->SetPath(path.parent_path().string());
+    const std::string name = path.filename().string();
+    for (int32_t row = 0; row < lstFiles->ListCount(); ++row) {
+        if (lstFiles->List(row) == name) {
+            lstFiles->SetListIndex(row);
+            lstFiles_DblClick();
+            return;
+        }
+    }
+    // Not listed (its extension is not in the pattern): opened all the same.
+    f.viewer.View_OpenFile(full);
+}
+
 void Browser::txtPath_GotFocus()
 {
     const auto selectAll = [this] {

@@ -39,6 +39,10 @@ public:
     void lstFiles_Click() { lstFiles_MouseDown(0, 0, 0, 0); }
     // The double-click of a file row (a PKG archive enters the archive view).
     void lstFiles_DblClick();
+    // The file or folder named on the command line (relative to the working folder):
+    // its folder listed, the file selected and opened as a double-click opens it (one
+    // not listed is opened all the same).
+    void OpenCommandLine(std::string arg, const std::string& workingDir);
     void txtPath_GotFocus();
     void txtPath_KeyPress(int16_t& keyAscii);
     void cmdSub_Click();

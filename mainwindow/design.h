@@ -1,13 +1,21 @@
 // The main window's design: one table of every control with its place, anchors,
 // texts and initial state. The shell's rows and each page's rows come from their own
-// files; frmMain makes the controls from the rows and keeps them by name.
+// files; DesignForm makes the controls from the rows and keeps them by name.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <QObject>
+#include <QSize>
+
 #include "platform/ui/fonts.h"
+
+class IntervalTimer;
+class QWidget;
 
 // Design size of the main window's client area (also its minimum).
 constexpr int kDesignWidth = 1024;
@@ -46,6 +54,9 @@ enum Anchor : uint8_t {
     kAnchorTopLeft = kAnchorLeft | kAnchorTop,
     kAnchorAll = kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom,
 };
+
+// The window's own back colour: the light face the pages sit on (0x00BBGGRR).
+constexpr uint32_t kWindowBack = 0xF3EFEE;
 
 // The skin a button gets in the layout pass.
 enum class CtlSkin { None, Tool, Tab, Caption };
@@ -88,3 +99,34 @@ using DesignTable = std::vector<DesignRow>;
 
 // The key of a control: its name, with "(i)" for an element of a control array.
 std::string Design_Key(const std::string& name, int index = -1);
+
+// The controls of a design table, made on a window and kept by name. Each control
+// follows its container by its anchors when the container is resized.
+class DesignForm : public QObject {
+public:
+    // Makes every row's control (containers come before their controls); a row naming a
+    // container that is not there yet, or a name twice, stops the program.
+    void Build(const DesignTable& table, QWidget* window);
+    // By key (Design_Key); nullptr when there is none.
+    QWidget* Find(const std::string& key) const;
+    IntervalTimer* FindTimer(const std::string& key) const;
+    // Places the controls of the container after a resize.
+    void ApplyAnchors(QWidget* container);
+    // Called after a container other than the window was resized and its controls placed.
+    std::function<void(QWidget*)> ContainerResized;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Anchored {
+        QWidget* widget;
+        const DesignRow* row;
+        QSize container;  // the container's design size
+    };
+    QWidget* window_ = nullptr;
+    std::map<std::string, QWidget*> controls_;
+    std::map<std::string, IntervalTimer*> timers_;
+    std::map<QWidget*, std::vector<Anchored>> anchored_;
+    std::map<QWidget*, QSize> designSizes_;
+};

@@ -1,30 +1,18 @@
 #include "mainwindow/frm_main.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include <QCloseEvent>
-#include <QEvent>
 
-#include "controls/check_box.h"
 #include "controls/color_dialog.h"
 #include "controls/file_list.h"
 #include "controls/flat_progress_bar.h"
 #include "controls/folder_dialog.h"
-#include "controls/frame.h"
 #include "controls/open_dialog.h"
-#include "controls/option_button.h"
 #include "controls/save_dialog.h"
 #include "controls/style_button.h"
-#include "controls/xp_list_box.h"
 #include "controls/xp_progress_bar.h"
-#include "controls/xp_slider.h"
-#include "platform/fileio/save.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "platform/ui/termination.h"
@@ -33,42 +21,14 @@
 #include "resources/frm_res.h"
 #include "resources/resources.h"
 #include "services/language.h"
-#include "services/messages.h"
-#include "services/options.h"
 #include "services/sound.h"
 #include "services/ui/log_window.h"
 #include "services/ui/mouse_wheel.h"
 #include "services/ui/res_icons.h"
 #include "services/ui/tray_icon.h"
 #include "services/ui/view_window.h"
-#include "services/ui/window_topmost.h"
 
 namespace {
-
-// The pulse of the memory gauge at 97 % or more (0x00BBGGRR).
-constexpr uint32_t kMemPulse[8] = {0xE79B4D, 0xAD746C, 0x734D8B, 0x3A27A9, 0x0000C8, 0x3A27A8, 0x734D8A, 0xAD746B};
-
-// Captions of disabled buttons.
-constexpr uint32_t kDisabledText = 0x99A8AC;
-
-// The window's own back colour: the light face the pages sit on.
-constexpr uint32_t kWindowBack = 0xF3EFEE;
-
-// The separator lines of the strips: strip, y, colour.
-struct SeparatorLine {
-    const char* strip;
-    int y;
-    uint32_t colour;
-};
-constexpr SeparatorLine kSeparators[] = {
-    {"picToolBar", 60, 0xE4DFDC},     {"picToolBar", 29, 0xAAA6A7},   {"picToolBar", 30, 0xFFFFFF},
-    {"picInfo", 0, 0xE4DFDC},         {"picPackInfo", 0, 0xE4DFDC},   {"picUnPack_Info", 0, 0xE4DFDC},
-    {"picDAT_ToolBar", 29, 0xE4DFDC}, {"picDAT_Info", 0, 0xE4DFDC},
-    // The editor pages' strips, redrawn on every resize as the others are.
-    {"picGICR_ToolBar", 29, 0xE4DFDC},  {"picGICR_Info", 0, 0xE4DFDC},   {"picGAICR_ToolBar", 29, 0xE4DFDC},
-    {"picGAICR_Info", 0, 0xE4DFDC},     {"picHAICR_ToolBar", 29, 0xE4DFDC}, {"picHAICR_Info", 0, 0xE4DFDC},
-    {"picAnimCR_ToolBar", 29, 0xE4DFDC}, {"picAnimCR_Info", 0, 0xE4DFDC},
-};
 
 // The controls whose MouseUp gives the focus back to the browser list.
 constexpr const char* kFocusReturners[] = {
@@ -77,43 +37,12 @@ constexpr const char* kFocusReturners[] = {
     "picCaption",  "cmdMinT",    "cmdMin",     "cmdClose",      "cmdAbort",
 };
 
-// The buttons of the tool-button skin, in the layout pass's order.
-constexpr const char* kToolButtons[] = {
-    "cmdSavePNG",       "cmdSaveAllPNG",   "cmdSaveJPG",      "cmdUnPacker",      "cmdPacker",
-    "cmdExtract",       "cmdCopyGICR",     "cmdCopyGAICR",    "cmdCopyGAICRAll",  "cmdCopyHAICR",
-    "cmdCopyHAICRAll",  "cmdCopyAnimCR",   "cmdCopyAnimCRAll", "cmdZoomOut",      "cmdZoomIn",
-    "cmdAlphaView",     "cmdPlay",         "cmdGICR_OpenPNG", "cmdGICR_OpenGI",   "cmdGICR_CreateGI",
-    "cmdGICR_Clean",    "cmdGAICR_OpenGAI", "cmdGAICR_SaveGAI", "cmdAnimCR_SavePNG", "cmdAnimCR_AddGAI",
-    "cmdHAICR_OpenHAI", "cmdHAICR_SaveHAI", "cmdDAT_Open",     "cmdDAT_Save",      "cmdDAT_SaveAs",
-    "cmdDAT_Close",
-};
-
-constexpr int kFrame = 4;
-
+// The files the browser lists.
 constexpr const char* kBrowserPattern =
-    "*.bmp;*.png;*.psd;*.jpg;*.jpeg;*.jpe;*.gi;*.gai;*.hai;*.pkg;*.mp3;*.wav;*.dat;*.aft;*.dds";  // the resizing frame, in pixels
+    "*.bmp;*.png;*.psd;*.jpg;*.jpeg;*.jpe;*.gi;*.gai;*.hai;*.pkg;*.mp3;*.wav;*.dat;*.aft;*.dds";
 
-template <class T>
-void ApplyFont(T* control, const DesignRow& row)
-{
-    if (row.font)
-        control->SetFont(*row.font);
-}
-
-// The whole file from its start through a descriptor kept open: the gauge reads it ten times a
-// second, and procfs makes its text anew at every read.
-std::string ReadFromStart(int& fd, const std::string& path)
-{
-    if (fd < 0)
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string text;
-    char buf[8192];
-    for (ssize_t n = sizeof buf; fd >= 0 && n == sizeof buf;) {
-        n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()));
-        text.append(buf, static_cast<size_t>(std::max<ssize_t>(n, 0)));
-    }
-    return text;
-}
+// The width of the frame the window is resized by, in pixels.
+constexpr int kFrame = 4;
 
 } // namespace
 
@@ -142,11 +71,13 @@ frmMain::frmMain(StartInfo info)
     ShellDesign(design_);
     for (Page* part : parts_)
         part->Design(design_);
-    MakeControls();
+    form_.ContainerResized = [this](QWidget* container) { ContainerResized(container); };
+    form_.Build(design_, this);
     BindShell();
     for (Page* part : parts_)
         part->Bind();
     previousDisplay_ = SetWorkDisplay(this);
+    SetSizingFrame(kFrame, QSize(kDesignWidth, kDesignHeight));
     resize(kDesignWidth, kDesignHeight);
 }
 
@@ -155,16 +86,6 @@ frmMain::~frmMain()
     if (loaded_ && !unloaded_)
         Form_Unload();
     SetWorkDisplay(previousDisplay_);
-    if (memInfoFd_ >= 0)
-        ::close(memInfoFd_);
-}
-
-void frmMain::SetMemInfoPath(const std::string& path)
-{
-    if (memInfoFd_ >= 0)
-        ::close(memInfoFd_);
-    memInfoFd_ = -1;
-    memInfoPath_ = path;
 }
 
 void frmMain::MissingControl(const std::string& name, int index)
@@ -173,24 +94,15 @@ void frmMain::MissingControl(const std::string& name, int index)
     std::abort();
 }
 
-QWidget* frmMain::Find(const std::string& name, int index) const
-{
-    auto it = controls_.find(Design_Key(name, index));
-    return it == controls_.end() ? nullptr : it->second;
-}
+QWidget* frmMain::Find(const std::string& name, int index) const { return form_.Find(Design_Key(name, index)); }
 
-IntervalTimer* frmMain::FindTimer(const std::string& name) const
-{
-    auto it = timers_.find(name);
-    return it == timers_.end() ? nullptr : it->second;
-}
+IntervalTimer* frmMain::FindTimer(const std::string& name) const { return form_.FindTimer(name); }
 
 IntervalTimer& frmMain::Tmr(const std::string& name) const
 {
-    IntervalTimer* timer = FindTimer(name);
-    if (!timer)
-        MissingControl(name, -1);
-    return *timer;
+    if (IntervalTimer* timer = FindTimer(name))
+        return *timer;
+    MissingControl(name, -1);
 }
 
 Page* frmMain::PageAt(int32_t pageIndex) const
@@ -201,236 +113,13 @@ Page* frmMain::PageAt(int32_t pageIndex) const
     return nullptr;
 }
 
-void frmMain::MakeControls()
+void frmMain::ContainerResized(QWidget* container)
 {
-    designSizes_[this] = QSize(kDesignWidth, kDesignHeight);
-    for (const DesignRow& row : design_) {
-        const std::string key = Design_Key(row.name, row.index);
-        if (row.kind == CtlKind::Timer) {
-            auto* timer = new IntervalTimer(this);
-            timer->SetInterval(row.value);
-            timer->SetEnabled(row.enabled);
-            timers_[key] = timer;
-            continue;
-        }
-        QWidget* parent = this;
-        if (row.parent[0]) {
-            parent = Find(row.parent);
-            if (!parent) {
-                std::fprintf(stderr, "frmMain: container %s of %s comes later or is missing\n", row.parent,
-                             key.c_str());
-                std::abort();
-            }
-        }
-        if (controls_.count(key)) {
-            std::fprintf(stderr, "frmMain: %s twice in the design\n", key.c_str());
-            std::abort();
-        }
-        QWidget* control = MakeControl(row, parent);
-        control->setObjectName(QString::fromStdString(key));
-        controls_[key] = control;
-        if (row.tooltip[0])
-            SetToolTipText(control, row.tooltip);
-        if (!row.visible)
-            control->hide();
-        designSizes_[control] = QSize(row.w, row.h);
-        const QSize container = designSizes_[parent];
-        if (anchored_.find(parent) == anchored_.end())
-            parent->installEventFilter(this);
-        anchored_[parent].push_back({control, &row, container.width(), container.height()});
-    }
-}
-
-QWidget* frmMain::MakeControl(const DesignRow& row, QWidget* parent)
-{
-    auto place = [&](QWidget* w) {
-        if (auto* surface = qobject_cast<SurfaceWidget*>(w))
-            surface->SetBounds(row.x, row.y, row.w, row.h);
-        else
-            w->setGeometry(row.x, row.y, row.w, row.h);
-    };
-    QWidget* made = nullptr;
-    switch (row.kind) {
-    case CtlKind::PictureBox: {
-        auto* c = new PictureBox(parent);
-        c->SetBackColor(row.back >= 0 ? static_cast<uint32_t>(row.back) : kWindowBack);
-        c->SetFont(row.font ? *row.font : kFontTahoma8);
-        made = c;
-        break;
-    }
-    case CtlKind::Label: {
-        auto* c = new Label(parent);
-        c->SetFont(row.font ? *row.font : kFontTahoma8);
-        if (row.back >= 0) {
-            c->SetBackColor(static_cast<uint32_t>(row.back));
-            c->SetTransparent(false);
-        } else {
-            c->SetTransparent(true);
-        }
-        c->SetCaption(row.caption);
-        made = c;
-        break;
-    }
-    case CtlKind::TextBox:
-    case CtlKind::TextBoxMulti: {
-        auto* c = new TextBox(parent, row.kind == CtlKind::TextBoxMulti);
-        c->SetFont(row.font ? *row.font : kFontTahoma8);
-        c->SetText(row.caption);
-        made = c;
-        break;
-    }
-    case CtlKind::StyleButton: {
-        auto* c = new StyleButton(parent);
-        c->SetAnimation(true);
-        c->SetFont(row.font ? *row.font : kFontTahoma8);
-        c->SetControlType(row.value);
-        c->SetForeColorDisabled(kDisabledText);
-        c->SetGroup(static_cast<int16_t>(row.group));
-        c->SetCaption(row.caption);
-        if (row.down)
-            c->SetValue(true);
-        made = c;
-        break;
-    }
-    case CtlKind::CheckBox: {
-        auto* c = new XP_CheckBox(parent);
-        ApplyFont(c, row);
-        if (auto* surface = qobject_cast<SurfaceWidget*>(parent))
-            c->SetBackColor(surface->BackColor());
-        c->SetCaption(row.caption);
-        c->SetValue(row.value);
-        made = c;
-        break;
-    }
-    case CtlKind::OptionButton: {
-        auto* c = new XP_OptionButton(parent);
-        ApplyFont(c, row);
-        if (auto* surface = qobject_cast<SurfaceWidget*>(parent))
-            c->SetBackColor(surface->BackColor());
-        c->SetGroup(static_cast<int16_t>(row.group));
-        c->SetCaption(row.caption);
-        if (row.value)
-            c->SetValue(true);
-        made = c;
-        break;
-    }
-    case CtlKind::Frame: {
-        auto* c = new XP_Frame(parent);
-        ApplyFont(c, row);
-        c->SetCaption(row.caption);
-        made = c;
-        break;
-    }
-    case CtlKind::Slider: {
-        auto* c = new XP_Slider(parent);
-        // The slider sits on its container's face.
-        if (auto* surface = qobject_cast<SurfaceWidget*>(parent))
-            c->SetBackColor(surface->BackColor());
-        if (row.max > 0)
-            c->SetMax(row.max);
-        c->SetValue(row.value);
-        made = c;
-        break;
-    }
-    case CtlKind::ListBox: {
-        auto* c = new XP_ListBox(parent);
-        c->SetFont(row.font ? *row.font : kFontTahoma8);
-        if (row.max > 0)
-            c->SetItemHeight(row.max);
-        made = c;
-        break;
-    }
-    case CtlKind::ProgressBar: {
-        auto* c = new XP_ProgressBar(parent);
-        made = c;
-        break;
-    }
-    case CtlKind::FlatProgressBar: {
-        auto* c = new Flat_ProgressBar(parent);
-        ApplyFont(c, row);
-        made = c;
-        break;
-    }
-    case CtlKind::FileList: {
-        auto* c = new FileListBox(parent);
-        c->SetFont(row.font ? *row.font : kFontTahoma8);
-        made = c;
-        break;
-    }
-    case CtlKind::Shape: {
-        auto* c = new ShapeControl(parent);
-        if (row.back >= 0) {
-            c->SetBackColor(static_cast<uint32_t>(row.back));
-            c->SetOpaque(true);
-        }
-        made = c;
-        break;
-    }
-    case CtlKind::Line: {
-        auto* c = new LineControl(parent);
-        c->SetPoints(0, 0, row.w, 0);
-        if (row.back >= 0)
-            c->SetBorderColor(static_cast<uint32_t>(row.back));
-        made = c;
-        break;
-    }
-    case CtlKind::OpenDialog: made = new OpenDialog(parent); break;
-    case CtlKind::SaveDialog: made = new SaveDialog(parent); break;
-    case CtlKind::FolderDialog: made = new FolderDialog(parent); break;
-    case CtlKind::ColorDialog: made = new ColorDialog(parent); break;
-    case CtlKind::Timer: break;
-    }
-    const bool dialog = row.kind == CtlKind::OpenDialog || row.kind == CtlKind::SaveDialog ||
-                        row.kind == CtlKind::FolderDialog || row.kind == CtlKind::ColorDialog;
-    if (dialog)
-        made->hide();
-    else
-        place(made);
-    if (!row.enabled)
-        made->setEnabled(false);
-    return made;
-}
-
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize && watched != this) {
-        auto* container = static_cast<QWidget*>(watched);
-        ApplyAnchors(container);
-        for (Page* part : parts_)
-            if (part->PageIndex() >= 0 && picPage[static_cast<size_t>(part->PageIndex())] == container)
-                part->Resized();
-        if (container == picCaption)
-            picCaption_Resize();
-    }
-    return Form::eventFilter(watched, event);
-}
-
-void frmMain::ApplyAnchors(QWidget* container)
-{
-    auto it = anchored_.find(container);
-    if (it == anchored_.end())
-        return;
-    const int cw = container->width(), ch = container->height();
-    for (const Anchored& a : it->second) {
-        const DesignRow& r = *a.row;
-        if (r.anchors == kAnchorTopLeft || r.kind == CtlKind::OpenDialog || r.kind == CtlKind::SaveDialog ||
-            r.kind == CtlKind::FolderDialog || r.kind == CtlKind::ColorDialog)
-            continue;
-        int x = r.x, y = r.y, w = r.w, h = r.h;
-        const int dw = cw - a.designW, dh = ch - a.designH;
-        if ((r.anchors & kAnchorRight) && (r.anchors & kAnchorLeft))
-            w = std::max(0, r.w + dw);
-        else if (r.anchors & kAnchorRight)
-            x = r.x + dw;
-        if ((r.anchors & kAnchorBottom) && (r.anchors & kAnchorTop))
-            h = std::max(0, r.h + dh);
-        else if (r.anchors & kAnchorBottom)
-            y = r.y + dh;
-        if (auto* surface = qobject_cast<SurfaceWidget*>(a.widget))
-            surface->SetBounds(x, y, w, h);
-        else
-            a.widget->setGeometry(x, y, w, h);
-    }
+    for (Page* part : parts_)
+        if (part->PageIndex() >= 0 && picPage[static_cast<size_t>(part->PageIndex())] == container)
+            part->Resized();
+    if (container == picCaption)
+        picCaption_Resize();
 }
 
 void frmMain::BindShell()
@@ -458,12 +147,7 @@ void frmMain::BindShell()
     tmrFocusChecker = &Tmr("tmrFocusChecker");
     tmrMemory = &Tmr("tmrMemory");
 
-    prgMem->SetBackColor(0xFFFFFF);
-    prgMem->SetForeColor(0);
-    prgMem->SetBorderColor(0x404040);
-    prgMem->SetBorderShadowColor(0x404040);
-    prgMem->SetProgColor(kMemPulse[0]);
-    prgMem->SetShowPercent(true);
+    SkinMemoryGauge();
     for (FileListBox* list : {lstFiles, lstPKG, lstDAT})
         list->SetStyle(1);  // icons shown
     lstFiles->SetPattern(kBrowserPattern);
@@ -511,12 +195,7 @@ void frmMain::Form_Load()
     });
     Lang_Init();
     LoadResIcons();
-    {
-        std::array<HDIB, kIconCount> icons{};
-        std::copy(std::begin(g_dibIcons), std::end(g_dibIcons), icons.begin());
-        FileList_SetIcons(*lstFiles, icons);
-    }
-    optionsPath_ = Options_Path(start_.programDir);
+    FileList_SetIcons(*lstFiles, g_dibIcons);
     settings.Settings_Load();
     m_curHandOpen = LoadResCursor("HAND_OPEN");
     m_curHandClosed = LoadResCursor("HAND_CLOSED");
@@ -532,47 +211,9 @@ void frmMain::Form_Load()
     loaded_ = true;
     MouseWheel_Hook(this, [this](int32_t step) { SubClassProc(step); });
     tmrMemory_Timer();
-    // A settings file that cannot be written would lose every change at exit: said once, now.
-    if (settings.OptionsWritable() && !FileIO_MaySave(optionsPath_))
-        TellSettingsNotSaved(false);
-    OpenCommandLine();
+    settings.Settings_CheckWritable();
+    browser.OpenCommandLine(start_.commandLine, start_.workingDir);
     FocusCurrentList();
-}
-
-void frmMain::OpenCommandLine()
-{
-    std::string arg = start_.commandLine;
-    if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"')
-        arg = arg.substr(1, arg.size() - 2);
-    if (arg.empty())
-        return;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path path(arg);
-    if (path.is_relative())
-        path = fs::path(start_.workingDir.empty() ? fs::current_path(ec).string() : start_.workingDir) / path;
-    path = path.lexically_normal();
-    if (fs::is_directory(path, ec)) {
-        std::string folder = path.string();
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        lstFiles->SetPath(folder);
-        return;
-    }
-    if (!fs::is_regular_file(path, ec))
-        return;
-    const std::string full = path.string();
-    lstFiles->SetPath(path.parent_path().string());
-    const std::string name = path.filename().string();
-    for (int32_t row = 0; row < lstFiles->ListCount(); ++row) {
-        if (lstFiles->List(row) == name) {
-            lstFiles->SetListIndex(row);
-            browser.lstFiles_DblClick();
-            return;
-        }
-    }
-    // Not listed (its extension is not in the pattern): opened all the same.
-    viewer.View_OpenFile(full);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -621,21 +262,7 @@ void frmMain::TerminationSignal(int signo)
     close();
 }
 
-void frmMain::SaveSettings()
-{
-    // A settings file that was there but could not be read stays as it is.
-    if (settings.OptionsWritable() && !Options_Save(optionsPath_, g_Options))
-        TellSettingsNotSaved(signalClose_ || !closeAsked_);
-}
-
-void frmMain::TellSettingsNotSaved(bool quiet) const
-{
-    const std::string text = "File access denied.\n" + optionsPath_;
-    if (quiet)
-        std::fprintf(stderr, "Error: %s\n", text.c_str());
-    else
-        Msg_Error(text);
-}
+void frmMain::SaveSettings() { settings.Settings_Save(signalClose_ || !closeAsked_); }
 
 void frmMain::Form_Unload()
 {
@@ -669,56 +296,30 @@ void frmMain::Form_Unload()
 
 // --- Shell -----------------------------------------------------------------------------------
 
-void frmMain::SetBtnSkin(StyleButton& button) { button.SetButtonPicture(frmRes.imgToolButton, 3, 3, 3, 3, 4); }
-
 void frmMain::InitLayout()
 {
     Form_Resize();
-    for (int i = 1; i < kPageCount; ++i)
-        picPage[static_cast<size_t>(i)]->SetBounds(picPage[0]->x(), picPage[0]->y(), picPage[0]->width(),
-                                                   picPage[0]->height());
-    // The tabs change their page or view on the press.
-    for (StyleButton* button : cmdPage) {
-        button->SetButtonPicture(frmRes.imgTab, 2, 2, 2, 1, 4);
-        button->SetContentMargins(-1, -1, -1, 0);
-        button->SetValueMouseDown(true);
-    }
-    for (StyleButton* button : cmdFileView) {
-        button->SetButtonPicture(frmRes.imgTab, 2, 2, 2, 1, 4);
-        button->SetContentMargins(-1, -1, -1, 0);
-        button->SetValueMouseDown(true);
-    }
-    for (const char* name : kToolButtons)
-        if (auto* button = Find<StyleButton>(name))
-            SetBtnSkin(*button);
-    // Buttons of the design that carry the tool skin beyond the list above.
-    for (const DesignRow& row : design_)
-        if (row.skin == CtlSkin::Tool)
-            if (auto* button = Find<StyleButton>(row.name, row.index))
-                SetBtnSkin(*button);
-    const bool active = m_bActive;
-    cmdMinT->SetButtonPicture(active ? frmRes.imgMinT1 : frmRes.imgMinT2, 0, 0, 0, 0, 4);
-    cmdMin->SetButtonPicture(active ? frmRes.imgMin1 : frmRes.imgMin2, 0, 0, 0, 0, 4);
-    cmdClose->SetButtonPicture(active ? frmRes.imgClose1 : frmRes.imgClose2, 0, 0, 0, 0, 4);
-    if (auto* play = Find<StyleButton>("cmdPlay"))
-        play->SetPicture(frmRes.imgPlay);
-    if (auto* up = Find<StyleButton>("cmdSub"))
-        up->SetPicture(LoadResPicture("FOLDERUP"));
-    if (auto* root = Find<StyleButton>("cmdRoot"))
-        root->SetPicture(LoadResPicture("DRIVE_T3"));
+    StackPages();
+    SkinButtons();
     viewer.View_UpdateToolbar();
     for (Page* part : parts_)
         part->Layout();
 }
 
+// Every page takes the rectangle of page 0, also when the window grows.
+void frmMain::StackPages()
+{
+    if (!picPage[0])
+        return;
+    for (int i = 1; i < kPageCount; ++i)
+        picPage[static_cast<size_t>(i)]->SetBounds(picPage[0]->x(), picPage[0]->y(), picPage[0]->width(),
+                                                   picPage[0]->height());
+}
+
 void frmMain::OnResize()
 {
-    ApplyAnchors(this);
-    // Every page takes the rectangle of page 0, also when the window grows.
-    if (picPage[0])
-        for (int i = 1; i < kPageCount; ++i)
-            picPage[static_cast<size_t>(i)]->SetBounds(picPage[0]->x(), picPage[0]->y(), picPage[0]->width(),
-                                                       picPage[0]->height());
+    form_.ApplyAnchors(this);
+    StackPages();
     Form::OnResize();
     if (loaded_)
         Form_Resize();
@@ -743,9 +344,7 @@ void frmMain::Form_Resize()
     if (auto* border = Find<PictureBox>("picPictureBorder"))
         if (auto* picture = Find<PictureBox>("picPicture"))
             picture->SetBounds(0, 0, border->width(), border->height());
-    for (const SeparatorLine& line : kSeparators)
-        if (auto* strip = Find<PictureBox>(line.strip))
-            strip->Line(0, line.y, strip->ScaleWidth(), line.y, line.colour);
+    DrawSeparators();
     // The reset above drops a zoomed picture's offset: draw it again at once.
     viewer.View_DrawCurFrame();
 }
@@ -771,22 +370,22 @@ void frmMain::cmdMin_Click() { SetWindowState(vbMinimized); }
 
 void frmMain::cmdClose_Click() { close(); }
 
+std::array<FileListBox*, 3> frmMain::Lists() const { return {lstFiles, lstPKG, lstDAT}; }
+
 void frmMain::FocusCurrentList()
 {
-    if (!lstFiles->isHidden() && cmdFileView[0]->Value())
-        lstFiles->setFocus();
-    else if (!lstPKG->isHidden() && cmdFileView[1]->Value())
-        lstPKG->setFocus();
-    else if (!lstDAT->isHidden() && cmdFileView[2]->Value())
-        lstDAT->setFocus();
+    for (size_t i = 0; i < 3; ++i)
+        if (!Lists()[i]->isHidden() && cmdFileView[i]->Value()) {
+            Lists()[i]->setFocus();
+            return;
+        }
 }
 
 void frmMain::SubClassProc(int32_t step)
 {
-    FileListBox* lists[3] = {lstFiles, lstPKG, lstDAT};
-    for (int i = 0; i < 3; ++i)
-        if (cmdFileView[static_cast<size_t>(i)]->Value())
-            lists[i]->SetTopIndex(lists[i]->TopIndex() - 3 * step);
+    FileListBox* list = Lists()[static_cast<size_t>(CurrentView())];
+    if (cmdFileView[static_cast<size_t>(CurrentView())]->Value())
+        list->SetTopIndex(list->TopIndex() - 3 * step);
 }
 
 void frmMain::GlobalDraw()
@@ -795,108 +394,49 @@ void frmMain::GlobalDraw()
         page->Redraw();
 }
 
-int32_t frmMain::CurrentView() const
+namespace {
+
+// The index of the button of a group that is down (0 when none is).
+template <size_t N> int32_t DownIndex(const std::array<StyleButton*, N>& group)
 {
-    for (int i = 0; i < 3; ++i)
-        if (cmdFileView[static_cast<size_t>(i)]->Value())
-            return i;
+    for (size_t i = 0; i < N; ++i)
+        if (group[i]->Value())
+            return static_cast<int32_t>(i);
     return 0;
 }
 
-int32_t frmMain::CurrentPage() const
+template <size_t N> void PressIndex(const std::array<StyleButton*, N>& group, int32_t index)
 {
-    for (int i = 0; i < kPageCount; ++i)
-        if (cmdPage[static_cast<size_t>(i)]->Value())
-            return i;
-    return 0;
+    if (index >= 0 && static_cast<size_t>(index) < N)
+        group[static_cast<size_t>(index)]->SetValue(true);
 }
 
-void frmMain::SelectPage(int32_t page)
-{
-    if (page >= 0 && page < kPageCount)
-        cmdPage[static_cast<size_t>(page)]->SetValue(true);
-}
+} // namespace
 
-void frmMain::SelectView(int32_t view)
-{
-    if (view >= 0 && view < 3)
-        cmdFileView[static_cast<size_t>(view)]->SetValue(true);
-}
+int32_t frmMain::CurrentView() const { return DownIndex(cmdFileView); }
 
-void frmMain::DrawSkin(bool active)
-{
-    ++skinDraws_;
-    lastSkinActive_ = active;
-    Skin_Draw(*this, SkinPictures_FromRes(), active);
-}
+int32_t frmMain::CurrentPage() const { return DownIndex(cmdPage); }
 
-SurfaceWidget& frmMain::SkinCaptionBar() { return *picCaption; }
+void frmMain::SelectPage(int32_t page) { PressIndex(cmdPage, page); }
 
-int32_t frmMain::SkinMemoryGaugeLeft() { return prgMem ? prgMem->x() : 0; }
+void frmMain::SelectView(int32_t view) { PressIndex(cmdFileView, view); }
 
 // --- Timers ------------------------------------------------------------------------------------
 
-void frmMain::tmrFocusChecker_Timer()
-{
-    const bool active = IsActive();
-    // Under X the window manager activates a window a moment after it is shown: until it has (or
-    // for half a second), the active look of the start stands instead of flickering.
-    if (awaitingActivation_ && static_cast<int32_t>(activationWaitEnd_ - timeGetTime()) > 0)
-        return;
-    awaitingActivation_ = false;
-    // Settled: nothing to check until the next activation change.
-    if (active == m_bActive) {
-        tmrFocusChecker->SetEnabled(false);
-        return;
-    }
-    m_bActive = active;
-    DrawSkin(active);
-    cmdMinT->SetButtonPicture(active ? frmRes.imgMinT1 : frmRes.imgMinT2, 0, 0, 0, 0, 4);
-    cmdMin->SetButtonPicture(active ? frmRes.imgMin1 : frmRes.imgMin2, 0, 0, 0, 0, 4);
-    cmdClose->SetButtonPicture(active ? frmRes.imgClose1 : frmRes.imgClose2, 0, 0, 0, 0, 4);
-    if (g_bAlphaView)
-        SetWindowTopMost(&frmView_Get(), g_Options.ViewOnTop && active ? -1 : 0);
-}
-
 void frmMain::tmrMemory_Timer()
 {
-    MemoryStatus status = g_MemStatus;
-    if (MemoryStatus_Parse(ReadFromStart(memInfoFd_, memInfoPath_), status))
-        g_MemStatus = status;
-    const uint64_t total = g_MemStatus.TotalPhys;
-    const uint64_t avail = std::min(g_MemStatus.AvailPhys, total);
-    constexpr uint64_t kMiB = 1048576, kKiB = 1024, kMaxGauge = 0x7FFFFFFF;
-    const int32_t max = static_cast<int32_t>(std::min(total / kMiB, kMaxGauge));
-    const int32_t used = static_cast<int32_t>(std::min((total - avail) / kMiB, kMaxGauge));
-    // A gauge of no range would divide by zero: it keeps a range of one.
-    prgMem->SetMax(std::max(max, 1));
-    prgMem->SetValue(std::min(used, std::max(max, 1)));
-    SetToolTipText(prgMem, g_sLang_FreeMemory + std::to_string(avail / kKiB) + " " + g_sLang_KB + " (" +
-                               std::to_string(avail / kMiB) + " " + g_sLang_MB + ") / " +
-                               std::to_string(total / kKiB) + " " + g_sLang_KB + " (" +
-                               std::to_string(total / kMiB) + " " + g_sLang_MB + ")");
-    const int64_t percent =
-        max > 0 ? static_cast<int64_t>(prgMem->Value()) * 100 / static_cast<int64_t>(prgMem->Max()) : 0;
-    const uint32_t colour = prgMem->ProgColor();
-    if (percent < 97) {
-        if (colour != kMemPulse[0])
-            prgMem->SetProgColor(kMemPulse[0]);
-        return;
-    }
-    for (int k = 0; k < 7; ++k)
-        if (colour == kMemPulse[k]) {
-            prgMem->SetProgColor(kMemPulse[k + 1]);
-            return;
-        }
-    prgMem->SetProgColor(kMemPulse[0]);
+    UpdateMemoryStatus();
+    const MemoryGauge gauge = MemoryGauge_For(g_MemStatus, prgMem->ProgColor());
+    prgMem->SetMax(gauge.Max);
+    prgMem->SetValue(gauge.Value);
+    SetToolTipText(prgMem, gauge.ToolTip);
+    if (prgMem->ProgColor() != gauge.Colour)
+        prgMem->SetProgColor(gauge.Colour);
 }
 
 // --- Work display ------------------------------------------------------------------------------
 
-void frmMain::SetMax(int32_t max)
-{
-    prgWork->SetMax(max);
-}
+void frmMain::SetMax(int32_t max) { prgWork->SetMax(max); }
 
 void frmMain::SetValue(int32_t value) { prgWork->SetValue(value); }
 
@@ -908,70 +448,3 @@ void frmMain::SetLabel(WorkLabel label, const std::string& text)
 }
 
 void frmMain::Yield() { DoEvents(); }
-
-// --- Frame: resizing from the 4-px edge ---------------------------------------------------------
-
-int frmMain::FrameEdges(int x, int y) const
-{
-    if (WindowState() != vbNormal)
-        return 0;
-    int edges = 0;
-    if (x < kFrame)
-        edges |= kAnchorLeft;
-    if (x >= width() - kFrame)
-        edges |= kAnchorRight;
-    if (y >= height() - kFrame)
-        edges |= kAnchorBottom;
-    return edges;
-}
-
-void frmMain::OnMouseDown(int16_t button, int16_t shift, float x, float y)
-{
-    if (button == vbLeftButton) {
-        sizingEdges_ = FrameEdges(static_cast<int>(x), static_cast<int>(y));
-        sizingStart_ = GetCursorPos();
-        sizingGeometry_ = geometry();
-    }
-    Form::OnMouseDown(button, shift, x, y);
-}
-
-void frmMain::OnMouseMove(int16_t button, int16_t shift, float x, float y)
-{
-    if (sizingEdges_ && (button & vbLeftButton)) {
-        const QPoint d = GetCursorPos() - sizingStart_;
-        QRect g = sizingGeometry_;
-        if (sizingEdges_ & kAnchorLeft)
-            g.setLeft(std::min(g.left() + d.x(), g.right() - kDesignWidth + 1));
-        if (sizingEdges_ & kAnchorRight)
-            g.setRight(std::max(g.right() + d.x(), g.left() + kDesignWidth - 1));
-        if (sizingEdges_ & kAnchorBottom)
-            g.setBottom(std::max(g.bottom() + d.y(), g.top() + kDesignHeight - 1));
-        setGeometry(g);
-    } else {
-        const int edges = FrameEdges(static_cast<int>(x), static_cast<int>(y));
-        const bool corner = (edges & kAnchorBottom) && (edges & (kAnchorLeft | kAnchorRight));
-        if (corner)
-            setCursor((edges & kAnchorLeft) ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor);
-        else if (edges & kAnchorBottom)
-            setCursor(Qt::SizeVerCursor);
-        else if (edges)
-            setCursor(Qt::SizeHorCursor);
-        else
-            unsetCursor();
-    }
-    Form::OnMouseMove(button, shift, x, y);
-}
-
-// The sizing pointer is the window's own: its controls would take it over.
-void frmMain::leaveEvent(QEvent* event)
-{
-    if (!sizingEdges_)
-        unsetCursor();
-    Form::leaveEvent(event);
-}
-
-void frmMain::OnMouseUp(int16_t button, int16_t shift, float x, float y)
-{
-    sizingEdges_ = 0;
-    Form::OnMouseUp(button, shift, x, y);
-}

@@ -11,8 +11,8 @@
 // - Controls: a part adds its design rows in Design() (its own <part>_design.cpp,
 //   one DesignRow per control: name, kind, container, index of a control array,
 //   rectangle in the container, anchors, caption, tool tip, initial Enabled/Visible/
-//   Value, font, skin). frmMain makes every control of the table, containers first,
-//   then calls Bind() on each part, where it looks its controls up by name
+//   Value, font, skin). DesignForm (mainwindow/design.h) makes every control of the
+//   table, containers first, then frmMain calls Bind() on each part, where it looks its controls up by name
 //   (f.Ctl<StyleButton>("cmdPlay"), f.Ctl<PictureBox>("picPage", 3)) into its own
 //   pointer fields and connects their events to its handlers, named as the events:
 //     QObject::connect(cmdPlay, &StyleButton::Click, &f, [this] { cmdPlay_Click(); });
@@ -151,7 +151,6 @@ public:
     // A termination signal: the close, or at once after a first one.
     void TerminationSignal(int signo);
     bool Unloaded() const { return unloaded_; }
-    const std::string& OptionsPath() const { return optionsPath_; }
     const StartInfo& Start() const { return start_; }
 
     // --- Shell -------------------------------------------------------------------
@@ -159,6 +158,7 @@ public:
     void InitLayout();
     void Form_Resize();
     void FocusCurrentList();
+    std::array<FileListBox*, 3> Lists() const;
     // One wheel step: +1 away from the user, -1 towards.
     void SubClassProc(int32_t step);
     // Redraws the page shown (viewer or an editor).
@@ -169,8 +169,6 @@ public:
     void picCaption_Resize();
     void tmrFocusChecker_Timer();
     void tmrMemory_Timer();
-    // The memory figures come from this file (tests give their own).
-    void SetMemInfoPath(const std::string& path);
     // The browser view selected (0 files, 1 archive, 2 DAT tree), the page shown.
     int32_t CurrentView() const;
     int32_t CurrentPage() const;
@@ -240,42 +238,29 @@ public:
 
 protected:
     void OnResize() override;
-    void OnMouseDown(int16_t button, int16_t shift, float x, float y) override;
-    void OnMouseMove(int16_t button, int16_t shift, float x, float y) override;
-    void OnMouseUp(int16_t button, int16_t shift, float x, float y) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     [[noreturn]] static void MissingControl(const std::string& name, int index);
     void ShellDesign(DesignTable& table);
-    void MakeControls();
-    QWidget* MakeControl(const DesignRow& row, QWidget* parent);
-    void ApplyAnchors(QWidget* container);
     void BindShell();
-    void OpenCommandLine();
+    // A page or the caption bar took a new size (its controls already follow it).
+    void ContainerResized(QWidget* container);
+    // Page 1 to 8 on page 0's rectangle.
+    void StackPages();
+    // The skin (frm_main_skin.cpp): the buttons' skins and pictures, the memory gauge's
+    // colours, the caption buttons in the active or inactive look, the strips' lines.
+    void SkinButtons();
+    void SkinMemoryGauge();
+    void SetCaptionButtonPictures(bool active);
+    void DrawSeparators();
     // Options.ini at shut-down; a failure is told (on standard error when no one may
     // be there to answer).
     void SaveSettings();
-    void TellSettingsNotSaved(bool quiet) const;
-    // The 4-px frame: which edges a point of the window is on (0 none).
-    int FrameEdges(int x, int y) const;
 
     StartInfo start_;
-    std::string optionsPath_;
-    std::string memInfoPath_ = "/proc/meminfo";
-    int memInfoFd_ = -1;  // kept open for the gauge's reads
     DesignTable design_;
-    std::map<std::string, QWidget*> controls_;
-    std::map<std::string, IntervalTimer*> timers_;
-    struct Anchored {
-        QWidget* widget;
-        const DesignRow* row;
-        int designW, designH;  // the container's design size
-    };
-    std::map<QWidget*, std::vector<Anchored>> anchored_;
-    std::map<QWidget*, QSize> designSizes_;
+    DesignForm form_;
     // Every part, pages by PageIndex first, then the browser's.
     std::vector<Page*> parts_;
     WorkDisplay* previousDisplay_ = nullptr;
@@ -293,8 +278,4 @@ private:
     uint32_t activationWaitEnd_ = 0;
     bool awaitingActivation_ = false;
     bool lastSkinActive_ = true;
-    // Resizing from the frame: the edges held and where the drag started.
-    int sizingEdges_ = 0;
-    QPoint sizingStart_;
-    QRect sizingGeometry_;
 };

@@ -126,14 +126,7 @@ void PackerPage::Pack_Run(const std::string& fileName, const std::string& folder
     UpdateEnabling();
 }
 
-void PackerPage::Pack_Log(const std::string& line)
-{
-    if (!run.busy) {
-        WorkLog_Add(*lstPack_Work, line);
-        return;
-    }
-    workLog.Add(line);
-}
+void PackerPage::Pack_Log(const std::string& line) { workLog.Add(line); }
 
 void PackerPage::cmdPack_Pause_Click()
 {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "controls/check_box.h"
@@ -9,10 +10,12 @@
 #include "controls/file_list.h"
 #include "controls/xp_slider.h"
 #include "mainwindow/frm_main.h"
+#include "platform/fileio/save.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/vxgf_draw.h"
 #include "services/assoc.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/options.h"
 #include "services/ui/ddraw.h"
 #include "services/ui/res_icons.h"
@@ -106,7 +109,8 @@ void SettingsPage::Bind()
 void SettingsPage::Settings_Load()
 {
     m_bLoadingSettings = true;
-    const std::string& path = f.OptionsPath();
+    optionsPath_ = Options_Path(f.Start().programDir);
+    const std::string& path = optionsPath_;
     optionsWritable_ = true;
     if (FileExists(path) && !ExistsUnreadable(path)) {
         g_Options = Options_Load(path);
@@ -164,6 +168,27 @@ void SettingsPage::Settings_Load()
     if (f.lstFiles)
         f.lstFiles->SetPath(g_Options.Dir);
     m_bLoadingSettings = false;
+}
+
+void SettingsPage::Settings_Save(bool quiet) const
+{
+    if (optionsWritable_ && !Options_Save(optionsPath_, g_Options))
+        TellNotSaved(quiet);
+}
+
+void SettingsPage::Settings_CheckWritable() const
+{
+    if (optionsWritable_ && !FileIO_MaySave(optionsPath_))
+        TellNotSaved(false);
+}
+
+void SettingsPage::TellNotSaved(bool quiet) const
+{
+    const std::string text = "File access denied.\n" + optionsPath_;
+    if (quiet)
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
+    else
+        Msg_Error(text);
 }
 
 void SettingsPage::Settings_Apply()

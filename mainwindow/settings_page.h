@@ -41,9 +41,14 @@ public:
     void sldVolume_Scroll();
     void sldJPEGQuality_Scroll();
 
-    // False when Options.ini is there but could not be read: the exit must not
-    // replace the user's file with the defaults.
-    bool OptionsWritable() const { return optionsWritable_; }
+    // g_Options into Options.ini, at exit. A failure is told, on standard error when quiet
+    // (no one may be there to answer). An Options.ini that was there but could not be read
+    // stays as it is: the defaults must not replace the user's file.
+    void Settings_Save(bool quiet) const;
+    // Said once, at start: a settings file that cannot be written would lose every change.
+    void Settings_CheckWritable() const;
+    // Where the settings are kept, known from Settings_Load on.
+    const std::string& OptionsPath() const { return optionsPath_; }
 
     bool m_bLoadingSettings = false;
 
@@ -72,5 +77,9 @@ private:
     // The picture boxes that take BackColor1 as their background.
     void ApplyBackColor1();
 
+    void TellNotSaved(bool quiet) const;
+
+    std::string optionsPath_;
+    // False when Options.ini is there but could not be read.
     bool optionsWritable_ = true;
 };

@@ -31,12 +31,19 @@ void ThrottledWorkLog::Begin()
 {
     log_->Clear();
     pending_.clear();
+    running_ = true;
     lastFlush_ = timeGetTime();
     // The first step yields: the run's busy state is in view at once.
     lastYield_ = lastFlush_ - kYieldMs;
 }
 
-void ThrottledWorkLog::Add(const std::string& line) { pending_.push_back(line); }
+void ThrottledWorkLog::Add(const std::string& line)
+{
+    if (running_)
+        pending_.push_back(line);
+    else
+        WorkLog_Add(*log_, line);
+}
 
 void ThrottledWorkLog::SetWork(const std::string& text)
 {
@@ -73,6 +80,7 @@ void ThrottledWorkLog::Flush()
 void ThrottledWorkLog::End()
 {
     Flush();
+    running_ = false;
     label_->SetCaption("");
     work_.clear();
     workChanged_ = false;

@@ -41,7 +41,7 @@ public:
     }
     // A run starts: an empty log, the interval counted from now.
     void Begin();
-    // Queues a line.
+    // Queues a line; outside a run it is drawn at once.
     void Add(const std::string& line);
     // Sets the work label's text (drawn with the lines).
     void SetWork(const std::string& text);
@@ -51,9 +51,6 @@ public:
     void Flush();
     // The run ends: everything drawn, the label empty.
     void End();
-    // Lines logged but not yet in the list.
-    const std::vector<std::string>& Pending() const { return pending_; }
-
     uint32_t intervalMs;
 
 private:
@@ -62,6 +59,7 @@ private:
     std::vector<std::string> pending_;
     std::string work_;
     bool workChanged_ = false;
+    bool running_ = false;
     uint32_t lastFlush_ = 0;
     uint32_t lastYield_ = 0;
 };

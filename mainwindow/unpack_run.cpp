@@ -61,9 +61,10 @@ std::string Shown(const std::string& name)
     return out;
 }
 
-class Walk {
+// The run over the archive's folders, depth first, as the log lists them.
+class FolderWalk {
 public:
-    Walk(UnpackHost& host, int32_t archive) : host_(host), archive_(archive) {}
+    FolderWalk(UnpackHost& host, int32_t archive) : host_(host), archive_(archive) {}
 
     UnpackResult result;
 
@@ -80,11 +81,11 @@ public:
         // The paths shown join levels with one "/" (a target of "/" itself included).
         const std::string shown = folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder;
         if (subFolder.empty())
-            return Tree(base.get(), shown, prefix, offset, 0);
+            return UnPack_FolderTree(base.get(), shown, prefix, offset, 0);
         DirFd level(OpenLevel(base.get(), subFolder));
         if (level.get() < 0)
             return InvalidPath();
-        Tree(level.get(), shown + "/" + subFolder, prefix, offset, 0);
+        UnPack_FolderTree(level.get(), shown + "/" + subFolder, prefix, offset, 0);
     }
 
 private:
@@ -100,7 +101,8 @@ private:
         ++result.errorCount;
     }
 
-    void Tree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
+    // Extracts one directory block into the open folder dirfd, its folders recursively.
+    void UnPack_FolderTree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
     {
         const PKG_ItemList list = PKG_ReadDir(archive_, offset);
         for (const PKG_Item& item : list.Items) {
@@ -110,12 +112,12 @@ private:
                 result.stopped = true;
                 return;
             }
-            Entry(dirfd, folder, prefix, item, depth);
+            FolderEntry(dirfd, folder, prefix, item, depth);
             host_.Yield();
         }
     }
 
-    void Entry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item, int depth)
+    void FolderEntry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item, int depth)
     {
         if (!UnPack_NameIsSafe(item.Name))
             return Fail(kUnpackBadName + prefix + Shown(item.Name));
@@ -127,7 +129,8 @@ private:
             DirFd level(OpenLevel(dirfd, item.Name));
             if (level.get() < 0)
                 return InvalidPath();
-            return Tree(level.get(), folder + "/" + item.Name, prefix + item.Name + "/", item.Offset, depth + 1);
+            return UnPack_FolderTree(level.get(), folder + "/" + item.Name, prefix + item.Name + "/", item.Offset,
+                                     depth + 1);
         }
         if (item.Type != PKG_Stored && item.Type != PKG_Packed)
             return;
@@ -194,7 +197,7 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
             result.error = 2;
     }
     if (archive != 0) {
-        Walk walk(host, archive);
+        FolderWalk walk(host, archive);
         walk.Run(job.folder, job.subFolder, job.fromOpenArchive ? job.dirOffset : PKG_RootOffset(archive),
                  job.logPrefix);
         PKG_Close(archive);

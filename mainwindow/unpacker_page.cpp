@@ -26,7 +26,7 @@ class UnpackerPage::Host : public UnpackHost {
 public:
     explicit Host(UnpackerPage& page) : p_(page) {}
 
-    void Log(const std::string& line) override { p_.workLog.Add(line); }
+    void Log(const std::string& line) override { p_.UnPack_Log(line); }
     void ShowWork(const std::string& path) override { p_.workLog.SetWork(path); }
     void Yield() override { p_.workLog.Step(); }
     bool WaitWhilePaused() override
@@ -124,7 +124,7 @@ void UnpackerPage::UnPack_Run(const UnpackJob& job)
     UpdateEnabling();
 }
 
-void UnpackerPage::UnPack_Log(const std::string& line) { WorkLog_Add(*lstUnPack_Work, line); }
+void UnpackerPage::UnPack_Log(const std::string& line) { workLog.Add(line); }
 
 void UnpackerPage::cmdUnPack_Pause_Click()
 {

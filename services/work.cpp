@@ -1,8 +1,14 @@
 #include "services/work.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include "services/language.h"
 
 namespace {
 
@@ -89,15 +95,76 @@ bool MemoryStatus_Parse(std::string_view meminfo, MemoryStatus& status)
     return true;
 }
 
+namespace {
+
+// Kept open: the gauge reads it ten times a second, and procfs makes its text anew at
+// every read.
+struct MemInfo {
+    std::string path = "/proc/meminfo";
+    int fd = -1;
+    ~MemInfo() { Close(); }
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    // The whole file from its start.
+    std::string Read()
+    {
+        if (fd < 0)
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string text;
+        char buf[8192];
+        for (ssize_t n = sizeof buf; fd >= 0 && n == sizeof buf;) {
+            n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()));
+            text.append(buf, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        }
+        return text;
+    }
+};
+
+MemInfo g_memInfo;
+
+// The pulse of the gauge at 97 % or more, from its usual colour through red and back.
+constexpr uint32_t kMemPulse[8] = {kMemoryGaugeColour, 0xAD746C, 0x734D8B, 0x3A27A9,
+                                   0x0000C8,           0x3A27A8, 0x734D8A, 0xAD746B};
+
+} // namespace
+
 void UpdateMemoryStatus()
 {
-    std::FILE* f = std::fopen("/proc/meminfo", "re");
-    if (!f)
-        return;
-    char buf[8192];
-    const size_t n = std::fread(buf, 1, sizeof buf, f);
-    std::fclose(f);
-    MemoryStatus_Parse(std::string_view(buf, n), g_MemStatus);
+    MemoryStatus status;
+    if (MemoryStatus_Parse(g_memInfo.Read(), status))
+        g_MemStatus = status;
+}
+
+void MemoryStatus_SetSource(const std::string& path)
+{
+    g_memInfo.Close();
+    g_memInfo.path = path.empty() ? "/proc/meminfo" : path;
+}
+
+MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour)
+{
+    const uint64_t total = status.TotalPhys;
+    const uint64_t avail = std::min(status.AvailPhys, total);
+    constexpr uint64_t kMiB = 1048576, kKiB = 1024, kMaxGauge = 0x7FFFFFFF;
+    const auto max = static_cast<int32_t>(std::min(total / kMiB, kMaxGauge));
+    const auto used = static_cast<int32_t>(std::min((total - avail) / kMiB, kMaxGauge));
+    MemoryGauge g;
+    // A gauge of no range would divide by zero: it keeps a range of one.
+    g.Max = std::max(max, 1);
+    g.Value = std::min(used, g.Max);
+    g.ToolTip = g_sLang_FreeMemory + std::to_string(avail / kKiB) + " " + g_sLang_KB + " (" +
+                std::to_string(avail / kMiB) + " " + g_sLang_MB + ") / " + std::to_string(total / kKiB) + " " +
+                g_sLang_KB + " (" + std::to_string(total / kMiB) + " " + g_sLang_MB + ")";
+    const int64_t percent = max > 0 ? int64_t{g.Value} * 100 / g.Max : 0;
+    if (percent >= 97) {
+        const uint32_t* at = std::find(kMemPulse, kMemPulse + 7, colour);
+        g.Colour = at == kMemPulse + 7 ? kMemPulse[0] : at[1];
+    }
+    return g;
 }
 
 void Key_OnlyDigits(int16_t& key)

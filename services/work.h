@@ -47,8 +47,23 @@ struct MemoryStatus {
 extern MemoryStatus g_MemStatus;
 // Fills g_MemStatus from /proc/meminfo; left as it was when that cannot be read.
 void UpdateMemoryStatus();
+// The file UpdateMemoryStatus reads ("" is /proc/meminfo; tests give their own).
+void MemoryStatus_SetSource(const std::string& path);
 // The status of the text of /proc/meminfo; false when it has no MemTotal.
 bool MemoryStatus_Parse(std::string_view meminfo, MemoryStatus& status);
+
+// What the caption bar's memory gauge shows: its range and value in MiB, the free and
+// total memory as its tool tip, and its colour, which pulses from one tick to the next
+// at 97 % or more.
+constexpr uint32_t kMemoryGaugeColour = 0xE79B4D;  // 0x00BBGGRR
+struct MemoryGauge {
+    int32_t Max = 1;
+    int32_t Value = 0;
+    std::string ToolTip;
+    uint32_t Colour = kMemoryGaugeColour;
+};
+// The gauge for the status, its colour following the one it shows now.
+MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour);
 
 // Keeps the key code 8 (delete the character before the cursor) and the digits; any other becomes 0.
 void Key_OnlyDigits(int16_t& key);

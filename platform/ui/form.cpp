@@ -1,5 +1,7 @@
 #include "platform/ui/form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -117,6 +119,79 @@ void Form::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+// --- Resizing from the frame -----------------------------------------------------------
+
+void Form::SetSizingFrame(int frame, QSize minimum)
+{
+    sizingFrame_ = frame;
+    sizingMinimum_ = minimum;
+}
+
+int Form::SizingEdges(int x, int y) const
+{
+    if (sizingFrame_ <= 0 || WindowState() != vbNormal)
+        return 0;
+    int edges = 0;
+    if (x < sizingFrame_)
+        edges |= kEdgeLeft;
+    if (x >= width() - sizingFrame_)
+        edges |= kEdgeRight;
+    if (y >= height() - sizingFrame_)
+        edges |= kEdgeBottom;
+    return edges;
+}
+
+void Form::OnMouseDown(int16_t button, int16_t shift, float x, float y)
+{
+    if (button == vbLeftButton) {
+        sizingEdges_ = SizingEdges(static_cast<int>(x), static_cast<int>(y));
+        sizingStart_ = GetCursorPos();
+        sizingGeometry_ = geometry();
+    }
+    SurfaceWidget::OnMouseDown(button, shift, x, y);
+}
+
+void Form::OnMouseMove(int16_t button, int16_t shift, float x, float y)
+{
+    if (sizingEdges_ && (button & vbLeftButton)) {
+        const QPoint d = GetCursorPos() - sizingStart_;
+        QRect g = sizingGeometry_;
+        if (sizingEdges_ & kEdgeLeft)
+            g.setLeft(std::min(g.left() + d.x(), g.right() - sizingMinimum_.width() + 1));
+        if (sizingEdges_ & kEdgeRight)
+            g.setRight(std::max(g.right() + d.x(), g.left() + sizingMinimum_.width() - 1));
+        if (sizingEdges_ & kEdgeBottom)
+            g.setBottom(std::max(g.bottom() + d.y(), g.top() + sizingMinimum_.height() - 1));
+        setGeometry(g);
+    } else if (sizingFrame_ > 0) {
+        const int edges = SizingEdges(static_cast<int>(x), static_cast<int>(y));
+        const bool corner = (edges & kEdgeBottom) && (edges & (kEdgeLeft | kEdgeRight));
+        if (corner)
+            setCursor((edges & kEdgeLeft) ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor);
+        else if (edges & kEdgeBottom)
+            setCursor(Qt::SizeVerCursor);
+        else if (edges)
+            setCursor(Qt::SizeHorCursor);
+        else
+            unsetCursor();
+    }
+    SurfaceWidget::OnMouseMove(button, shift, x, y);
+}
+
+void Form::OnMouseUp(int16_t button, int16_t shift, float x, float y)
+{
+    sizingEdges_ = 0;
+    SurfaceWidget::OnMouseUp(button, shift, x, y);
+}
+
+// The sizing pointer is the window's own: its controls would take it over.
+void Form::leaveEvent(QEvent* event)
+{
+    if (sizingFrame_ > 0 && !sizingEdges_)
+        unsetCursor();
+    SurfaceWidget::leaveEvent(event);
 }
 
 namespace {

@@ -25,6 +25,9 @@ public:
     void SetClientSize(int width, int height);
     // Closing only hides the window, so it and what it holds stay usable.
     void SetHideOnClose(bool hide) { hideOnClose_ = hide; }
+    // A window without the window system's frame is resized by dragging its left, right
+    // and bottom edges, frame pixels wide, down to the minimum size (0: not at all).
+    void SetSizingFrame(int frame, QSize minimum);
 
     // --- Top-level services ----------------------------------------------------
     int16_t WindowState() const;
@@ -47,12 +50,27 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void OnMouseDown(int16_t button, int16_t shift, float x, float y) override;
+    void OnMouseMove(int16_t button, int16_t shift, float x, float y) override;
+    void OnMouseUp(int16_t button, int16_t shift, float x, float y) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    enum Edge { kEdgeLeft = 1, kEdgeRight = 2, kEdgeBottom = 4 };
+    // The edges of the sizing frame a point of the window is on (0 none).
+    int SizingEdges(int x, int y) const;
+
     BorderStyle borderStyle_ = vbSizable;
     bool hideOnClose_ = false;
     bool closePending_ = false;
     std::optional<bool> activeOverride_;
+    // Resizing from the frame: its width and the least size, the edges held and where the
+    // drag started.
+    int sizingFrame_ = 0;
+    QSize sizingMinimum_;
+    int sizingEdges_ = 0;
+    QPoint sizingStart_;
+    QRect sizingGeometry_;
 };
 
 // Moves the window with the pointer while the button stays down, as a drag on

@@ -4,6 +4,8 @@
 
 #include "formats/pack_pool.h"
 #include "formats/zlblock.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,17 +19,28 @@ ByteBuf Mixed(size_t n, uint32_t seed)
     return v;
 }
 
+// The file's run as the pool packs it: its length, and the run in run.
+int32_t PoolRun(PackPool& pool, const std::string& path, ByteBuf& run)
+{
+    auto ticket = pool.Submit(path, true);
+    ticket->Wait({});
+    EXPECT_EQ(ticket->ReadError(), 0);
+    run = ticket->Run();
+    return ticket->RunLength();
+}
+
 TEST(PackPool, RunsAreByteIdenticalToTheSingleThreadedPackerAtEveryThreadCount)
 {
-    for (size_t n : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{10 * 65536 + 77}}) {
+    TempDir dir;
+    for (size_t n : {size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{10 * 65536 + 77}}) {
         const ByteBuf src = Mixed(n, static_cast<uint32_t>(n));
+        SaveBytes(dir / "f", Bytes(src.begin(), src.end()));
         ByteBuf expected;
         const int32_t length = ZLib_PackChunks(expected, src);
         for (int threads : {1, 2, 4, 8}) {
             PackPool pool(threads);
-            ASSERT_EQ(pool.Threads(), threads);
-            ByteBuf run{1, 2, 3};
-            EXPECT_EQ(pool.PackChunks(run, src), length) << n << " bytes, " << threads << " threads";
+            ByteBuf run;
+            EXPECT_EQ(PoolRun(pool, dir / "f", run), length) << n << " bytes, " << threads << " threads";
             EXPECT_EQ(run, expected) << n << " bytes, " << threads << " threads";
         }
     }
@@ -49,7 +62,9 @@ TEST(PackPool, TicketsReadFilesAndPackThemInAnyOrderOfCompletion)
 TEST(PackPool, CancelledTicketsStillFinish)
 {
     PackPool pool(2);
+    TempDir dir;
     const ByteBuf src = Mixed(40 * 65536, 7);
+    SaveBytes(dir / "f", Bytes(src.begin(), src.end()));
     std::vector<std::shared_ptr<PackTicket>> tickets;
     for (int i = 0; i < 8; ++i)
         tickets.push_back(pool.Submit("/proc/self/exe", true));
@@ -59,7 +74,7 @@ TEST(PackPool, CancelledTicketsStillFinish)
         t->Wait({});
     ByteBuf run;
     ByteBuf expected;
-    EXPECT_EQ(pool.PackChunks(run, src), ZLib_PackChunks(expected, src));
+    EXPECT_EQ(PoolRun(pool, dir / "f", run), ZLib_PackChunks(expected, src));
     EXPECT_EQ(run, expected);
 }
 

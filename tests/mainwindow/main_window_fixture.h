@@ -91,7 +91,7 @@ protected:
         // A shut-down before leaves the abort request set.
         g_bAbort = false;
         window = std::make_unique<frmMain>(info);
-        window->SetMemInfoPath(memInfoPath());
+        MemoryStatus_SetSource(memInfoPath());
         window->SetActiveOverride(true);
         window->Form_Load();
         return *window;

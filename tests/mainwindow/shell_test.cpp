@@ -219,7 +219,7 @@ TEST_F(ShellTest, ANewWindowKeepsItsActiveLookUntilTheWindowManagerHasActivatedI
         info.workingDir = root.path();
         info.sound = false;
         window = std::make_unique<frmMain>(info);
-        window->SetMemInfoPath(memInfoPath());
+        MemoryStatus_SetSource(memInfoPath());
         window->SetActiveOverride(false);
         window->Form_Load();
         const int before = f().SkinDrawCount();
