@@ -8,18 +8,28 @@
 namespace {
 constexpr const char* kDefaultCaption = "XP OptionButton";
 constexpr uint32_t kKey = 0xFF00FF;
+
+// The buttons only read their glyphs: the surface is made once for all of them.
+std::shared_ptr<MemoryDC> GlyphSurface()
+{
+    static const std::shared_ptr<MemoryDC> surface = [] {
+        const Picture strip = LoadResPicture("OPTIONBUTTON");
+        auto dc = std::make_shared<MemoryDC>(strip ? strip->width() : 13, strip ? strip->height() : 104);
+        dc->Pixels().fill(ToQRgb(kKey));
+        if (strip) {
+            QPainter p(&dc->Pixels());
+            p.drawImage(0, 0, strip->image);
+        }
+        return dc;
+    }();
+    return surface;
+}
+
 } // namespace
 
-XP_OptionButton::XP_OptionButton(QWidget* parent) : GlyphCaptionControl(parent, kDefaultCaption, 8)
+XP_OptionButton::XP_OptionButton(QWidget* parent)
+    : GlyphCaptionControl(parent, kDefaultCaption, 8), picMain_(GlyphSurface())
 {
-    const Picture strip = LoadResPicture("OPTIONBUTTON");
-    picMain_ = std::make_unique<MemoryDC>(strip ? strip->width() : 13, strip ? strip->height() : 104);
-    QImage& pixels = picMain_->Pixels();
-    pixels.fill(ToQRgb(kKey));
-    if (strip) {
-        QPainter p(&pixels);
-        p.drawImage(0, 0, strip->image);
-    }
     SurfaceWidget::SetBackColor(0xE2EFF1);
     hover_.Start();
 }

@@ -36,6 +36,6 @@ private:
 
     int16_t group_ = 0;
     bool value_ = false;
-    // The glyph surface: the strip over the key colour.
-    std::unique_ptr<MemoryDC> picMain_;
+    // The glyph surface: the strip over the key colour, one for all buttons.
+    std::shared_ptr<MemoryDC> picMain_;
 };

@@ -7,6 +7,7 @@
 #include "platform/fileio/save.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
 #include "services/files.h"
 #include "services/places.h"
@@ -16,7 +17,10 @@ int main(int argc, char** argv)
     // Before anything is written: the settings and associations are saved at start-up too.
     FileIO_IgnoreSizeLimitSignal();
     UI_ChooseQtPlatform();
+    // While the application connects to the display.
+    Fonts_LoadConfiguration();
     QApplication app(argc, argv);
+    Fonts_ConfigurationLoaded();
     UI_LoadQtTranslations();
     QtMessageSink messages;
     SetMessageSink(&messages);

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <mutex>
+
+#include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QRawFont>
 
 namespace {
+
+std::future<void> g_configuration;
 
 void LoadSubstitutes()
 {
@@ -34,6 +39,19 @@ uint16_t BigEndian16(const QByteArray& table, int pos)
 }
 
 } // namespace
+
+void Fonts_LoadConfiguration()
+{
+    // Fontconfig sets up its configuration once, atomically: Qt takes this one.
+    if (!g_configuration.valid())
+        g_configuration = std::async(std::launch::async, [] { FcInit(); });
+}
+
+void Fonts_ConfigurationLoaded()
+{
+    if (g_configuration.valid())
+        g_configuration.get();
+}
 
 QFont ToQFont(const FontSpec& wanted)
 {

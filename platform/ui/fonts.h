@@ -24,6 +24,11 @@ struct FontSpec {
     bool operator==(const FontSpec&) const = default;
 };
 
+// Reads the system's font configuration on a thread of its own: started before the
+// application object is made and waited for after, it costs the first text nothing.
+void Fonts_LoadConfiguration();
+void Fonts_ConfigurationLoaded();
+
 QFont ToQFont(const FontSpec& font);
 
 struct TextMetrics {

@@ -80,9 +80,13 @@ void SurfaceWidget::SyncImage()
     QImage next(size(), QImage::Format_RGB32);
     if (!next.isNull()) {
         next.fill(ToQRgb(TranslateColor(backColor_)));
-        QPainter p(&next);
-        // No image: nothing drawn since the last clear, which the new one shows.
-        p.drawImage(0, 0, image_.isNull() && picture_ ? picture_->image : image_);
+        // No image: nothing drawn since the last clear, which the new one shows. Most
+        // surfaces are made with nothing on them: no painter for those.
+        const QImage& old = image_.isNull() && picture_ ? picture_->image : image_;
+        if (!old.isNull()) {
+            QPainter p(&next);
+            p.drawImage(0, 0, old);
+        }
     }
     image_ = std::move(next);
 }
