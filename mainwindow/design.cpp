@@ -241,7 +241,6 @@ QWidget* MakeControl(const DesignRow& row, QWidget* parent)
 
 void DesignForm::Build(const DesignTable& table, QWidget* window)
 {
-    window_ = window;
     designSizes_[window] = QSize(kDesignWidth, kDesignHeight);
     for (const DesignRow& row : table) {
         const std::string key = Design_Key(row.name, row.index);

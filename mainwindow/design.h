@@ -124,7 +124,6 @@ private:
         const DesignRow* row;
         QSize container;  // the container's design size
     };
-    QWidget* window_ = nullptr;
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, IntervalTimer*> timers_;
     std::map<QWidget*, std::vector<Anchored>> anchored_;

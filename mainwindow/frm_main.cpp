@@ -374,17 +374,16 @@ std::array<FileListBox*, 3> frmMain::Lists() const { return {lstFiles, lstPKG, l
 
 void frmMain::FocusCurrentList()
 {
-    for (size_t i = 0; i < 3; ++i)
-        if (!Lists()[i]->isHidden() && cmdFileView[i]->Value()) {
-            Lists()[i]->setFocus();
-            return;
-        }
+    const size_t view = static_cast<size_t>(CurrentView());
+    if (cmdFileView[view]->Value() && !Lists()[view]->isHidden())
+        Lists()[view]->setFocus();
 }
 
 void frmMain::SubClassProc(int32_t step)
 {
-    FileListBox* list = Lists()[static_cast<size_t>(CurrentView())];
-    if (cmdFileView[static_cast<size_t>(CurrentView())]->Value())
+    const size_t view = static_cast<size_t>(CurrentView());
+    FileListBox* list = Lists()[view];
+    if (cmdFileView[view]->Value())
         list->SetTopIndex(list->TopIndex() - 3 * step);
 }
 

@@ -12,9 +12,10 @@
 //   one DesignRow per control: name, kind, container, index of a control array,
 //   rectangle in the container, anchors, caption, tool tip, initial Enabled/Visible/
 //   Value, font, skin). DesignForm (mainwindow/design.h) makes every control of the
-//   table, containers first, then frmMain calls Bind() on each part, where it looks its controls up by name
-//   (f.Ctl<StyleButton>("cmdPlay"), f.Ctl<PictureBox>("picPage", 3)) into its own
-//   pointer fields and connects their events to its handlers, named as the events:
+//   table, containers first; then frmMain calls Bind() on each part, where it looks
+//   its controls up by name (f.Ctl<StyleButton>("cmdPlay"), f.Ctl<PictureBox>("picPage",
+//   3)) into its own pointer fields and connects their events to its handlers, named as
+//   the events:
 //     QObject::connect(cmdPlay, &StyleButton::Click, &f, [this] { cmdPlay_Click(); });
 //   A name that is not in the table stops the program at once (a typo shows on the
 //   first start). Find() answers nullptr instead, for controls of another page

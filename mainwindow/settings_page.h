@@ -47,8 +47,6 @@ public:
     void Settings_Save(bool quiet) const;
     // Said once, at start: a settings file that cannot be written would lose every change.
     void Settings_CheckWritable() const;
-    // Where the settings are kept, known from Settings_Load on.
-    const std::string& OptionsPath() const { return optionsPath_; }
 
     bool m_bLoadingSettings = false;
 
@@ -79,7 +77,7 @@ private:
 
     void TellNotSaved(bool quiet) const;
 
-    std::string optionsPath_;
+    std::string optionsPath_;  // known from Settings_Load on
     // False when Options.ini is there but could not be read.
     bool optionsWritable_ = true;
 };

@@ -14,7 +14,13 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/input.h"
 
-void SetToolTipText(QWidget* widget, const std::string& text) { widget->setToolTip(QString::fromStdString(text)); }
+void SetToolTipText(QWidget* widget, const std::string& text)
+{
+    // Timers set the same text again and again (the memory gauge, ten times a second).
+    const QString tip = QString::fromStdString(text);
+    if (widget->toolTip() != tip)
+        widget->setToolTip(tip);
+}
 
 namespace {
 
