@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
+#include <vector>
 #include <random>
 #include <string>
 
 #include "formats/pkg.h"
 #include "formats/zlblock.h"
 #include "platform/fileio/huge_pages.h"
+#include "tests/support/pkg_builder.h"
 
 namespace {
 
@@ -314,8 +317,69 @@ void BM_ReadDataVsLimit(benchmark::State& state)
     }
 }
 
+// Many packed items of one size (arg, bytes), 32 MiB in all, each read into one buffer kept from
+// item to item, as the unpacker reads them, beside libdeflate unpacking the same chunks from memory
+// into a buffer kept likewise. Small items must not pay for what makes the large ones fast.
+void BM_ReadItemsVsLimit(benchmark::State& state)
+{
+    const auto size = static_cast<size_t>(state.range(0));
+    const size_t count = std::max<size_t>(4, (size_t{32} << 20) / size);
+    std::vector<PkgNode> root;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t from = (i * 7919 * 4096) % (kBytes - size);
+        root.push_back({"item" + std::to_string(i), PKG_Packed,
+                        ByteBuf(Source().begin() + static_cast<ptrdiff_t>(from),
+                                Source().begin() + static_cast<ptrdiff_t>(from + size)),
+                        {}});
+    }
+    std::vector<ByteBuf> runs;
+    for (const PkgNode& node : root)
+        ZLib_PackChunks(runs.emplace_back(), node.data);
+    std::string path = "/tmp/bench-pkg-items-XXXXXX";
+    ::close(::mkstemp(path.data()));
+    WritePkgArchive(path, root);
+    root.clear();
+    int32_t h = PKG_Open(path, true);
+    const PKG_ItemList items = PKG_ReadDir(h, PKG_RootOffset(h));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration read{}, limit{};
+    ByteBuf kept, out;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (const PKG_Item& item : items.Items) {
+            kept.clear();
+            if (!PKG_ReadData(h, kept, item))
+                state.SkipWithError("read failed");
+        }
+        benchmark::DoNotOptimize(kept.data());
+        const auto t1 = Clock::now();
+        for (const ByteBuf& run : runs) {
+            out.resize(size);
+            size_t fill = 0;
+            for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
+                size_t made = 0;
+                libdeflate_zlib_decompress(d, run.data() + pos + 12, static_cast<size_t>(Buf_ReadLong(run, pos)) - 8,
+                                           out.data() + fill, size - fill, &made);
+                fill += made;
+            }
+            benchmark::DoNotOptimize(fill);
+        }
+        read += t1 - t0;
+        limit += Clock::now() - t1;
+    }
+    libdeflate_free_decompressor(d);
+    PKG_Close(h);
+    ::unlink(path.c_str());
+    state.counters["items"] = static_cast<double>(count);
+    state.counters["read_ms"] = std::chrono::duration<double, std::milli>(read).count() / state.iterations();
+    state.counters["limit_ms"] = std::chrono::duration<double, std::milli>(limit).count() / state.iterations();
+    state.counters["speed_vs_limit"] = std::chrono::duration<double>(limit) / std::chrono::duration<double>(read);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadItemsVsLimit)->Unit(benchmark::kMillisecond)->Arg(520)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20);
 BENCHMARK(BM_ReadDataVsLimit)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
 BENCHMARK(BM_ReadData)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_LibdeflateIntoMemory)->Unit(benchmark::kMillisecond);
