@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/graphics/gi_canvas.h"
 #include "platform/graphics/pixels.h"
@@ -220,6 +223,79 @@ void AlphaColourClearRun(uint8_t* d, const uint8_t* alpha, const uint8_t* colour
     }
 }
 
+#if defined(__x86_64__)
+// The widest loops, eight pixels at a time, where the processor has AVX2: the same
+// operations lane by lane (no fused multiply-add), so the same results.
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Quotient8(__m256i c, __m256 scale, __m256 offset)
+{
+    const __m256 cap = _mm256_set1_ps(255.0f);
+    const __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(c), scale), offset);
+    return _mm256_cvttps_epi32(_mm256_min_ps(q, cap));
+}
+
+// Unpremultiply565x4 on eight lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Unpremultiply565x8(__m256i v, __m256i a)
+{
+    const __m256i k31 = _mm256_set1_epi32(31), k63 = _mm256_set1_epi32(63);
+    const __m256 half = _mm256_set1_ps(0.5f), cap = _mm256_set1_ps(255.0f);
+    const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
+    const __m256 scale = _mm256_mul_ps(cap, r);
+    const __m256 offset = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), half), r);
+    const __m256i b5 = _mm256_and_si256(v, k31), g6 = _mm256_and_si256(_mm256_srli_epi32(v, 5), k63),
+                  r5 = _mm256_srli_epi32(v, 11);
+    const __m256i b = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+    const __m256i g = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+    const __m256i rd = _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
+    return _mm256_or_si256(Quotient8(b, scale, offset),
+                           _mm256_or_si256(_mm256_slli_epi32(Quotient8(g, scale, offset), 8),
+                                           _mm256_slli_epi32(Quotient8(rd, scale, offset), 16)));
+}
+
+// AlphaColourClearRun<true>'s whole groups of eight; the count done.
+[[gnu::target("avx2")]] size_t AlphaColourFreshAvx2(uint8_t* d, const uint8_t* alpha, const uint8_t* colour, size_t n)
+{
+    const __m128i stored63 = _mm_set1_epi8(63);
+    const __m256i zero = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i k8 = _mm_subs_epu8(stored63, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)));
+        const __m256i k = _mm256_cvtepu8_epi32(k8);
+        const __m256i a = _mm256_or_si256(_mm256_slli_epi32(k, 2), _mm256_srli_epi32(k, 4));
+        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i * 2)));
+        const __m256i px = _mm256_or_si256(Unpremultiply565x8(v, a), _mm256_slli_epi32(a, 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), px));
+    }
+    return i;
+}
+
+// GiCanvas_Row565's whole groups of sixteen; the count done.
+[[gnu::target("avx2")]] size_t Row565Avx2(uint8_t* d, const uint8_t* s, size_t n)
+{
+    const __m256i k31 = _mm256_set1_epi16(31), k63 = _mm256_set1_epi16(63), opaque = _mm256_set1_epi16(-256);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        // The lanes' halves stay apart in unpacking: pixels 0-3 and 8-11, then 4-7 and 12-15.
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 2));
+        const __m256i b5 = _mm256_and_si256(v, k31), g6 = _mm256_and_si256(_mm256_srli_epi16(v, 5), k63),
+                      r5 = _mm256_srli_epi16(v, 11);
+        const __m256i b = _mm256_or_si256(_mm256_slli_epi16(b5, 3), _mm256_srli_epi16(b5, 2));
+        const __m256i g = _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4));
+        const __m256i r = _mm256_or_si256(_mm256_slli_epi16(r5, 3), _mm256_srli_epi16(r5, 2));
+        const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8)), ra = _mm256_or_si256(r, opaque);
+        const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4 + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return i;
+}
+#endif
+
 constexpr size_t kStreamHeader = 16;
 
 // A layer stream read a row at a time. Control bytes: 0x01-0x7F skip that many pixels,
@@ -402,7 +478,12 @@ void DrawAlphaColourRuns(uint8_t* line, const std::vector<Run>& alpha, const std
         uint8_t* d = line + alpha[i].left * 4;
         const size_t n = alpha[i].n;
         if (blank) {
-            AlphaColourClearRun<true>(d, alpha[i].data, colour[i].data, n, q);
+            size_t done = 0;
+#if defined(__x86_64__)
+            if (HasAvx2())
+                done = AlphaColourFreshAvx2(d, alpha[i].data, colour[i].data, n);
+#endif
+            AlphaColourClearRun<true>(d + done * 4, alpha[i].data + done, colour[i].data + done * 2, n - done, q);
         } else if (AllClear(d, n)) {
             AlphaColourClearRun<false>(d, alpha[i].data, colour[i].data, n, q);
         } else {
@@ -440,6 +521,10 @@ void ClearBetween(uint8_t* line, int32_t dstW, const std::vector<Run>* lists[], 
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n)
 {
     size_t i = 0;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        i = Row565Avx2(d, s, n);
+#endif
 #if defined(__SSE2__)
     // Eight pixels at a time, in 16-bit lanes: blue and green, then red and the opaque alpha.
     const __m128i k31 = _mm_set1_epi16(31), k63 = _mm_set1_epi16(63), opaque = _mm_set1_epi16(-256);
