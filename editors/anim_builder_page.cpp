@@ -297,9 +297,9 @@ void AnimBuilderPage::AnimCR_BuildFrames()
     m_AnimGenFrames = std::move(built);
     for (int32_t i = 1; i < n && !f.m_bClosing; ++i) {
         SetInfo("|  Создание фреймов: " + std::to_string(i) + " / " + std::to_string(n - 1));
-        std::vector<uint8_t>& dst = m_AnimGenFrames[static_cast<size_t>(i)].Buf;
-        const std::vector<uint8_t>& prev = m_AnimFrames[static_cast<size_t>(i) - 1].Buf;
-        const std::vector<uint8_t>& cur = m_AnimFrames[static_cast<size_t>(i)].Buf;
+        DibPixels& dst = m_AnimGenFrames[static_cast<size_t>(i)].Buf;
+        const DibPixels& prev = m_AnimFrames[static_cast<size_t>(i) - 1].Buf;
+        const DibPixels& cur = m_AnimFrames[static_cast<size_t>(i)].Buf;
         VXGF_AnimFrame_Build_32(dst.data(), dst.size(), prev.data(), prev.size(), cur.data(), cur.size(), w, h);
         Work_Yield();
     }

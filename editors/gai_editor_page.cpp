@@ -301,7 +301,7 @@ bool GaiEditorPage::GAICR_AddGI(const std::string& path)
     return Append(std::move(frame), GetFileName(path));
 }
 
-int32_t GaiEditorPage::GAICR_DetectTransType(const std::vector<uint8_t>& pixels, int32_t width, int32_t height)
+int32_t GaiEditorPage::GAICR_DetectTransType(std::span<const uint8_t> pixels, int32_t width, int32_t height)
 {
     const int64_t bytes = int64_t{width} * height * 4;
     if (bytes < 1)

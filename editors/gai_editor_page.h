@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
     void GAICR_ShowFrameCount();
     void GAICR_ShowSize();
     void GAICR_ShowFrameFields();
-    static int32_t GAICR_DetectTransType(const std::vector<uint8_t>& pixels, int32_t width, int32_t height);
+    static int32_t GAICR_DetectTransType(std::span<const uint8_t> pixels, int32_t width, int32_t height);
 
     // --- Handlers --------------------------------------------------------------------------------
     void cmdGAICR_OpenGAI_Click();

@@ -133,7 +133,7 @@ ImageBuf AFT_DecodeGlyph(const AFT_GlyphPart& part, int32_t colour, int32_t opac
     return img;
 }
 
-void AFT_PaintGlyph(ByteBuf& dst, int32_t dstW, int32_t dstH, const ByteBuf& src, int32_t x, int32_t y, int32_t srcW,
+void AFT_PaintGlyph(std::span<uint8_t> dst, int32_t dstW, int32_t dstH, std::span<const uint8_t> src, int32_t x, int32_t y, int32_t srcW,
                     int32_t srcH)
 {
     if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0 || x < 0 || y < 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "formats/filetype.h"
@@ -54,5 +55,5 @@ AFT_Glyph AFT_ReadGlyph(const ByteBuf& bytes, int32_t& pos);
 ImageBuf AFT_DecodeGlyph(const AFT_GlyphPart& part, int32_t colour, int32_t opacity);
 uint8_t Long_GetByte(int32_t value, int32_t i);
 // Copies the source's non-zero pixels into the destination at (x, y), both counted from the top.
-void AFT_PaintGlyph(ByteBuf& dst, int32_t dstW, int32_t dstH, const ByteBuf& src, int32_t x, int32_t y, int32_t srcW,
+void AFT_PaintGlyph(std::span<uint8_t> dst, int32_t dstW, int32_t dstH, std::span<const uint8_t> src, int32_t x, int32_t y, int32_t srcW,
                     int32_t srcH);

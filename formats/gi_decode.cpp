@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int32_t kTag = 26983;  // "gi", 0, 0
-constexpr int kMaxLayers = 3;    // the most any frame type draws
 
 struct GI_Layer {
     int32_t Offset = 0;
@@ -39,7 +38,7 @@ struct GI_Header {
     int32_t AMask = 0;
     int32_t FrameType = 0;
     int32_t LayerCount = 0;
-    GI_Layer Layers[kMaxLayers];
+    GI_Layer Layers[kMaxGiLayers];
 };
 
 struct Box {
@@ -68,7 +67,7 @@ GI_Header ReadHeader(const ByteBuf& buf, int32_t pos)
     h.AMask = at(36);
     h.FrameType = at(40);
     h.LayerCount = at(44);
-    for (int i = 0; i < std::clamp(h.LayerCount, 0, kMaxLayers); ++i) {
+    for (int i = 0; i < std::clamp(h.LayerCount, 0, static_cast<int>(kMaxGiLayers)); ++i) {
         const int64_t entry = 64 + 32 * i;
         GI_Layer& l = h.Layers[i];
         l.Offset = at(entry);
@@ -117,13 +116,13 @@ bool CanvasBox(const GI_Header& h, Box& box, bool& setOrigin)
     }
 }
 
-// 32-bit pixels, bottom row first; blank when all of them are clear (or, where the frame
-// writes every pixel, not yet written at all).
+// 32-bit pixels, bottom row first; fresh when not yet written at all (taken as all clear,
+// every pixel to be written).
 struct Canvas {
     uint8_t* px;
     size_t bytes;
     int32_t width, height, startX, startY;
-    bool blank;
+    bool fresh;
 };
 
 // Position on the canvas, counted from its top-left pixel; far-off values stay off it.
@@ -172,7 +171,7 @@ void DrawRaw(const Canvas& c, const GI_Header& h)
         uint8_t* d = c.px + ((c.height - 1 - (r.py + j)) * int64_t{c.width} + r.left) * 4;
         const uint8_t* s = data + (j * r.width + r.left - r.px) * pixelBytes;
         if (r.bits32)
-            GiCanvas_Row32(d, s, n, c.blank);
+            GiCanvas_Row32(d, s, n, c.fresh);
         else
             GiCanvas_Row565(d, s, n);
     }
@@ -226,12 +225,14 @@ void ClearUnwritten(const Canvas& c, const GI_Header& h)
 // The layer streams, in the order given, straight into the canvas's row order.
 void DrawLayers(const Canvas& c, const GI_Header& h, std::initializer_list<std::pair<int, GiStream>> steps)
 {
+    GiLayer layers[kMaxGiLayers];
+    size_t count = 0;
     for (const auto& [layer, kind] : steps) {
         const GI_Layer& l = h.Layers[layer];
         if (!l.Data.empty())
-            GiCanvas_DrawStream(kind, true, c.px, c.bytes, Place(l.X, c.startX), Place(l.Y, c.startY), c.width,
-                                c.height, l.Data.data(), l.Data.size());
+            layers[count++] = {kind, Place(l.X, c.startX), Place(l.Y, c.startY), l.Data.data(), l.Data.size()};
     }
+    GiCanvas_DrawLayers(c.fresh, true, c.px, c.bytes, c.width, c.height, {layers, count});
 }
 
 void DrawFrame(const Canvas& c, const GI_Header& h)
@@ -243,17 +244,9 @@ void DrawFrame(const Canvas& c, const GI_Header& h)
     case 1:
         DrawLayers(c, h, {{0, GiStream::Opaque565}});
         break;
-    case 2: {
-        const GI_Layer &alpha = h.Layers[2], &colour = h.Layers[1];
-        if (!alpha.Data.empty() && !colour.Data.empty() && alpha.X == colour.X && alpha.Y == colour.Y &&
-            GiCanvas_DrawAlphaColour(true, c.blank, c.px, c.bytes, Place(alpha.X, c.startX),
-                                     Place(alpha.Y, c.startY), c.width, c.height, alpha.Data.data(),
-                                     alpha.Data.size(), colour.Data.data(), colour.Data.size()))
-            DrawLayers(c, h, {{0, GiStream::Opaque565}});
-        else
-            DrawLayers(c, h, {{2, GiStream::Alpha6}, {1, GiStream::Premultiplied565}, {0, GiStream::Opaque565}});
+    case 2:
+        DrawLayers(c, h, {{2, GiStream::Alpha6}, {1, GiStream::Premultiplied565}, {0, GiStream::Opaque565}});
         break;
-    }
     case 3:
         DrawLayers(c, h, {{1, GiStream::IndexedAlpha}, {0, GiStream::Indexed565}});
         break;
@@ -263,12 +256,26 @@ void DrawFrame(const Canvas& c, const GI_Header& h)
         const size_t w = static_cast<size_t>(c.width), count = std::min(w * c.height, indexes.Data.size());
         for (size_t y = 0; y * w < count; ++y)
             GiCanvas_RowIndexed(c.px + (c.height - 1 - y) * w * 4, indexes.Data.data() + y * w,
-                                std::min(w, count - y * w), palette, c.blank);
+                                std::min(w, count - y * w), palette, c.fresh);
         break;
     }
     default:  // 5 and 6: their streams are not known and draw nothing
         break;
     }
+}
+
+// A new w x h canvas with its origin at (x, y) and the frame on it, each pixel written once
+// where the frame allows: the layer frames write every pixel themselves, the others clear
+// what they leave.
+DibPixels NewCanvas(const GI_Header& h, int32_t w, int32_t ht, int32_t x, int32_t y)
+{
+    DibPixels px(static_cast<size_t>(w) * static_cast<size_t>(ht) * 4);
+    AdviseHugePages(px.data(), px.size());
+    const Canvas c{px.data(), px.size(), w, ht, x, y, true};
+    if (h.FrameType != 1 && h.FrameType != 2 && h.FrameType != 3 && !CoversCanvas(c, h))
+        ClearUnwritten(c, h);
+    DrawFrame(c, h);
+    return px;
 }
 
 } // namespace
@@ -285,28 +292,23 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos)
     if (!CanvasBox(h, box, setOrigin))
         return;
     // An image with a width and a height is the canvas as it is; otherwise it becomes a
-    // clear canvas of the box.
-    bool blank = false;
+    // new canvas of the box.
     if (image.Width == 0 || image.Height == 0) {
         if (!Dib_SizeOk(box.w, box.h))
             return;
-        const auto bytes = static_cast<size_t>(box.w * box.h * 4);
         image.Width = static_cast<int32_t>(box.w);
         image.Height = static_cast<int32_t>(box.h);
-        image.Buf.clear();
-        image.Buf.reserve(bytes);
-        AdviseHugePages(image.Buf.data(), bytes);
-        image.Buf.resize(bytes);
-        blank = true;
         if (setOrigin) {
             image.StartX = static_cast<int32_t>(box.x);
             image.StartY = static_cast<int32_t>(box.y);
         }
+        image.Buf = NewCanvas(h, image.Width, image.Height, image.StartX, image.StartY);
+        return;
     }
     if (image.Width <= 0 || image.Height <= 0 ||
         image.Buf.size() < static_cast<uint64_t>(image.Width) * static_cast<uint64_t>(image.Height) * 4)
         return;
-    DrawFrame({image.Buf.data(), image.Buf.size(), image.Width, image.Height, image.StartX, image.StartY, blank}, h);
+    DrawFrame({image.Buf.data(), image.Buf.size(), image.Width, image.Height, image.StartX, image.StartY, false}, h);
 }
 
 ImageBuf GI_LoadFile(const std::string& path)
@@ -328,22 +330,10 @@ PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
     bool setOrigin = false;
     if (!CanvasBox(h, box, setOrigin) || !Dib_SizeOk(box.w, box.h))
         return record;
-    // Drawn straight into the DIB's pixels, clear where the frame does not write them. The
-    // allocator gives pictures from 32 MiB up fresh pages, already zero; smaller ones may
-    // reuse memory, so a frame of raw pixels or indexes clears only what it leaves.
-    constexpr size_t kFreshBytes = size_t{32} << 20;
+    // Drawn straight into the DIB's pixels.
     const auto w = static_cast<int32_t>(box.w), ht = static_cast<int32_t>(box.h);
     const int32_t x = setOrigin ? static_cast<int32_t>(box.x) : 0, y = setOrigin ? static_cast<int32_t>(box.y) : 0;
-    const auto bytes = static_cast<size_t>(box.w * box.h * 4);
-    const bool covers = CoversCanvas({nullptr, bytes, w, ht, x, y, true}, h);
-    const bool clearsItself = covers || ((h.FrameType == 0 || h.FrameType == 4) && bytes < kFreshBytes);
-    DibPixels px = clearsItself ? DibPixels(bytes) : DibPixels(bytes, 0);
-    AdviseHugePages(px.data(), px.size());
-    const Canvas canvas{px.data(), px.size(), w, ht, x, y, true};
-    if (clearsItself && !covers)
-        ClearUnwritten(canvas, h);
-    DrawFrame(canvas, h);
-    const HDIB dib = Dib_New(w, ht, 32, std::move(px));
+    const HDIB dib = Dib_New(w, ht, 32, NewCanvas(h, w, ht, x, y));
     if (dib == 0)
         return record;
     record.FormatName = "GI";

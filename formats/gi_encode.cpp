@@ -160,7 +160,7 @@ ImageBuf GI_Quantize(const ImageBuf& layer)
     if (q.Buf.empty())
         return q;
     const size_t w = static_cast<size_t>(q.Width), h = static_cast<size_t>(q.Height);
-    ByteBuf px(w * h * 4, 0);
+    DibPixels px(w * h * 4, 0);
     for (size_t y = 0; y < h; ++y)
         for (size_t x = 0; x < w; ++x)
             px[((h - 1 - y) * w + x) * 4 + 3] = q.Buf[y * w + x];
@@ -319,7 +319,7 @@ int32_t GI_EncodeType3(ByteBuf& out, const std::vector<ImageBuf>& layers)
     return static_cast<int32_t>(out.size());
 }
 
-int32_t GI_EncodeRows(ByteBuf& stream, const ByteBuf& pixels, int32_t width, int32_t height, int32_t pixelBytes,
+int32_t GI_EncodeRows(ByteBuf& stream, std::span<const uint8_t> pixels, int32_t width, int32_t height, int32_t pixelBytes,
                       bool indexFlag)
 {
     const size_t room = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 + 1025;
@@ -345,7 +345,7 @@ int32_t GI_EncodeRows(ByteBuf& stream, const ByteBuf& pixels, int32_t width, int
     return pos;
 }
 
-int32_t GI_EncodeRow(ByteBuf& out, int32_t position, const ByteBuf& pixels, int32_t rowOffset, int32_t width,
+int32_t GI_EncodeRow(ByteBuf& out, int32_t position, std::span<const uint8_t> pixels, int32_t rowOffset, int32_t width,
                      int32_t pixelBytes, bool indexFlag)
 {
     // Every pixel costs at most its control byte and its data; one end byte closes the row.

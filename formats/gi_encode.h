@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "formats/imagebuf.h"
@@ -53,11 +54,11 @@ int32_t GI_EncodeType3(ByteBuf& out, const std::vector<ImageBuf>& layers);
 // The stream of one layer (sub-header and rows, top row first) in stream; returns its
 // length, 0 with an empty stream when the pixels do not hold width x height.
 // pixelBytes 2: premultiplied 5:6:5 colour; 1: AlphaTo6 of the alpha, or with indexFlag the alpha byte itself.
-int32_t GI_EncodeRows(ByteBuf& stream, const ByteBuf& pixels, int32_t width, int32_t height, int32_t pixelBytes,
+int32_t GI_EncodeRows(ByteBuf& stream, std::span<const uint8_t> pixels, int32_t width, int32_t height, int32_t pixelBytes,
                       bool indexFlag);
 // One row from pixels at rowOffset into out at position; returns the bytes written,
 // 0 when the row or the room for its longest form does not fit.
-int32_t GI_EncodeRow(ByteBuf& out, int32_t position, const ByteBuf& pixels, int32_t rowOffset, int32_t width,
+int32_t GI_EncodeRow(ByteBuf& out, int32_t position, std::span<const uint8_t> pixels, int32_t rowOffset, int32_t width,
                      int32_t pixelBytes, bool indexFlag);
 // a over b at alpha: (255 - alpha) * a / 255 + b * alpha / 255, rounded.
 uint8_t BlendByte(uint8_t a, uint8_t b, uint8_t alpha);

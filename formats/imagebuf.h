@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/dib.h"
 #include "platform/graphics/vxgf.h"
 
 struct ImageBuf {
@@ -12,7 +13,7 @@ struct ImageBuf {
     int32_t StartY = 0;
     int32_t Width = 0;
     int32_t Height = 0;
-    std::vector<uint8_t> Buf;  // 32-bit BGRA pixels bottom row first, or one palette index a pixel
+    DibPixels Buf;  // 32-bit BGRA pixels bottom row first, or one palette index a pixel
     std::string FormatName;
     int32_t FrameType = 0;  // GI frame type 0..6
     int32_t TransType = 0;  // 0 opaque, 1 fully transparent pixels only, 2 partial alpha

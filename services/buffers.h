@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 using ByteBuf = std::vector<uint8_t>;
@@ -12,7 +13,7 @@ using ByteBuf = std::vector<uint8_t>;
 inline int32_t ArraySize(const ByteBuf& buf) { return static_cast<int32_t>(buf.size()); }
 
 // True when n bytes from pos lie inside the buffer.
-inline bool Buf_Fits(const ByteBuf& buf, int64_t pos, int64_t n)
+inline bool Buf_Fits(std::span<const uint8_t> buf, int64_t pos, int64_t n)
 {
     return pos >= 0 && n >= 0 && pos <= static_cast<int64_t>(buf.size()) &&
            n <= static_cast<int64_t>(buf.size()) - pos;

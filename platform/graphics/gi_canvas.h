@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 enum class GiStream {
     Opaque565,        // VXGR_TransBuf_DrawRGBA_16
@@ -21,13 +22,22 @@ enum class GiStream {
 void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
                          int32_t dstW, int32_t dstH, const uint8_t* stream, size_t streamBytes);
 
-// The alpha layer and then the premultiplied colour layer of frame type 2, both with
-// their top-left pixel at (x, y), drawn in one walk when their streams are whole and have
-// the same rows (as the writer makes them); false, with nothing drawn, otherwise. With
-// blank the destination is all clear (a stream reaches each pixel once).
-bool GiCanvas_DrawAlphaColour(bool bottomUp, bool blank, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
-                              int32_t dstW, int32_t dstH, const uint8_t* alpha, size_t alphaBytes,
-                              const uint8_t* colour, size_t colourBytes);
+// A layer stream with its top-left pixel at (x, y) of the destination.
+struct GiLayer {
+    GiStream kind;
+    int32_t x, y;
+    const uint8_t* stream;
+    size_t bytes;
+};
+constexpr size_t kMaxGiLayers = 3;  // the most a frame draws
+
+// The layers drawn as GiCanvas_DrawStream draws them one after the other, pixel for pixel,
+// in one walk down the destination's rows (an alpha layer and the colour layer after it at
+// the same place in one step where their runs match). With fresh the destination may hold
+// anything and is taken as all clear: every pixel is written, those no layer reaches
+// cleared.
+void GiCanvas_DrawLayers(bool fresh, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t dstW, int32_t dstH,
+                         std::span<const GiLayer> layers);
 
 // n 5:6:5 pixels made opaque 32-bit ones at d.
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n);

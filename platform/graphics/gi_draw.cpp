@@ -2,9 +2,14 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "platform/graphics/gi_canvas.h"
@@ -187,7 +192,9 @@ void AlphaRun(uint8_t* d, const uint8_t* s, size_t n, const uint32_t* reciprocal
 }
 
 // AlphaRun and then AddPremultipliedRun over n clear pixels, in one step: where the
-// alpha lays something down the colour adds to black.
+// alpha lays something down the colour adds to black. Fresh pixels hold anything and are
+// taken as all zero.
+template <bool Fresh>
 void AlphaColourClearRun(uint8_t* d, const uint8_t* alpha, const uint8_t* colour, size_t n,
                          const uint8_t* unpremultiplied)
 {
@@ -196,13 +203,13 @@ void AlphaColourClearRun(uint8_t* d, const uint8_t* alpha, const uint8_t* colour
     // As AddPremultipliedRun, with the pixel's alpha from the alpha byte.
     const __m128i zero = _mm_setzero_si128(), stored63 = _mm_set1_epi8(63);
     for (; i + 4 <= n; i += 4) {
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         const __m128i k = _mm_subs_epu8(stored63, _mm_cvtsi32_si128(static_cast<int>(Load(alpha + i))));
         const __m128i k32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(k, zero), zero);
         const __m128i a = _mm_or_si128(_mm_slli_epi32(k32, 2), _mm_srli_epi32(k32, 4));
         const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(colour + i * 2)), zero);
         const __m128i px = _mm_or_si128(Unpremultiply565x4(v, a), _mm_slli_epi32(a, 24));
         const __m128i none = _mm_cmpeq_epi32(a, zero);
+        const __m128i old = Fresh ? zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
                          _mm_or_si128(_mm_and_si128(none, old), _mm_andnot_si128(none, px)));
     }
@@ -211,90 +218,302 @@ void AlphaColourClearRun(uint8_t* d, const uint8_t* alpha, const uint8_t* colour
         const uint32_t a = AlphaFrom6(alpha[i]);
         if (a)
             Store(d + i * 4, AddPremultiplied(a << 24, From565(Load16(colour + i * 2)), unpremultiplied));
+        else if (Fresh)
+            Store(d + i * 4, 0);
     }
 }
+
+#if defined(__x86_64__)
+// The widest loops, eight pixels at a time, where the processor has AVX2: the same
+// operations lane by lane (no fused multiply-add), so the same results.
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Quotient8(__m256i c, __m256 scale, __m256 offset)
+{
+    const __m256 cap = _mm256_set1_ps(255.0f);
+    const __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(c), scale), offset);
+    return _mm256_cvttps_epi32(_mm256_min_ps(q, cap));
+}
+
+// Unpremultiply565x4 on eight lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Unpremultiply565x8(__m256i v, __m256i a)
+{
+    const __m256i k31 = _mm256_set1_epi32(31), k63 = _mm256_set1_epi32(63);
+    const __m256 half = _mm256_set1_ps(0.5f), cap = _mm256_set1_ps(255.0f);
+    const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(a));
+    const __m256 scale = _mm256_mul_ps(cap, r);
+    const __m256 offset = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(a, 1)), half), r);
+    const __m256i b5 = _mm256_and_si256(v, k31), g6 = _mm256_and_si256(_mm256_srli_epi32(v, 5), k63),
+                  r5 = _mm256_srli_epi32(v, 11);
+    const __m256i b = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+    const __m256i g = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+    const __m256i rd = _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
+    return _mm256_or_si256(Quotient8(b, scale, offset),
+                           _mm256_or_si256(_mm256_slli_epi32(Quotient8(g, scale, offset), 8),
+                                           _mm256_slli_epi32(Quotient8(rd, scale, offset), 16)));
+}
+
+// AlphaColourClearRun<true>'s whole groups of eight; the count done.
+[[gnu::target("avx2")]] size_t AlphaColourFreshAvx2(uint8_t* d, const uint8_t* alpha, const uint8_t* colour, size_t n)
+{
+    const __m128i stored63 = _mm_set1_epi8(63);
+    const __m256i zero = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i k8 = _mm_subs_epu8(stored63, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)));
+        const __m256i k = _mm256_cvtepu8_epi32(k8);
+        const __m256i a = _mm256_or_si256(_mm256_slli_epi32(k, 2), _mm256_srli_epi32(k, 4));
+        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i * 2)));
+        const __m256i px = _mm256_or_si256(Unpremultiply565x8(v, a), _mm256_slli_epi32(a, 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), px));
+    }
+    return i;
+}
+
+// GiCanvas_Row565's whole groups of sixteen; the count done.
+[[gnu::target("avx2")]] size_t Row565Avx2(uint8_t* d, const uint8_t* s, size_t n)
+{
+    const __m256i k31 = _mm256_set1_epi16(31), k63 = _mm256_set1_epi16(63), opaque = _mm256_set1_epi16(-256);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        // The lanes' halves stay apart in unpacking: pixels 0-3 and 8-11, then 4-7 and 12-15.
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 2));
+        const __m256i b5 = _mm256_and_si256(v, k31), g6 = _mm256_and_si256(_mm256_srli_epi16(v, 5), k63),
+                      r5 = _mm256_srli_epi16(v, 11);
+        const __m256i b = _mm256_or_si256(_mm256_slli_epi16(b5, 3), _mm256_srli_epi16(b5, 2));
+        const __m256i g = _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4));
+        const __m256i r = _mm256_or_si256(_mm256_slli_epi16(r5, 3), _mm256_srli_epi16(r5, 2));
+        const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8)), ra = _mm256_or_si256(r, opaque);
+        const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4 + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return i;
+}
+#endif
 
 constexpr size_t kStreamHeader = 16;
 
-// Walks the rows of a layer stream and calls draw(canvas pixels, their data, count) for
-// every visible run, clipped to the destination. Control bytes: 0x01-0x7F skip that many
-// pixels, 0x81-0xFF a run of (byte - 0x80) pixels follows, 0x00 ends the row; 0x80 ends
-// it too, which makes an empty row that byte alone.
-template <size_t PixelBytes, class Draw>
-void DrawStream(bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y, int32_t dstW, int32_t dstH,
-                const uint8_t* stream, size_t streamBytes, size_t paletteBytes, Draw draw)
+// A layer stream read a row at a time. Control bytes: 0x01-0x7F skip that many pixels,
+// 0x81-0xFF a run of (byte - 0x80) pixels follows, 0x00 ends the row; 0x80 ends it too,
+// which makes an empty row that byte alone. A row that breaks these rules (a run or skip
+// past its width, a run past the data, no end within the stream's row bytes) keeps the runs
+// before the fault and ends the layer.
+struct LayerRows {
+    GiStream kind;
+    size_t pixelBytes;
+    const uint8_t* stream;
+    size_t p = 0, end = 0;
+    size_t ahead = 0;  // the stream's bytes asked for up to here
+    int32_t w = 0, h = 0, x = 0, y = 0;
+    int64_t row = 0;  // the next row to read
+    bool live = false;
+    std::array<uint32_t, 256> alpha{}, colour{}, overClear{};  // the palette's, per entry
+};
+
+// A visible run of pixels: its first pixel on the destination row, its count and its data.
+struct Run {
+    int64_t left;
+    size_t n;
+    const uint8_t* data;
+};
+
+size_t PaletteBytes(GiStream kind)
 {
-    if (!dst || !stream || !Px_Holds(dstBytes, dstW, dstH, 4) || streamBytes < kStreamHeader + paletteBytes)
+    return kind == GiStream::Indexed565 ? 512 : kind == GiStream::IndexedAlpha ? 1024 : 0;
+}
+
+// The layer ready to read; not live when its stream gives no rows.
+void OpenLayer(LayerRows& l, const GiLayer& layer)
+{
+    l.kind = layer.kind;
+    l.pixelBytes = layer.kind == GiStream::Opaque565 || layer.kind == GiStream::Premultiplied565 ? 2 : 1;
+    l.stream = layer.stream;
+    l.x = layer.x;
+    l.y = layer.y;
+    const size_t palette = PaletteBytes(layer.kind);
+    if (!layer.stream || layer.bytes < kStreamHeader + palette)
         return;
-    const int32_t rowBytes = Read32(stream), w = Read32(stream + 4), h = Read32(stream + 8);
-    if (w <= 0 || h <= 0)
+    const uint8_t* s = layer.stream;
+    const int32_t rowBytes = Read32(s);
+    l.w = Read32(s + 4);
+    l.h = Read32(s + 8);
+    if (l.w <= 0 || l.h <= 0)
         return;
-    size_t p = kStreamHeader + paletteBytes;
-    const size_t end = p + std::min(static_cast<size_t>(std::max(rowBytes, 0)), streamBytes - p);
-    for (int64_t row = 0; row < h; ++row) {
-        const int64_t cy = int64_t{y} + row;
-        if (cy >= dstH)
-            return;
-        uint8_t* line = cy >= 0 ? dst + (bottomUp ? dstH - 1 - cy : cy) * dstW * 4 : nullptr;
-        for (int64_t col = 0;;) {
-            if (p >= end)
-                return;
-            const uint8_t control = stream[p++];
-            const int64_t count = control & 0x7F;
-            if (count == 0)
-                break;
-            if (col + count > w)
-                return;
-            if (control & 0x80) {
-                if (static_cast<size_t>(count) * PixelBytes > end - p)
-                    return;
-                if (line) {
-                    const int64_t left = x + col;
-                    const int64_t from = std::max<int64_t>(0, -left), to = std::min<int64_t>(count, dstW - left);
-                    if (from < to)
-                        draw(line + (left + from) * 4, stream + p + from * PixelBytes, static_cast<size_t>(to - from));
-                }
-                p += static_cast<size_t>(count) * PixelBytes;
-            }
-            col += count;
+    l.p = kStreamHeader + palette;
+    l.end = l.p + std::min(static_cast<size_t>(std::max(rowBytes, 0)), layer.bytes - l.p);
+    l.live = true;
+    const uint8_t* entries = s + kStreamHeader;
+    if (layer.kind == GiStream::Indexed565) {
+        for (size_t e = 0; e < 256; ++e)
+            l.colour[e] = From565(Load16(entries + e * 2));
+    } else if (layer.kind == GiStream::IndexedAlpha) {
+        // Per entry: its alpha laid down as black and its colour; and what the two make of a
+        // clear pixel (an entry without alpha leaves a clear pixel as it was).
+        const uint8_t* q = Unpremultiplied();
+        for (size_t e = 0; e < 256; ++e) {
+            const uint8_t* entry = entries + e * 4;
+            l.alpha[e] = AlphaFrom6(entry[2]) << 24;
+            l.colour[e] = From565(Load16(entry));
+            l.overClear[e] = AddPremultiplied(l.alpha[e], l.colour[e], q);
         }
     }
 }
 
-// True when both layer streams are whole (every row ends within the stream, no run past
-// its row or the data) and have the same rows: the same runs and skips, alpha one byte a
-// pixel, colour two.
-bool SameRows(const uint8_t* alpha, size_t alphaBytes, const uint8_t* colour, size_t colourBytes)
+// Reads the layer's next row; its runs clipped to a destination row of dstW pixels go to
+// runs when visible is set.
+void ReadRow(LayerRows& l, bool visible, int32_t dstW, std::vector<Run>& runs)
 {
-    if (!alpha || !colour || alphaBytes < kStreamHeader || colourBytes < kStreamHeader ||
-        Read32(alpha + 4) != Read32(colour + 4) || Read32(alpha + 8) != Read32(colour + 8))
-        return false;
-    const int32_t w = Read32(alpha + 4), h = Read32(alpha + 8);
-    if (w <= 0 || h <= 0)
-        return false;
-    size_t pa = kStreamHeader, pc = kStreamHeader;
-    const size_t endA = pa + std::min(static_cast<size_t>(std::max(Read32(alpha), 0)), alphaBytes - pa);
-    const size_t endC = pc + std::min(static_cast<size_t>(std::max(Read32(colour), 0)), colourBytes - pc);
-    for (int32_t row = 0; row < h; ++row)
-        for (int64_t col = 0;;) {
-            if (pa >= endA || pc >= endC || alpha[pa] != colour[pc])
-                return false;
-            const uint8_t control = alpha[pa++];
-            ++pc;
-            const int64_t count = control & 0x7F;
-            if (count == 0)
-                break;
-            if (col + count > w)
-                return false;
-            if (control & 0x80) {
-                const auto n = static_cast<size_t>(count);
-                if (n > endA - pa || 2 * n > endC - pc)
-                    return false;
-                pa += n, pc += 2 * n;
-            }
-            col += count;
+    runs.clear();
+    const uint8_t* s = l.stream;
+    const size_t start = l.p;
+    ++l.row;
+    for (int64_t col = 0;;) {
+        if (l.p >= l.end) {
+            l.live = false;
+            return;
         }
-    return true;
+        const uint8_t control = s[l.p++];
+        const int64_t count = control & 0x7F;
+        if (count == 0)
+            break;
+        if (col + count > l.w) {
+            l.live = false;
+            return;
+        }
+        if (control & 0x80) {
+            const size_t bytes = static_cast<size_t>(count) * l.pixelBytes;
+            if (bytes > l.end - l.p) {
+                l.live = false;
+                return;
+            }
+            const int64_t left = l.x + col;
+            const int64_t from = std::max<int64_t>(0, -left), to = std::min<int64_t>(count, dstW - left);
+            if (visible && from < to)
+                runs.push_back({left + from, static_cast<size_t>(to - from), s + l.p + from * l.pixelBytes});
+            l.p += bytes;
+        }
+        col += count;
+    }
+    if (l.row >= l.h) {
+        l.live = false;
+        return;
+    }
+    // Each control byte's place depends on the one before, so a walk that waits for memory
+    // waits at every run: the next two rows, taken as long as this one, are asked for now.
+    const size_t until = std::min(l.end, l.p + 2 * (l.p - start));
+    for (l.ahead = std::max(l.ahead, l.p); l.ahead < until; l.ahead += 64)
+        __builtin_prefetch(s + l.ahead);
+}
+
+bool SameRuns(const std::vector<Run>& a, const std::vector<Run>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Run& r, const Run& t) { return r.left == t.left && r.n == t.n; });
+}
+
+// True for the streams whose pixels depend on what they are drawn over.
+bool ReadsBelow(GiStream kind) { return kind != GiStream::Opaque565 && kind != GiStream::Indexed565; }
+
+// The runs of one layer drawn on a destination row; with blank its pixels are taken as all
+// zero whatever they hold.
+void DrawRuns(const LayerRows& l, uint8_t* line, const std::vector<Run>& runs, bool blank)
+{
+    const uint32_t* reciprocals = OverReciprocals();
+    const uint8_t* q = Unpremultiplied();
+    for (const Run& r : runs) {
+        uint8_t* d = line + r.left * 4;
+        const uint8_t* s = r.data;
+        const size_t n = r.n;
+        switch (l.kind) {
+        case GiStream::Opaque565:
+            GiCanvas_Row565(d, s, n);
+            break;
+        case GiStream::Premultiplied565:
+            if (blank)
+                std::memset(d, 0, n * 4);  // colour without alpha below it adds nothing
+            else
+                AddPremultipliedRun(d, s, n, q);
+            break;
+        case GiStream::Alpha6:
+            if (blank)
+                for (size_t i = 0; i < n; ++i)
+                    Store(d + i * 4, AlphaFrom6(s[i]) << 24);
+            else
+                AlphaRun(d, s, n, reciprocals);
+            break;
+        case GiStream::Indexed565:
+            for (size_t i = 0; i < n; ++i)
+                Store(d + i * 4, l.colour[s[i]]);
+            break;
+        case GiStream::IndexedAlpha:
+            if (blank) {
+                for (size_t i = 0; i < n; ++i)
+                    Store(d + i * 4, l.overClear[s[i]]);
+                break;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t old = Load(d + i * 4), e = s[i];
+                if (old >> 24 == 0)
+                    Store(d + i * 4, l.alpha[e] ? l.overClear[e] : old);
+                else
+                    Store(d + i * 4, AddPremultiplied(Over(old, l.alpha[e], reciprocals), l.colour[e], q));
+            }
+            break;
+        }
+    }
+}
+
+// An alpha layer's runs and then a colour layer's over the same pixels, run by run while
+// they are at hand: pixel by pixel the same steps as drawing one layer and then the other.
+void DrawAlphaColourRuns(uint8_t* line, const std::vector<Run>& alpha, const std::vector<Run>& colour, bool blank)
+{
+    const uint32_t* reciprocals = OverReciprocals();
+    const uint8_t* q = Unpremultiplied();
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        uint8_t* d = line + alpha[i].left * 4;
+        const size_t n = alpha[i].n;
+        if (blank) {
+            size_t done = 0;
+#if defined(__x86_64__)
+            if (HasAvx2())
+                done = AlphaColourFreshAvx2(d, alpha[i].data, colour[i].data, n);
+#endif
+            AlphaColourClearRun<true>(d + done * 4, alpha[i].data + done, colour[i].data + done * 2, n - done, q);
+        } else if (AllClear(d, n)) {
+            AlphaColourClearRun<false>(d, alpha[i].data, colour[i].data, n, q);
+        } else {
+            AlphaRun(d, alpha[i].data, n, reciprocals);
+            AddPremultipliedRun(d, colour[i].data, n, q);
+        }
+    }
+}
+
+// Clears the pixels of a destination row that none of the runs reach.
+void ClearBetween(uint8_t* line, int32_t dstW, const std::vector<Run>* lists[], size_t count)
+{
+    size_t at[kMaxGiLayers] = {};
+    int64_t filled = 0;
+    for (;;) {
+        // The run that starts first among the lists' next ones.
+        const Run* next = nullptr;
+        size_t from = 0;
+        for (size_t k = 0; k < count; ++k)
+            if (at[k] < lists[k]->size() && (!next || (*lists[k])[at[k]].left < next->left))
+                next = &(*lists[k])[at[k]], from = k;
+        if (!next)
+            break;
+        ++at[from];
+        if (next->left > filled)
+            std::memset(line + filled * 4, 0, static_cast<size_t>(next->left - filled) * 4);
+        filled = std::max<int64_t>(filled, next->left + static_cast<int64_t>(next->n));
+    }
+    if (filled < dstW)
+        std::memset(line + filled * 4, 0, static_cast<size_t>(dstW - filled) * 4);
 }
 
 } // namespace
@@ -302,6 +521,10 @@ bool SameRows(const uint8_t* alpha, size_t alphaBytes, const uint8_t* colour, si
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n)
 {
     size_t i = 0;
+#if defined(__x86_64__)
+    if (HasAvx2())
+        i = Row565Avx2(d, s, n);
+#endif
 #if defined(__SSE2__)
     // Eight pixels at a time, in 16-bit lanes: blue and green, then red and the opaque alpha.
     const __m128i k31 = _mm_set1_epi16(31), k63 = _mm_set1_epi16(63), opaque = _mm_set1_epi16(-256);
@@ -361,112 +584,80 @@ void GiCanvas_RowIndexed(uint8_t* d, const uint8_t* indexes, size_t n, const GiP
         Store(d + i * 4, Over(Load(d + i * 4), palette.px[indexes[i]], reciprocals));
 }
 
-void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
-                         int32_t dstW, int32_t dstH, const uint8_t* stream, size_t streamBytes)
+void GiCanvas_DrawLayers(bool fresh, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t dstW, int32_t dstH,
+                         std::span<const GiLayer> layers)
 {
-    switch (kind) {
-    case GiStream::Opaque565:
-        DrawStream<2>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                      [](uint8_t* d, const uint8_t* s, size_t n) { GiCanvas_Row565(d, s, n); });
-        break;
-    case GiStream::Premultiplied565:
-        DrawStream<2>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                      [q = Unpremultiplied()](uint8_t* d, const uint8_t* s, size_t n) {
-                          AddPremultipliedRun(d, s, n, q);
-                      });
-        break;
-    case GiStream::Alpha6: {
-        const uint32_t* reciprocals = OverReciprocals();
-        DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 0,
-                      [reciprocals](uint8_t* d, const uint8_t* s, size_t n) { AlphaRun(d, s, n, reciprocals); });
-        break;
+    if (!dst || !Px_Holds(dstBytes, dstW, dstH, 4) || layers.size() > kMaxGiLayers)
+        return;
+    const size_t count = layers.size(), stride = static_cast<size_t>(dstW) * 4;
+    LayerRows rows[kMaxGiLayers];
+    std::vector<Run> runs[kMaxGiLayers];
+    bool paired[kMaxGiLayers] = {};  // an alpha layer followed by a colour layer at its place
+    for (size_t k = 0; k < count; ++k) {
+        LayerRows& l = rows[k];
+        OpenLayer(l, layers[k]);
+        while (l.live && l.y + l.row < 0)  // rows above the destination: read, not drawn
+            ReadRow(l, false, dstW, runs[k]);
+        paired[k] = k + 1 < count && layers[k].kind == GiStream::Alpha6 &&
+                    layers[k + 1].kind == GiStream::Premultiplied565 && layers[k].x == layers[k + 1].x &&
+                    layers[k].y == layers[k + 1].y;
     }
-    case GiStream::Indexed565: {
-        if (!stream || streamBytes < kStreamHeader + 512)
-            return;
-        std::array<uint32_t, 256> colour;
-        for (size_t e = 0; e < 256; ++e)
-            colour[e] = From565(Load16(stream + kStreamHeader + e * 2));
-        DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 512,
-                      [&colour](uint8_t* d, const uint8_t* s, size_t n) {
-                          for (size_t i = 0; i < n; ++i)
-                              Store(d + i * 4, colour[s[i]]);
-                      });
-        break;
-    }
-    case GiStream::IndexedAlpha: {
-        if (!stream || streamBytes < kStreamHeader + 1024)
-            return;
-        // Per entry: its alpha laid down as black and its colour; and what the two make of a
-        // clear pixel (an entry without alpha leaves a clear pixel as it was).
-        std::array<uint32_t, 256> alpha, colour, overClear;
-        const uint8_t* q = Unpremultiplied();
-        for (size_t e = 0; e < 256; ++e) {
-            const uint8_t* entry = stream + kStreamHeader + e * 4;
-            alpha[e] = AlphaFrom6(entry[2]) << 24;
-            colour[e] = From565(Load16(entry));
-            overClear[e] = AddPremultiplied(alpha[e], colour[e], q);
+    for (int64_t cy = 0; cy < dstH; ++cy) {
+        uint8_t* line = dst + static_cast<size_t>(bottomUp ? dstH - 1 - cy : cy) * stride;
+        bool more = false;
+        for (size_t k = 0; k < count; ++k) {
+            runs[k].clear();
+            if (rows[k].live && rows[k].y + rows[k].row == cy)
+                ReadRow(rows[k], true, dstW, runs[k]);
+            more |= rows[k].live;
         }
-        const uint32_t* reciprocals = OverReciprocals();
-        DrawStream<1>(bottomUp, dst, dstBytes, x, y, dstW, dstH, stream, streamBytes, 1024,
-                      [&, reciprocals](uint8_t* d, const uint8_t* s, size_t n) {
-                          for (size_t i = 0; i < n; ++i) {
-                              const uint32_t old = Load(d + i * 4), e = s[i];
-                              if (old >> 24 == 0)
-                                  Store(d + i * 4, alpha[e] ? overClear[e] : old);
-                              else
-                                  Store(d + i * 4, AddPremultiplied(Over(old, alpha[e], reciprocals), colour[e], q));
-                          }
-                      });
-        break;
-    }
+        // A fresh row is cleared where no run reaches it, and the first layer that reaches
+        // it draws as over clear pixels; a later layer that draws over what lies below
+        // needs the whole row cleared first.
+        bool clearRow = false, first = true;
+        const std::vector<Run>* drawn[kMaxGiLayers];
+        size_t lists = 0;
+        for (size_t k = 0; k < count; ++k) {
+            if (runs[k].empty())
+                continue;
+            clearRow |= !first && ReadsBelow(layers[k].kind);
+            first = false;
+            drawn[lists++] = &runs[k];
+            if (paired[k] && SameRuns(runs[k], runs[k + 1]))
+                ++k;
+        }
+        if (fresh && clearRow)
+            std::memset(line, 0, stride);
+        else if (fresh)
+            ClearBetween(line, dstW, drawn, lists);
+        bool blank = fresh && !clearRow;
+        for (size_t k = 0; k < count; ++k) {
+            if (runs[k].empty())
+                continue;
+            if (paired[k] && SameRuns(runs[k], runs[k + 1])) {
+                DrawAlphaColourRuns(line, runs[k], runs[k + 1], blank);
+                ++k;
+            } else {
+                DrawRuns(rows[k], line, runs[k], blank);
+            }
+            blank = false;
+        }
+        if (!more) {
+            if (fresh && cy + 1 < dstH) {
+                // The rows past every layer's last.
+                const auto rest = static_cast<size_t>(dstH - 1 - cy);
+                std::memset(bottomUp ? dst : line + stride, 0, rest * stride);
+            }
+            return;
+        }
     }
 }
 
-bool GiCanvas_DrawAlphaColour(bool bottomUp, bool blank, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
-                              int32_t dstW, int32_t dstH, const uint8_t* alpha, size_t alphaBytes,
-                              const uint8_t* colour, size_t colourBytes)
+void GiCanvas_DrawStream(GiStream kind, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t x, int32_t y,
+                         int32_t dstW, int32_t dstH, const uint8_t* stream, size_t streamBytes)
 {
-    if (!dst || !Px_Holds(dstBytes, dstW, dstH, 4) || !SameRows(alpha, alphaBytes, colour, colourBytes))
-        return false;
-    // Each run's alpha, then its colour, while its pixels are at hand: pixel by pixel the
-    // same steps as drawing one layer and then the other.
-    const int32_t h = Read32(alpha + 8);
-    const uint32_t* reciprocals = OverReciprocals();
-    const uint8_t* q = Unpremultiplied();
-    size_t pa = kStreamHeader, pc = kStreamHeader;
-    for (int64_t row = 0; row < h; ++row) {
-        const int64_t cy = int64_t{y} + row;
-        if (cy >= dstH)
-            break;
-        uint8_t* line = cy >= 0 ? dst + (bottomUp ? dstH - 1 - cy : cy) * dstW * 4 : nullptr;
-        for (int64_t col = 0;;) {
-            const uint8_t control = alpha[pa++];
-            ++pc;
-            const int64_t count = control & 0x7F;
-            if (count == 0)
-                break;
-            if (control & 0x80) {
-                if (line) {
-                    const int64_t left = x + col;
-                    const int64_t from = std::max<int64_t>(0, -left), to = std::min<int64_t>(count, dstW - left);
-                    if (from < to) {
-                        uint8_t* d = line + (left + from) * 4;
-                        const auto n = static_cast<size_t>(to - from);
-                        if (blank || AllClear(d, n)) {
-                            AlphaColourClearRun(d, alpha + pa + from, colour + pc + from * 2, n, q);
-                        } else {
-                            AlphaRun(d, alpha + pa + from, n, reciprocals);
-                            AddPremultipliedRun(d, colour + pc + from * 2, n, q);
-                        }
-                    }
-                }
-                pa += static_cast<size_t>(count), pc += static_cast<size_t>(count) * 2;
-            }
-            col += count;
-        }
-    }
-    return true;
+    const GiLayer layer{kind, x, y, stream, streamBytes};
+    GiCanvas_DrawLayers(false, bottomUp, dst, dstBytes, dstW, dstH, {&layer, 1});
 }
 
 void VXGF_Convert565toRGBA(uint8_t* dst, size_t dstBytes, const uint8_t* src, size_t srcBytes, int32_t width,

@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kColours = 255;       // palette entries besides the transparent index 0
 constexpr size_t kMaxItems = 1 << 16;  // colours the cut works on; more are merged by dropping low bits
-constexpr int kRefinePasses = 5;
+constexpr int kRefinePasses = 4;
 constexpr size_t kNear = 16;  // nearest others kept in order for each palette entry
 
 // A colour as red << 24 | green << 16 | blue << 8 | alpha, the palette's byte order.
@@ -59,8 +59,9 @@ struct Moments {
     double Error() const { return Spread(0) + Spread(1) + Spread(2) + Spread(3); }
 };
 
-// Sorted distinct values (a radix sort: the lists run to a million keys).
-void SortUnique(std::vector<uint32_t>& v)
+// Sorted distinct values (a radix sort: the lists run to a million keys), and how often each
+// occurred if asked.
+void SortUnique(std::vector<uint32_t>& v, std::vector<int64_t>* occurrences = nullptr)
 {
     std::vector<uint32_t> tmp(v.size());
     std::array<std::array<size_t, 256>, 4> counts{};
@@ -75,7 +76,15 @@ void SortUnique(std::vector<uint32_t>& v)
             tmp[counts[d][k >> (8 * d) & 255]++] = k;
         v.swap(tmp);
     }
-    v.erase(std::unique(v.begin(), v.end()), v.end());
+    size_t kept = 0;
+    for (size_t i = 0, j = 0; i < v.size(); i = j) {
+        while (j < v.size() && v[j] == v[i])
+            ++j;
+        if (occurrences)
+            occurrences->push_back(static_cast<int64_t>(j - i));
+        v[kept++] = v[i];
+    }
+    v.resize(kept);
 }
 
 // Distinct keys to their position in a list, by open addressing.
@@ -161,22 +170,25 @@ private:
         for (int c : order) {
             if (box.m.Spread(c) <= 0)
                 break;
-            hist_.fill(Moments{});
-            for (size_t i = box.begin; i < box.end; ++i)
-                hist_[static_cast<size_t>(Channel(keys_[perm_[i]], c))].Add(items_[perm_[i]]);
+            int low = 255, high = 0;
+            for (size_t i = box.begin; i < box.end; ++i) {
+                const int v = Channel(keys_[perm_[i]], c);
+                hist_[static_cast<size_t>(v)].Add(items_[perm_[i]]);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            // Cuts below the highest value, past a value some item has (else the same cut again).
             double best = std::numeric_limits<double>::infinity();
             int cut = -1;
             Moments left, bestLeft;
-            for (int t = 0; t < 255; ++t) {
-                left.Add(hist_[static_cast<size_t>(t)]);
-                const Moments right = box.m.Minus(left);
-                if (right.n == 0)
-                    break;
-                if (left.n == 0)
+            for (int t = low; t < high; ++t) {
+                if (hist_[static_cast<size_t>(t)].n == 0)
                     continue;
-                if (const double e = left.Error() + right.Error(); e < best)
+                left.Add(hist_[static_cast<size_t>(t)]);
+                if (const double e = left.Error() + box.m.Minus(left).Error(); e < best)
                     best = e, cut = t, bestLeft = left;
             }
+            std::fill(hist_.begin() + low, hist_.begin() + high + 1, Moments{});
             if (cut < 0)
                 continue;
             auto mid = std::partition(perm_.begin() + static_cast<ptrdiff_t>(box.begin),
@@ -194,7 +206,7 @@ private:
     const std::vector<Moments>& items_;
     std::vector<uint32_t> perm_;
     std::vector<Box> boxes_;
-    std::array<Moments, 256> hist_;
+    std::array<Moments, 256> hist_;  // all zero between splits
 };
 
 // Lloyd's refinement of a palette over weighted points: each point goes to its nearest
@@ -204,41 +216,48 @@ private:
 class Refine {
 public:
     using Vec = std::array<float, 4>;
+    // A set of pixels: how many, then their sums in premultiplied colour and alpha (scaled by 255).
+    using Sums = std::array<int64_t, 5>;
 
     // The points (their sums in premultiplied colour and alpha, scaled by 255); the entries
     // start at the means of the cut's boxes.
-    Refine(const std::vector<Moments>& items, const MedianCut& cut) : items_(items)
+    Refine(const std::vector<Sums>& items, const MedianCut& cut) : items_(items)
     {
         points_.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i)
             points_[i] = Mean(items[i]);
         owner_.assign(items.size(), 0);
         for (size_t b = 0; b < cut.Boxes().size(); ++b) {
-            Moments m;
+            Sums m{};
             for (size_t i = cut.Boxes()[b].begin; i < cut.Boxes()[b].end; ++i) {
                 owner_[cut.Perm()[i]] = static_cast<uint32_t>(b);
-                m.Add(items[cut.Perm()[i]]);
+                for (size_t c = 0; c < m.size(); ++c)
+                    m[c] += items[cut.Perm()[i]][c];
             }
+            sums_.push_back(m);
             entries_.push_back(Mean(m));
         }
     }
 
-    // Passes until no point changes its entry, at most `passes`.
+    // Passes until no point changes its entry, at most `passes`. Each entry's sums follow
+    // its points as they change entries.
     void Run(int passes)
     {
         for (int pass = 0; pass < passes; ++pass) {
             Index();
-            std::vector<Moments> sums(entries_.size());
             bool moved = false;
             for (size_t i = 0; i < points_.size(); ++i) {
-                const uint32_t e = Nearest(points_[i], owner_[i]);
-                moved |= e != owner_[i];
-                owner_[i] = e;
-                sums[e].Add(items_[i]);
+                const uint32_t from = owner_[i], to = Nearest(points_[i], from);
+                if (to == from)
+                    continue;
+                for (size_t c = 0; c < items_[i].size(); ++c)
+                    sums_[from][c] -= items_[i][c], sums_[to][c] += items_[i][c];
+                owner_[i] = to;
+                moved = true;
             }
             for (size_t e = 0; e < entries_.size(); ++e)
-                if (sums[e].n)
-                    entries_[e] = Mean(sums[e]);
+                if (sums_[e][0])
+                    entries_[e] = Mean(sums_[e]);
             if (!moved && pass > 0)
                 break;
         }
@@ -266,11 +285,11 @@ public:
     }
 
 private:
-    static Vec Mean(const Moments& m)
+    static Vec Mean(const Sums& m)
     {
         Vec v{};
-        for (int c = 0; c < 4; ++c)
-            v[c] = static_cast<float>(static_cast<double>(m.sum[c]) / (255.0 * static_cast<double>(m.n)));
+        for (size_t c = 0; c < v.size(); ++c)
+            v[c] = static_cast<float>(static_cast<double>(m[c + 1]) / (255.0 * static_cast<double>(m[0])));
         return v;
     }
 
@@ -296,7 +315,7 @@ private:
     // other's number. The rest of a row stays unsorted: a pass reads a few of each.
     void Index()
     {
-        const size_t n = entries_.size(), k = std::min(n, kNear);
+        const size_t n = entries_.size(), k = std::min(n - 1, kNear);
         // The entries channel by channel, so that a row of distances is made four at a time.
         for (int c = 0; c < 4; ++c) {
             channels_[c].resize(n);
@@ -304,10 +323,10 @@ private:
                 channels_[c][e] = entries_[e][c];
         }
         distance_.resize(n * n);
-        former_.swap(near_);
-        const bool seeded = former_.size() == n * k;
+        const bool seeded = near_.size() == n * k && k;
         near_.resize(n * k);
-        seen_.resize(n);
+        within_.resize(n);
+        others_.resize(n);
         for (size_t e = 0; e < n; ++e) {
             float* row = distance_.data() + e * n;
             const Vec& a = entries_[e];
@@ -319,31 +338,24 @@ private:
                 }
                 row[f] = d;
             }
-            // The k least keys by insertion, the entry's former nearest first: entries move
-            // little from pass to pass, so the others mostly lie beyond the last kept at once.
+            // The k least keys. Entries move little from pass to pass, so the former nearest
+            // k, where they are now, bound the k nearest: only the few others within that bound
+            // (taken without a branch each) are sorted.
             uint64_t* near = near_.data() + e * k;
-            size_t kept = 0;
-            float last = std::numeric_limits<float>::infinity();
-            auto insert = [&](size_t f) {
-                const uint64_t key = Key(e, f);
-                if (kept == k && key >= near[k - 1])
-                    return;
-                size_t at = kept < k ? kept++ : k - 1;
-                for (; at > 0 && near[at - 1] > key; --at)
-                    near[at] = near[at - 1];
-                near[at] = key;
-                if (kept == k)
-                    last = std::bit_cast<float>(static_cast<uint32_t>(near[k - 1] >> 32));
-            };
-            ++mark_;
-            for (size_t i = 0; seeded && i < k; ++i) {
-                const auto f = static_cast<uint32_t>(former_[e * k + i]);
-                seen_[f] = mark_;
-                insert(f);
+            float bound = seeded ? 0 : std::numeric_limits<float>::infinity();
+            for (size_t i = 0; seeded && i < k; ++i)
+                bound = std::max(bound, row[static_cast<uint32_t>(near[i])]);
+            size_t m = 0;
+            for (size_t f = 0; f < n; ++f) {
+                others_[m] = static_cast<uint32_t>(f);
+                m += row[f] <= bound && f != e;
             }
-            for (size_t f = 0; f < n; ++f)
-                if (row[f] <= last && seen_[f] != mark_)
-                    insert(f);
+            for (size_t i = 0; i < m; ++i)
+                within_[i] = Key(e, others_[i]);
+            const auto first = within_.begin(), kth = first + static_cast<ptrdiff_t>(k);
+            std::nth_element(first, kth, first + static_cast<ptrdiff_t>(m));
+            std::sort(first, kth);
+            std::copy_n(within_.begin(), k, near);
         }
     }
 
@@ -357,7 +369,7 @@ private:
     // entries equally near, the guess wins, then the one nearer the guess (then the lower number).
     uint32_t Nearest(const Vec& p, uint32_t guess) const
     {
-        const size_t n = entries_.size(), k = std::min(n, kNear);
+        const size_t n = entries_.size(), k = std::min(n - 1, kNear);
         float best = Distance(p, entries_[guess]);
         uint32_t pick = guess;
         const float reach = 4 * best;
@@ -370,7 +382,7 @@ private:
             if (d < best)
                 best = d, pick = entry;
         }
-        if (k == n)
+        if (k == n - 1)
             return pick;
         // Past the nearest others: the rest of the row within reach, taken in the same order.
         const uint64_t last = q[-1];
@@ -386,14 +398,15 @@ private:
         return pick;
     }
 
-    const std::vector<Moments>& items_;
+    const std::vector<Sums>& items_;
     std::vector<Vec> points_, entries_;
     std::vector<uint32_t> owner_;
+    std::vector<Sums> sums_;  // each entry's points
     std::array<std::vector<float>, 4> channels_;
     std::vector<float> distance_;
-    std::vector<uint64_t> near_, former_;  // this pass's nearest others and the last pass's
-    std::vector<uint32_t> seen_;           // mark_ for the others already taken in a row
-    uint32_t mark_ = 0;
+    std::vector<uint64_t> near_;
+    std::vector<uint32_t> others_;  // a row's others within its bound
+    std::vector<uint64_t> within_;  // and their keys
 };
 
 } // namespace
@@ -417,13 +430,9 @@ void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, 
         std::memset(indexes, 0, n);
         return;
     }
-    std::vector<uint32_t> colours = pixels;
-    SortUnique(colours);
-    const KeyIndex colour(colours);
-    std::vector<int64_t> counts(colours.size());
-    for (uint32_t k : pixels)
-        ++counts[colour[k]];
-    pixels = {};
+    std::vector<uint32_t> colours = std::move(pixels);
+    std::vector<int64_t> counts;
+    SortUnique(colours, &counts);
 
     // Too many colours for the cut: merge those that differ only in the low bits of each channel.
     uint32_t mask = 0xFFFFFFFF;
@@ -436,19 +445,20 @@ void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, 
         SortUnique(keys);
     }
     const KeyIndex item(keys);
-    std::vector<Moments> items(keys.size()), premultiplied(keys.size());
+    std::vector<Moments> items(keys.size());
+    std::vector<Refine::Sums> premultiplied(keys.size());
     for (size_t j = 0; j < colours.size(); ++j) {
-        const size_t at = item[colours[j] & mask];
+        const size_t at = keys.size() == colours.size() ? j : item[colours[j] & mask];
         Moments& m = items[at];
-        Moments& p = premultiplied[at];
+        Refine::Sums& p = premultiplied[at];
         m.n += counts[j];
-        p.n += counts[j];
+        p[0] += counts[j];
         const int64_t alpha = Channel(colours[j], 3);
         for (int c = 0; c < 4; ++c) {
             const int64_t v = Channel(colours[j], c);
             m.sum[c] += v * counts[j];
             m.squares[c] += v * v * counts[j];
-            p.sum[c] += (c == 3 ? 255 : v) * alpha * counts[j];
+            p[static_cast<size_t>(c) + 1] += (c == 3 ? 255 : v) * alpha * counts[j];
         }
     }
 

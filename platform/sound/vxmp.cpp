@@ -9,14 +9,31 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/fileio/read.h"
 
 namespace {
+
+// Resolves every function of a table from the library: all of them, or the table is not there.
+bool LoadFunctions(const char* soname, std::initializer_list<std::pair<void**, const char*>> functions)
+{
+    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return false;
+    for (const auto& [slot, name] : functions)
+        if (!(*slot = dlsym(lib, name)))
+            return false;
+    return true;
+}
+
+#define VXMP_API_FIELD(name) decltype(&::name) name = nullptr;
+#define VXMP_API_ENTRY(name) {reinterpret_cast<void**>(&loaded.name), #name},
 
 // SDL is loaded on first use, by the thread that starts the output: linked to the program, it and
 // the libraries it pulls in (X11, Wayland, the sound servers' clients) would lengthen every start by
@@ -28,28 +45,31 @@ namespace {
     X(SDL_TLSCleanup) X(SDL_SetHint)
 
 struct SdlApi {
-#define VXMP_SDL_FIELD(name) decltype(&::name) name = nullptr;
-    VXMP_SDL_FUNCTIONS(VXMP_SDL_FIELD)
-#undef VXMP_SDL_FIELD
+    VXMP_SDL_FUNCTIONS(VXMP_API_FIELD)
 };
 
 // Null when SDL cannot be loaded. Every call below with a device or a converter has it.
 const SdlApi* Sdl()
 {
-    static const SdlApi* api = []() -> const SdlApi* {
-        void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static SdlApi loaded;
-        bool all = true;
-#define VXMP_SDL_LOAD(name)                                                                                       \
-    *reinterpret_cast<void**>(&loaded.name) = dlsym(lib, #name);                                                  \
-    all = all && loaded.name;
-        VXMP_SDL_FUNCTIONS(VXMP_SDL_LOAD)
-#undef VXMP_SDL_LOAD
-        return all ? &loaded : nullptr;
-    }();
-    return api;
+    static SdlApi loaded;
+    static const bool ok = LoadFunctions("libSDL2-2.0.so.0", {VXMP_SDL_FUNCTIONS(VXMP_API_ENTRY)});
+    return ok ? &loaded : nullptr;
+}
+
+// libsndfile too is loaded with the first sound: the decoders it pulls in (FLAC, Vorbis, Opus,
+// MPEG) would be mapped at every start. Without it no sound opens.
+#define VXMP_SF_FUNCTIONS(X) X(sf_open_virtual) X(sf_readf_float) X(sf_seek) X(sf_close)
+
+struct SfApi {
+    VXMP_SF_FUNCTIONS(VXMP_API_FIELD)
+};
+
+// Null when libsndfile cannot be loaded. Every call below with an open sound has it.
+const SfApi* Sf()
+{
+    static SfApi loaded;
+    static const bool ok = LoadFunctions("libsndfile.so.1", {VXMP_SF_FUNCTIONS(VXMP_API_ENTRY)});
+    return ok ? &loaded : nullptr;
 }
 
 constexpr int kOutChannels = 2;
@@ -76,7 +96,7 @@ struct Stream {
         if (conv)
             Sdl()->SDL_FreeAudioStream(conv);
         if (sf)
-            sf_close(sf);
+            Sf()->sf_close(sf);
         if (fd >= 0)
             ::close(fd);
     }
@@ -193,7 +213,7 @@ int Pull(Library& lib, Stream& s, int bytes)
     while (!s.drained && Sdl()->SDL_AudioStreamAvailable(s.conv) < bytes) {
         const int ch = s.info.channels;
         lib.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
-        const sf_count_t frames = sf_readf_float(s.sf, lib.decoded.data(), kChunkFrames);
+        const sf_count_t frames = Sf()->sf_readf_float(s.sf, lib.decoded.data(), kChunkFrames);
         // The converter takes one or two channels: more keep their first two.
         const int keep = std::min(ch, 2);
         for (sf_count_t f = 0; keep < ch && f < frames; ++f)
@@ -329,7 +349,8 @@ bool VXMP_Free() { return Lib().CloseDevice(); }
 
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t)
 {
-    if (!file)
+    const SfApi* sndfile = Sf();
+    if (!file || !sndfile)
         return 0;
     auto s = std::make_unique<Stream>();
     if (source == 1) {
@@ -344,7 +365,7 @@ HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, 
     char head[4] = {};
     const bool riff = VioRead(head, 4, s.get()) == 4 && std::memcmp(head, "RIFF", 4) == 0;
     s->pos = 0;
-    s->sf = sf_open_virtual(&g_vio, SFM_READ, &s->info, s.get());
+    s->sf = sndfile->sf_open_virtual(&g_vio, SFM_READ, &s->info, s.get());
     if (!s->sf || !Accepted(*s, riff))
         return 0;
     Library& lib = Lib();
@@ -382,7 +403,7 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
             return false;
     }
     if (restart || s->drained) {
-        if (sf_seek(s->sf, 0, SEEK_SET) != 0)
+        if (Sf()->sf_seek(s->sf, 0, SEEK_SET) != 0)
             return false;
         Sdl()->SDL_AudioStreamClear(s->conv);
         s->drained = false;

@@ -121,6 +121,8 @@ bool Label::eventFilter(QObject* watched, QEvent* event)
 
 TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
 {
+    // The editor is made in its font: no text is laid out in the toolkit's default one first.
+    setFont(ToQFont(FontSpec{}));
     if (multiLine) {
         multi_ = new QPlainTextEdit(this);
         connect(multi_, &QPlainTextEdit::textChanged, this, &TextBox::TextChanged);
@@ -130,7 +132,6 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
     }
     Editor()->installEventFilter(this);
     setFocusProxy(Editor());
-    SetFont(FontSpec{});
 }
 
 QWidget* TextBox::Editor() const { return line_ ? static_cast<QWidget*>(line_) : multi_; }

@@ -15,7 +15,7 @@ void DrawDibStretched(HDC dc, int32_t x, int32_t y, HDIB dib, int32_t width, int
     StretchBlt(dc, x, y, width, height, &memory, 0, 0, w, h);
 }
 
-void DrawBufFast(HDC dc, int32_t x, int32_t y, const ByteBuf& pixels, int32_t width, int32_t height,
+void DrawBufFast(HDC dc, int32_t x, int32_t y, std::span<const uint8_t> pixels, int32_t width, int32_t height,
                  uint32_t backColour)
 {
     VXGF_DrawBuf_Fast_32(dc, x, y, pixels.data(), pixels.size(), width, height, backColour);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/graphics/vxgf.h"
@@ -21,7 +22,7 @@ void DrawDibStretched(HDC dc, int32_t x, int32_t y, HDIB dib, int32_t width, int
 
 // width x height pixels laid out as ImageBuf.Buf, unscaled at (x, y) over backColour;
 // nothing when the buffer is too short.
-void DrawBufFast(HDC dc, int32_t x, int32_t y, const ByteBuf& pixels, int32_t width, int32_t height,
+void DrawBufFast(HDC dc, int32_t x, int32_t y, std::span<const uint8_t> pixels, int32_t width, int32_t height,
                  uint32_t backColour);
 
 // The part of bitmap from (srcX, srcY) into (x, y, width, height), unscaled, with the

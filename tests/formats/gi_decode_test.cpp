@@ -460,3 +460,96 @@ TEST(GiRead, Type2IsItsLayerRoutinesInTurn)
         }
     }
 }
+
+// The layer frames are drawn in one walk down the canvas rows: every pixel as their layer
+// routines give it drawn one after the other, for layers of any size at any place (over
+// each other, off the canvas, alpha and colour apart), whole and damaged, on new canvases
+// and over clear and coloured ones.
+TEST(GiRead, LayerFramesAreTheirLayerRoutinesInTurn)
+{
+    using Draw = void (*)(uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*, size_t);
+    struct Step {
+        int layer;
+        Draw draw;
+        size_t pixelBytes, paletteBytes;
+    };
+    const std::vector<std::pair<int32_t, std::vector<Step>>> types = {
+        {1, {{0, VXGR_TransBuf_DrawRGBA_16, 2, 0}}},
+        {2, {{2, VXGR_AlphaBuf_Draw_RGBA, 1, 0}, {1, VXGR_TransAlphaBuf_DrawRGBA_16, 2, 0},
+             {0, VXGR_TransBuf_DrawRGBA_16, 2, 0}}},
+        {3, {{1, VXGR_AlphaIndexed_AlphaDrawRGBA_16, 1, 1024}, {0, VXGR_AlphaIndexed_DrawRGBA_16, 1, 512}}},
+    };
+    std::mt19937 rng(5);
+    auto random = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
+    for (const auto& [type, steps] : types) {
+        SCOPED_TRACE(type);
+        auto reference = [&steps](ImageBuf canvas, const ByteBuf& gi) {
+            std::vector<uint8_t> top(canvas.Buf.size());
+            VXGF_VFlipBuf_Copy_32(top.data(), top.size(), canvas.Buf.data(), canvas.Buf.size(), canvas.Width,
+                                  canvas.Height);
+            for (const Step& s : steps) {
+                const int32_t entry = 64 + 32 * s.layer;
+                const int32_t offset = Buf_ReadLong(gi, entry), size = Buf_ReadLong(gi, entry + 4);
+                if (size <= 0 || offset < 0 || !Buf_Fits(gi, offset, size))
+                    continue;
+                int32_t x = Buf_ReadLong(gi, entry + 8), y = Buf_ReadLong(gi, entry + 12);
+                x = x > 0xFFFFFF ? 0 : x, y = y > 0xFFFFFF ? 0 : y;
+                s.draw(top.data(), top.size(), x - canvas.StartX, y - canvas.StartY, canvas.Width, canvas.Height,
+                       gi.data() + offset, static_cast<size_t>(size));
+            }
+            VXGF_VFlipBuf_Copy_32(canvas.Buf.data(), canvas.Buf.size(), top.data(), top.size(), canvas.Width,
+                                  canvas.Height);
+            return canvas;
+        };
+        for (int picture = 0; picture < 60; ++picture) {
+            // Each layer of its own size and place; the colour layer of type 2 at its alpha's
+            // place with the same runs in every other picture.
+            std::vector<Layer> layers(steps.size());
+            std::vector<uint8_t> shown;
+            int32_t w = 0, h = 0, x = 0, y = 0;
+            for (size_t i = steps.size(); i-- > 0;) {
+                const Step& s = steps[i];
+                const bool twin = type == 2 && s.layer == 1 && picture % 2 == 0;
+                if (!twin) {
+                    w = random(1, 12), h = random(1, 9), x = random(-4, 9), y = random(-4, 8);
+                    shown.resize(static_cast<size_t>(w) * h);
+                    for (uint8_t& v : shown)
+                        v = rng() % 3 != 0;
+                }
+                ByteBuf palette(s.paletteBytes);
+                for (uint8_t& b : palette)
+                    b = static_cast<uint8_t>(rng());
+                const ByteBuf data = gi_test::Stream(
+                    w, h,
+                    [&](int32_t px, int32_t py) {
+                        ByteBuf v;
+                        if (shown[static_cast<size_t>(py) * w + px])
+                            for (size_t k = 0; k < s.pixelBytes; ++k)
+                                v.push_back(static_cast<uint8_t>(rng()));
+                        return v;
+                    },
+                    palette);
+                layers[static_cast<size_t>(s.layer)] = {x, y, w, h, data};
+            }
+            const ByteBuf good = Gi(type, 2, 3, 8, 6, layers);
+            std::vector<ByteBuf> files = {good};
+            for (int i = 0; i < 8; ++i) {
+                ByteBuf bad = good;
+                bad[64 + rng() % (bad.size() - 64)] = static_cast<uint8_t>(rng());
+                files.push_back(bad);
+                files.emplace_back(good.begin(), good.begin() + static_cast<long>(64 + rng() % (good.size() - 64)));
+            }
+            for (const ByteBuf& gi : files) {
+                for (uint32_t fill : {0u, 0x80402010u, 0xFF00FF00u}) {
+                    const ImageBuf canvas = Canvas(1, 2, 9, 7, fill);
+                    ASSERT_EQ(Rows(Read(gi, canvas)), Rows(reference(canvas, gi)));
+                }
+                const ImageBuf fresh = Read(gi);
+                ASSERT_EQ(fresh.Buf.size(), static_cast<size_t>(fresh.Width) * fresh.Height * 4);
+                ImageBuf clear = fresh;
+                std::fill(clear.Buf.begin(), clear.Buf.end(), 0);
+                ASSERT_EQ(Rows(fresh), Rows(reference(clear, gi)));
+            }
+        }
+    }
+}

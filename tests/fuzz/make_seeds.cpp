@@ -226,7 +226,7 @@ Seeds PkgSeeds()
 Seeds PluginSeeds()
 {
     const ImageBuf pic = SmallPicture();
-    const ByteBuf& px = pic.Buf;
+    const ByteBuf px(pic.Buf.begin(), pic.Buf.end());
     return {
         {"gi", SmallGi()},
         {"gai", GaiSeeds()[1].second},

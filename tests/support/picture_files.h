@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ inline Bytes DibBytes(HDIB dib)
 }
 
 // The PNG or JPEG file that our own writer makes of the pixels; empty when it fails.
-inline Bytes WrittenPicture(bool png, int w, int h, const Bytes& px, int quality = 90)
+inline Bytes WrittenPicture(bool png, int w, int h, std::span<const uint8_t> px, int quality = 90)
 {
     TempDir dir;
     HDIB dib = VXGF_Read_Buf(px.data(), px.size(), w, h);
