@@ -1,18 +1,18 @@
 // Chunk packing and packed-item reading against libdeflate alone on the same 64 KiB pieces.
-// The limit of the reading is libdeflate unpacking the chunks, already in memory, into a buffer
+// The limit of the reading is libdeflate on one thread unpacking the chunks, already in memory, into a buffer
 // already in memory; BM_ReadPackedVsLimit times both in turn and reports read speed / limit speed.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <algorithm>
-#include <vector>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "formats/pkg.h"
 #include "formats/zlblock.h"
@@ -187,19 +187,21 @@ void BM_LibdeflatePreadPieces(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-// The limit: every chunk of the run in memory unpacked into a buffer that is already in memory.
-size_t UnpackIntoMemory(libdeflate_decompressor* d, ByteBuf& out)
+// Every chunk of a run in memory unpacked in turn into out, which has room for the content.
+size_t UnpackRun(libdeflate_decompressor* d, const ByteBuf& run, uint8_t* out, size_t room)
 {
-    const ByteBuf& run = Run();
     size_t fill = 0;
     for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
         const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
         size_t made = 0;
-        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.data() + fill, kZLChunk, &made);
+        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out + fill, room - fill, &made);
         fill += made;
     }
     return fill;
 }
+
+// The limit: the run unpacked into a buffer that is already in memory.
+size_t UnpackIntoMemory(libdeflate_decompressor* d, ByteBuf& out) { return UnpackRun(d, Run(), out.data(), out.size()); }
 
 void BM_LibdeflateIntoMemory(benchmark::State& state)
 {
@@ -219,15 +221,7 @@ FreshBuf UnpackIntoFreshMemory(libdeflate_decompressor* d)
 {
     FreshBuf out(static_cast<uint8_t*>(std::malloc(kBytes)), &std::free);
     AdviseHugePages(out.get(), kBytes);
-    const ByteBuf& run = Run();
-    size_t fill = 0;
-    for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
-        const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
-        size_t made = 0;
-        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.get() + fill, kZLChunk, &made);
-        fill += made;
-    }
-    benchmark::DoNotOptimize(fill);
+    benchmark::DoNotOptimize(UnpackRun(d, Run(), out.get(), kBytes));
     return out;
 }
 
@@ -354,17 +348,9 @@ void BM_ReadItemsVsLimit(benchmark::State& state)
         }
         benchmark::DoNotOptimize(kept.data());
         const auto t1 = Clock::now();
-        for (const ByteBuf& run : runs) {
-            out.resize(size);
-            size_t fill = 0;
-            for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
-                size_t made = 0;
-                libdeflate_zlib_decompress(d, run.data() + pos + 12, static_cast<size_t>(Buf_ReadLong(run, pos)) - 8,
-                                           out.data() + fill, size - fill, &made);
-                fill += made;
-            }
-            benchmark::DoNotOptimize(fill);
-        }
+        out.resize(size);
+        for (const ByteBuf& run : runs)
+            benchmark::DoNotOptimize(UnpackRun(d, run, out.data(), size));
         read += t1 - t0;
         limit += Clock::now() - t1;
     }
