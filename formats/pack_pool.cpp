@@ -132,6 +132,7 @@ void PackPool::ForEach(size_t parts, const std::function<void(size_t)>& job)
     const size_t helpers = std::min(parts, workers_.size() + 1);
     if (helpers > 1) {
         std::lock_guard lock(mutex_);
+        tasks_.reserve(tasks_.size() + helpers - 1);  // nothing queued if this fails: batch dies with the throw
         const uint64_t seq = nextSeq_++;
         for (size_t i = 1; i < helpers; ++i) {
             tasks_.push_back({seq, static_cast<int64_t>(i), nullptr, &batch});
