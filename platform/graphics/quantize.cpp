@@ -120,6 +120,69 @@ private:
     std::vector<Slot> slots_;
 };
 
+// The colours the cut and the refinement work on: the picture's own, each with how often it
+// occurs (their moments and sums made as they are read), or, where there are too many, merged
+// ones with their moments and sums added up once.
+class Items {
+public:
+    // Count, then the sums in premultiplied colour and alpha (scaled by 255).
+    using Sums = std::array<int64_t, 5>;
+
+    Items(const std::vector<uint32_t>& keys, const std::vector<int64_t>& counts) : keys_(keys), counts_(counts) {}
+    // The colours merged into the keys' items: `item` finds a colour's after `mask`.
+    Items(const std::vector<uint32_t>& keys, const std::vector<uint32_t>& colours, const std::vector<int64_t>& counts,
+          const KeyIndex& item, uint32_t mask)
+        : keys_(keys), counts_(counts), moments_(keys.size()), sums_(keys.size())
+    {
+        for (size_t j = 0; j < colours.size(); ++j) {
+            const size_t at = item[colours[j] & mask];
+            Add(moments_[at], colours[j], counts[j]);
+            Add(sums_[at], colours[j], counts[j]);
+        }
+    }
+
+    const std::vector<uint32_t>& Keys() const { return keys_; }
+    Moments Cut(size_t i) const
+    {
+        if (!moments_.empty())
+            return moments_[i];
+        Moments m;
+        Add(m, keys_[i], counts_[i]);
+        return m;
+    }
+    Sums Premultiplied(size_t i) const
+    {
+        if (!sums_.empty())
+            return sums_[i];
+        Sums p{};
+        Add(p, keys_[i], counts_[i]);
+        return p;
+    }
+
+private:
+    static void Add(Moments& m, uint32_t key, int64_t count)
+    {
+        m.n += count;
+        for (int c = 0; c < 4; ++c) {
+            const int64_t v = Channel(key, c);
+            m.sum[c] += v * count;
+            m.squares[c] += v * v * count;
+        }
+    }
+    static void Add(Sums& p, uint32_t key, int64_t count)
+    {
+        const int64_t alpha = Channel(key, 3);
+        p[0] += count;
+        for (int c = 0; c < 4; ++c)
+            p[static_cast<size_t>(c) + 1] += (c == 3 ? 255 : Channel(key, c)) * alpha * count;
+    }
+
+    const std::vector<uint32_t>& keys_;
+    const std::vector<int64_t>& counts_;  // of the keys, where not merged
+    std::vector<Moments> moments_;        // where merged
+    std::vector<Sums> sums_;
+};
+
 // Items perm[begin, end), their moments; done once no cut is found.
 struct Box {
     size_t begin, end;
@@ -130,13 +193,13 @@ struct Box {
 // Cuts the box of most error in two until there are kColours boxes or none can be cut.
 class MedianCut {
 public:
-    MedianCut(const std::vector<uint32_t>& keys, const std::vector<Moments>& items) : keys_(keys), items_(items)
+    explicit MedianCut(const Items& items) : keys_(items.Keys()), items_(items)
     {
-        perm_.resize(keys.size());
+        perm_.resize(keys_.size());
         Moments all;
         for (size_t i = 0; i < perm_.size(); ++i) {
             perm_[i] = static_cast<uint32_t>(i);
-            all.Add(items[i]);
+            all.Add(items.Cut(i));
         }
         boxes_.push_back({0, perm_.size(), all});
         while (boxes_.size() < kColours) {
@@ -173,7 +236,7 @@ private:
             int low = 255, high = 0;
             for (size_t i = box.begin; i < box.end; ++i) {
                 const int v = Channel(keys_[perm_[i]], c);
-                hist_[static_cast<size_t>(v)].Add(items_[perm_[i]]);
+                hist_[static_cast<size_t>(v)].Add(items_.Cut(perm_[i]));
                 low = std::min(low, v);
                 high = std::max(high, v);
             }
@@ -203,7 +266,7 @@ private:
     }
 
     const std::vector<uint32_t>& keys_;
-    const std::vector<Moments>& items_;
+    const Items& items_;
     std::vector<uint32_t> perm_;
     std::vector<Box> boxes_;
     std::array<Moments, 256> hist_;  // all zero between splits
@@ -216,23 +279,24 @@ private:
 class Refine {
 public:
     using Vec = std::array<float, 4>;
-    // A set of pixels: how many, then their sums in premultiplied colour and alpha (scaled by 255).
-    using Sums = std::array<int64_t, 5>;
+    using Sums = Items::Sums;
 
-    // The points (their sums in premultiplied colour and alpha, scaled by 255); the entries
-    // start at the means of the cut's boxes.
-    Refine(const std::vector<Sums>& items, const MedianCut& cut) : items_(items)
+    // The points are the items (in premultiplied colour); the entries start at the means of
+    // the cut's boxes.
+    Refine(const Items& items, const MedianCut& cut) : items_(items)
     {
-        points_.resize(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            points_[i] = Mean(items[i]);
-        owner_.assign(items.size(), 0);
+        const size_t n = items.Keys().size();
+        points_.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            points_[i] = Mean(items.Premultiplied(i));
+        owner_.assign(n, 0);
         for (size_t b = 0; b < cut.Boxes().size(); ++b) {
             Sums m{};
             for (size_t i = cut.Boxes()[b].begin; i < cut.Boxes()[b].end; ++i) {
                 owner_[cut.Perm()[i]] = static_cast<uint32_t>(b);
+                const Sums p = items.Premultiplied(cut.Perm()[i]);
                 for (size_t c = 0; c < m.size(); ++c)
-                    m[c] += items[cut.Perm()[i]][c];
+                    m[c] += p[c];
             }
             sums_.push_back(m);
             entries_.push_back(Mean(m));
@@ -250,8 +314,9 @@ public:
                 const uint32_t from = owner_[i], to = Nearest(points_[i], from);
                 if (to == from)
                     continue;
-                for (size_t c = 0; c < items_[i].size(); ++c)
-                    sums_[from][c] -= items_[i][c], sums_[to][c] += items_[i][c];
+                const Sums p = items_.Premultiplied(i);
+                for (size_t c = 0; c < p.size(); ++c)
+                    sums_[from][c] -= p[c], sums_[to][c] += p[c];
                 owner_[i] = to;
                 moved = true;
             }
@@ -398,7 +463,7 @@ private:
         return pick;
     }
 
-    const std::vector<Sums>& items_;
+    const Items& items_;
     std::vector<Vec> points_, entries_;
     std::vector<uint32_t> owner_;
     std::vector<Sums> sums_;  // each entry's points
@@ -436,33 +501,20 @@ void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, 
 
     // Too many colours for the cut: merge those that differ only in the low bits of each channel.
     uint32_t mask = 0xFFFFFFFF;
-    std::vector<uint32_t> keys = colours;
-    for (int drop = 1; keys.size() > kMaxItems; ++drop) {
-        mask = (0xFFu << drop & 0xFFu) * 0x01010101u;
-        keys = colours;
-        for (uint32_t& k : keys)
-            k &= mask;
-        SortUnique(keys);
-    }
-    const KeyIndex item(keys);
-    std::vector<Moments> items(keys.size());
-    std::vector<Refine::Sums> premultiplied(keys.size());
-    for (size_t j = 0; j < colours.size(); ++j) {
-        const size_t at = keys.size() == colours.size() ? j : item[colours[j] & mask];
-        Moments& m = items[at];
-        Refine::Sums& p = premultiplied[at];
-        m.n += counts[j];
-        p[0] += counts[j];
-        const int64_t alpha = Channel(colours[j], 3);
-        for (int c = 0; c < 4; ++c) {
-            const int64_t v = Channel(colours[j], c);
-            m.sum[c] += v * counts[j];
-            m.squares[c] += v * v * counts[j];
-            p[static_cast<size_t>(c) + 1] += (c == 3 ? 255 : v) * alpha * counts[j];
+    std::vector<uint32_t> merged;
+    if (colours.size() > kMaxItems)
+        for (int drop = 1; merged.empty() || merged.size() > kMaxItems; ++drop) {
+            mask = (0xFFu << drop & 0xFFu) * 0x01010101u;
+            merged = colours;
+            for (uint32_t& k : merged)
+                k &= mask;
+            SortUnique(merged);
         }
-    }
+    const std::vector<uint32_t>& keys = merged.empty() ? colours : merged;
+    const KeyIndex item(keys);
+    const Items items = merged.empty() ? Items(colours, counts) : Items(keys, colours, counts, item, mask);
 
-    const MedianCut cut(keys, items);
+    const MedianCut cut(items);
     std::vector<uint8_t> indexOf(keys.size());
     const auto& boxes = cut.Boxes();
     if (colours.size() <= kColours) {
@@ -475,7 +527,7 @@ void VXGF_RGBAtoIndexed8(uint8_t* indexes, size_t indexBytes, uint8_t* palette, 
                 indexOf[cut.Perm()[i]] = static_cast<uint8_t>(b + 1);
         }
     } else {
-        Refine refine(premultiplied, cut);
+        Refine refine(items, cut);
         refine.Run(kRefinePasses);
         std::vector<std::array<uint8_t, 4>> entries;
         refine.Finish(entries, indexOf);
