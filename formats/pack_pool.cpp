@@ -16,12 +16,12 @@ namespace {
 // Room for one chunk's block: its header and a stream above libdeflate's bound for 64 KiB.
 constexpr size_t kRoom = 8 + kZLChunk + kZLChunk / 16 + 64;
 
-bool Later(uint64_t seqA, int64_t chunkA, uint64_t seqB, int64_t chunkB)
-{
-    return seqA != seqB ? seqA > seqB : chunkA > chunkB;
-}
-
 } // namespace
+
+bool PackPool::Later(const Task& a, const Task& b)
+{
+    return a.seq != b.seq ? a.seq > b.seq : a.chunk > b.chunk;
+}
 
 bool PackTicket::Done() const { return done_.load(std::memory_order_acquire); }
 
@@ -79,14 +79,13 @@ PackPool::~PackPool()
 
 void PackPool::Queue(const std::shared_ptr<PackTicket>& ticket)
 {
-    const auto later = [](const Task& a, const Task& b) { return Later(a.seq, a.chunk, b.seq, b.chunk); };
     if (ticket->chunksLeft_ == 0) {
         tasks_.push_back({ticket->seq_, -1, ticket});
-        std::push_heap(tasks_.begin(), tasks_.end(), later);
+        std::push_heap(tasks_.begin(), tasks_.end(), Later);
     } else {
         for (size_t i = 0; i < ticket->chunksLeft_; ++i) {
             tasks_.push_back({ticket->seq_, static_cast<int64_t>(i), ticket});
-            std::push_heap(tasks_.begin(), tasks_.end(), later);
+            std::push_heap(tasks_.begin(), tasks_.end(), Later);
         }
     }
 }
@@ -121,17 +120,60 @@ std::vector<std::shared_ptr<PackTicket>> PackPool::Submit(const std::vector<File
     return tickets;
 }
 
+void PackPool::Batch::Take()
+{
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
+        job(i);
+}
+
+void PackPool::ForEach(size_t parts, const std::function<void(size_t)>& job)
+{
+    Batch batch{job, parts};
+    const size_t helpers = std::min(parts, workers_.size() + 1);
+    if (helpers > 1) {
+        std::lock_guard lock(mutex_);
+        tasks_.reserve(tasks_.size() + helpers - 1);  // nothing queued if this fails: batch dies with the throw
+        const uint64_t seq = nextSeq_++;
+        for (size_t i = 1; i < helpers; ++i) {
+            tasks_.push_back({seq, static_cast<int64_t>(i), nullptr, &batch});
+            std::push_heap(tasks_.begin(), tasks_.end(), Later);
+        }
+        batch.helpers = helpers - 1;
+    }
+    if (helpers > 2)
+        work_.notify_all();
+    else if (helpers == 2)
+        work_.notify_one();
+    batch.Take();
+    if (helpers < 2)
+        return;
+    std::unique_lock lock(mutex_);
+    // Helpers no worker has picked up yet find nothing left: they go without waiting for one.
+    const size_t queued = tasks_.size();
+    std::erase_if(tasks_, [&](const Task& t) { return t.batch == &batch; });
+    batch.helpers -= queued - tasks_.size();
+    std::make_heap(tasks_.begin(), tasks_.end(), Later);
+    done_.wait(lock, [&] { return batch.helpers == 0; });
+}
+
 void PackPool::Work()
 {
-    const auto later = [](const Task& a, const Task& b) { return Later(a.seq, a.chunk, b.seq, b.chunk); };
     std::unique_lock lock(mutex_);
     for (;;) {
         work_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
         if (stopping_)
             return;
-        std::pop_heap(tasks_.begin(), tasks_.end(), later);
+        std::pop_heap(tasks_.begin(), tasks_.end(), Later);
         Task task = std::move(tasks_.back());
         tasks_.pop_back();
+        if (task.batch) {
+            lock.unlock();
+            task.batch->Take();
+            lock.lock();
+            if (--task.batch->helpers == 0)
+                done_.notify_all();
+            continue;
+        }
         PackTicket& t = *task.ticket;
         const bool cancelled = t.cancelled_;
         lock.unlock();

@@ -1,6 +1,7 @@
 // Chunk runs packed on worker threads. Each worker packs whole 64 KiB chunks with its
 // own compressor and the chunks are joined in order, so a run is byte for byte the one
-// ZLib_PackChunks makes, whatever the number of threads.
+// ZLib_PackChunks makes, whatever the number of threads. The same workers also run the
+// independent parts of other work (ForEach), such as the chunks of a large item being read.
 #pragma once
 
 #include <atomic>
@@ -80,13 +81,26 @@ public:
     // The same for many files at once, in their order: one hand-over to the workers.
     std::vector<std::shared_ptr<PackTicket>> Submit(const std::vector<File>& files);
 
+    // Runs job(0) to job(parts - 1), each once, on this thread and the workers, and returns when
+    // all have returned. Threads take the next part as they come free; job must not throw.
+    void ForEach(size_t parts, const std::function<void(size_t)>& job);
+
 private:
     friend class PackTicket;
+    struct Batch {
+        const std::function<void(size_t)>& job;
+        size_t parts;
+        std::atomic<size_t> next{0};
+        size_t helpers = 0;  // its tasks queued or running; with mutex_ held
+        void Take();
+    };
     struct Task {
         uint64_t seq;
         int64_t chunk;  // -1: the read
         std::shared_ptr<PackTicket> ticket;
+        Batch* batch = nullptr;  // set for a helper of ForEach, which has no ticket
     };
+    static bool Later(const Task& a, const Task& b);
     void Queue(const std::shared_ptr<PackTicket>& ticket);  // with mutex_ held
     void Work();
     void Read(PackTicket& t);

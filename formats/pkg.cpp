@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <set>
 
+#include "formats/pack_pool.h"
 #include "formats/zlblock.h"
 #include "platform/fileio/huge_pages.h"
 #include "platform/graphics/vxgf.h"
@@ -233,6 +237,128 @@ private:
     size_t filled_ = 0;
 };
 
+// Items of at least this many bytes are unpacked by several threads, a window of their record at a time.
+constexpr int64_t kParallelBytes = int64_t{1} << 20;
+constexpr int kReadThreads = 8;
+// The most a window of the record holds, and the part of it one thread reads.
+constexpr size_t kWindowBytes = size_t{16} << 20;
+constexpr size_t kReadSlice = size_t{1} << 20;
+// What a chunk of a run as the packer writes it takes at most: its length, its block header and a
+// stream above libdeflate's bound for 64 KiB.
+constexpr size_t kChunkRecord = 4 + 8 + kZLChunk + kZLChunk / 16 + 64;
+// The threads fault the output in by huge pages.
+constexpr uintptr_t kFaultSlice = uintptr_t{2} << 20;
+// The first window's chunks (4 MiB of content); each later one takes at most as many as came before it.
+constexpr size_t kFirstChunks = 64;
+
+// The CPUs this process may run on, up to kReadThreads: with one, large items are read alone.
+int ReadThreads()
+{
+    static const int n = [] {
+        cpu_set_t set;
+        return ::sched_getaffinity(0, sizeof set, &set) == 0 ? std::min(CPU_COUNT(&set), kReadThreads) : 1;
+    }();
+    return n;
+}
+
+PackPool& ReadPool()
+{
+    // The calling thread works too.
+    static PackPool pool(ReadThreads() - 1);
+    return pool;
+}
+
+enum class Unpacked { Whole, Failed, Irregular };
+
+// The chunks of the run [pos, end) unpacked into data by the pool, as ReadPacked unpacks them when
+// every chunk but the last gives 64 KiB: then each chunk's place is known before it is unpacked.
+// Irregular, data holding anything, when a chunk gives less (ReadPacked then reads the run itself);
+// Failed wherever ReadPacked would fail. Each window takes at most as many chunks as all before it,
+// so junk that claims a large size fails before much of its room is touched.
+Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t pos, int64_t end, size_t size)
+{
+    PackPool& pool = ReadPool();
+    const size_t chunks = (size + kZLChunk - 1) / kZLChunk;
+    const size_t windowBytes = static_cast<size_t>(std::min<int64_t>(kWindowBytes, end - pos));
+    std::unique_ptr<uint8_t[]> window(new uint8_t[windowBytes]);
+    AdviseHugePages(window.get(), windowBytes);
+    if (data.size() > size)
+        data.resize(size);
+    const auto runBytes = static_cast<size_t>(end - pos);
+    struct Piece {
+        size_t at;  // the block in the window
+        int32_t n;
+        int32_t made = 0;
+    };
+    std::vector<Piece> pieces;
+    for (size_t chunk = 0; chunk < chunks;) {
+        const size_t most = std::min(chunks - chunk, std::max(kFirstChunks, chunk));
+        const auto bytes = static_cast<size_t>(
+            std::min<int64_t>(windowBytes, std::min<int64_t>(end - pos, static_cast<int64_t>(most * kChunkRecord))));
+        // Room as ReadPacked reserves it: at first what real runs unpack to, more as chunks really give it.
+        const size_t room = std::min(size, (chunk + most) * kZLChunk);
+        if (room > data.capacity()) {
+            if (chunk == 0)
+                ByteBuf().swap(data);  // the caller's old bytes are not needed
+            data.reserve(std::min(size, std::max({room, 2 * data.capacity(), 16 * runBytes})));
+            AdviseHugePages(data.data(), data.capacity());
+        }
+        uint8_t* const out = data.data();
+        // The threads read the window and meanwhile fault in the room its chunks unpack into.
+        const auto from = reinterpret_cast<uintptr_t>(out + data.size());
+        const auto to = std::max(from, reinterpret_cast<uintptr_t>(out + room));
+        const uintptr_t base = from & ~(kFaultSlice - 1);
+        const size_t reads = (bytes + kReadSlice - 1) / kReadSlice;
+        const size_t faults = to > from ? (to - base + kFaultSlice - 1) / kFaultSlice : 0;
+        std::atomic<bool> read{true};
+        pool.ForEach(reads + faults, [&](size_t i) {
+            if (i < reads) {
+                const size_t at = i * kReadSlice;
+                if (!ReadAt(fd, pos + static_cast<int64_t>(at), window.get() + at, std::min(kReadSlice, bytes - at)))
+                    read = false;
+            } else {
+                i -= reads;
+                const uintptr_t b = std::max(from, base + i * kFaultSlice);
+                const uintptr_t e = std::min(to, base + (i + 1) * kFaultSlice);
+                PopulatePages(reinterpret_cast<void*>(b), e - b);
+            }
+        });
+        if (!read)
+            return Unpacked::Failed;
+        // The chunks whole in the window; a bad length is where ReadPacked stops too.
+        pieces.clear();
+        size_t at = 0;
+        while (pieces.size() < most && bytes - at >= 4) {
+            int32_t n;
+            std::memcpy(&n, window.get() + at, 4);
+            if (n < 8 || n > end - pos - static_cast<int64_t>(at + 4))
+                return Unpacked::Failed;
+            if (at + 4 + static_cast<size_t>(n) > bytes)
+                break;
+            pieces.push_back({at + 4, n});
+            at += 4 + static_cast<size_t>(n);
+        }
+        if (pieces.empty())  // the run ends, or a chunk is larger than the window
+            return static_cast<int64_t>(bytes) == end - pos ? Unpacked::Failed : Unpacked::Irregular;
+        data.resize(std::max(data.size(), std::min(size, (chunk + pieces.size()) * kZLChunk)));
+        pool.ForEach(pieces.size(), [&](size_t i) {
+            const size_t place = (chunk + i) * kZLChunk;
+            pieces[i].made = VXGF_ZLib_UnCompress2(out + place, std::min<size_t>(kZLChunk, size - place),
+                                                   window.get() + pieces[i].at, static_cast<size_t>(pieces[i].n));
+        });
+        // In order: the first chunk that is not whole decides, as it would for ReadPacked.
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (pieces[i].made <= 0)
+                return Unpacked::Failed;
+            if (static_cast<size_t>(pieces[i].made) != std::min<size_t>(kZLChunk, size - (chunk + i) * kZLChunk))
+                return Unpacked::Irregular;
+        }
+        chunk += pieces.size();
+        pos += static_cast<int64_t>(at);
+    }
+    return Unpacked::Whole;
+}
+
 // Unpacks the chunks of the record at offset into data, which may come holding a caller's old
 // bytes: chunks unpack straight over those, never cleared first, and past them the buffer grows
 // a chunk at a time. False when a chunk fails or the content comes out other than size bytes.
@@ -248,6 +374,11 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
     const int64_t end = pos + runBytes;
     if (runBytes < 4 || end > fileSize)
         return false;
+    if (size >= kParallelBytes && size <= kZLMaxRatio * runBytes && ReadThreads() > 1) {
+        const Unpacked unpacked = ReadPackedParallel(fd, data, pos, end, static_cast<size_t>(size));
+        if (unpacked != Unpacked::Irregular)
+            return unpacked == Unpacked::Whole;
+    }
     // Never more room than the run can unpack to, whatever size claims; at first only what real
     // runs unpack to, more as the chunks really give it. Reserved, not written: the memory is
     // touched only as far as chunks unpack.

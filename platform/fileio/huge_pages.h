@@ -7,3 +7,8 @@
 // Advises huge pages for the 2 MiB-aligned part of [data, data + bytes); nothing for
 // buffers below 4 MiB. Call it before the first write.
 void AdviseHugePages(void* data, size_t bytes);
+
+// Faults [data, data + bytes) in for writing without writing it, so that the writes that follow
+// take no faults (several threads can share the faulting of one large buffer this way). Nothing
+// where the kernel cannot.
+void PopulatePages(void* data, size_t bytes);

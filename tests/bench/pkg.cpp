@@ -1,20 +1,23 @@
 // Chunk packing and packed-item reading against libdeflate alone on the same 64 KiB pieces.
-// The limit of the reading is libdeflate unpacking the chunks, already in memory, into a buffer
+// The limit of the reading is libdeflate on one thread unpacking the chunks, already in memory, into a buffer
 // already in memory; BM_ReadPackedVsLimit times both in turn and reports read speed / limit speed.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "formats/pkg.h"
 #include "formats/zlblock.h"
 #include "platform/fileio/huge_pages.h"
+#include "tests/support/pkg_builder.h"
 
 namespace {
 
@@ -184,19 +187,21 @@ void BM_LibdeflatePreadPieces(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-// The limit: every chunk of the run in memory unpacked into a buffer that is already in memory.
-size_t UnpackIntoMemory(libdeflate_decompressor* d, ByteBuf& out)
+// Every chunk of a run in memory unpacked in turn into out, which has room for the content.
+size_t UnpackRun(libdeflate_decompressor* d, const ByteBuf& run, uint8_t* out, size_t room)
 {
-    const ByteBuf& run = Run();
     size_t fill = 0;
     for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
         const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
         size_t made = 0;
-        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.data() + fill, kZLChunk, &made);
+        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out + fill, room - fill, &made);
         fill += made;
     }
     return fill;
 }
+
+// The limit: the run unpacked into a buffer that is already in memory.
+size_t UnpackIntoMemory(libdeflate_decompressor* d, ByteBuf& out) { return UnpackRun(d, Run(), out.data(), out.size()); }
 
 void BM_LibdeflateIntoMemory(benchmark::State& state)
 {
@@ -216,15 +221,7 @@ FreshBuf UnpackIntoFreshMemory(libdeflate_decompressor* d)
 {
     FreshBuf out(static_cast<uint8_t*>(std::malloc(kBytes)), &std::free);
     AdviseHugePages(out.get(), kBytes);
-    const ByteBuf& run = Run();
-    size_t fill = 0;
-    for (int32_t pos = 0; pos < ArraySize(run); pos += 4 + Buf_ReadLong(run, pos)) {
-        const size_t n = static_cast<size_t>(Buf_ReadLong(run, pos));
-        size_t made = 0;
-        libdeflate_zlib_decompress(d, run.data() + pos + 12, n - 8, out.get() + fill, kZLChunk, &made);
-        fill += made;
-    }
-    benchmark::DoNotOptimize(fill);
+    benchmark::DoNotOptimize(UnpackRun(d, Run(), out.get(), kBytes));
     return out;
 }
 
@@ -314,8 +311,61 @@ void BM_ReadDataVsLimit(benchmark::State& state)
     }
 }
 
+// Many packed items of one size (arg, bytes), 32 MiB in all, each read into one buffer kept from
+// item to item, as the unpacker reads them, beside libdeflate unpacking the same chunks from memory
+// into a buffer kept likewise. Small items must not pay for what makes the large ones fast.
+void BM_ReadItemsVsLimit(benchmark::State& state)
+{
+    const auto size = static_cast<size_t>(state.range(0));
+    const size_t count = std::max<size_t>(4, (size_t{32} << 20) / size);
+    std::vector<PkgNode> root;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t from = (i * 7919 * 4096) % (kBytes - size);
+        root.push_back({"item" + std::to_string(i), PKG_Packed,
+                        ByteBuf(Source().begin() + static_cast<ptrdiff_t>(from),
+                                Source().begin() + static_cast<ptrdiff_t>(from + size)),
+                        {}});
+    }
+    std::vector<ByteBuf> runs;
+    for (const PkgNode& node : root)
+        ZLib_PackChunks(runs.emplace_back(), node.data);
+    std::string path = "/tmp/bench-pkg-items-XXXXXX";
+    ::close(::mkstemp(path.data()));
+    WritePkgArchive(path, root);
+    root.clear();
+    int32_t h = PKG_Open(path, true);
+    const PKG_ItemList items = PKG_ReadDir(h, PKG_RootOffset(h));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration read{}, limit{};
+    ByteBuf kept, out;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (const PKG_Item& item : items.Items) {
+            kept.clear();
+            if (!PKG_ReadData(h, kept, item))
+                state.SkipWithError("read failed");
+        }
+        benchmark::DoNotOptimize(kept.data());
+        const auto t1 = Clock::now();
+        out.resize(size);
+        for (const ByteBuf& run : runs)
+            benchmark::DoNotOptimize(UnpackRun(d, run, out.data(), size));
+        read += t1 - t0;
+        limit += Clock::now() - t1;
+    }
+    libdeflate_free_decompressor(d);
+    PKG_Close(h);
+    ::unlink(path.c_str());
+    state.counters["items"] = static_cast<double>(count);
+    state.counters["read_ms"] = std::chrono::duration<double, std::milli>(read).count() / state.iterations();
+    state.counters["limit_ms"] = std::chrono::duration<double, std::milli>(limit).count() / state.iterations();
+    state.counters["speed_vs_limit"] = std::chrono::duration<double>(limit) / std::chrono::duration<double>(read);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadItemsVsLimit)->Unit(benchmark::kMillisecond)->Arg(520)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20);
 BENCHMARK(BM_ReadDataVsLimit)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
 BENCHMARK(BM_ReadData)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_LibdeflateIntoMemory)->Unit(benchmark::kMillisecond);

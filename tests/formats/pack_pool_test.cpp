@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <vector>
 
 #include "formats/pack_pool.h"
 #include "formats/zlblock.h"
@@ -79,3 +81,17 @@ TEST(PackPool, CancelledTicketsStillFinish)
 }
 
 } // namespace
+
+TEST(PackPool, ForEachRunsEveryPartOnceBeforeItReturns)
+{
+    for (int threads : {1, 2, 8}) {
+        PackPool pool(threads);
+        for (size_t parts : {size_t{0}, size_t{1}, size_t{3}, size_t{1000}}) {
+            std::vector<std::atomic<int>> runs(parts);
+            for (int round = 0; round < 20; ++round)
+                pool.ForEach(parts, [&](size_t i) { runs[i].fetch_add(1, std::memory_order_relaxed); });
+            for (size_t i = 0; i < parts; ++i)
+                EXPECT_EQ(runs[i].load(), 20) << threads << " threads, part " << i << " of " << parts;
+        }
+    }
+}

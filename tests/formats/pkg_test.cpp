@@ -500,3 +500,68 @@ TEST(Pkg, APackedItemReplacesWhatTheBufferHeld)
     }
     PKG_Close(h);
 }
+
+TEST(Pkg, LargePackedItemsReadByteForByteOrFailWhole)
+{
+    // 81 chunks over two windows of the record. Each case is read into a new buffer and over a
+    // kept one that holds other bytes, larger and smaller than the content.
+    TempDir dir;
+    const ByteBuf content = Content(80 * 65536 + 123, 11);
+    ByteBuf run;
+    ZLib_PackChunks(run, content);
+    // A run whose second chunk gives only 4464 bytes: the chunks' contents follow each other.
+    const ByteBuf head = Content(70000, 12);
+    ByteBuf uneven, tail;
+    ZLib_PackChunks(uneven, head);
+    ZLib_PackChunks(tail, content);
+    uneven.insert(uneven.end(), tail.begin(), tail.end());
+    ByteBuf joined = head;
+    joined.insert(joined.end(), content.begin(), content.end());
+    auto chunkAt = [](const ByteBuf& r, int32_t chunk) {
+        int32_t p = 0;
+        for (int32_t i = 0; i < chunk; ++i)
+            p += 4 + Buf_ReadLong(r, p);
+        return p;
+    };
+    const int32_t total = ArraySize(content);
+    struct Case {
+        const char* what;
+        const ByteBuf& run;
+        int32_t size;
+        std::function<void(ByteBuf&)> damage;
+        const ByteBuf* want;  // nullptr: the read fails
+    } cases[] = {
+        {"intact", run, total, [](ByteBuf&) {}, &content},
+        {"size one byte larger", run, total + 1, [](ByteBuf&) {}, nullptr},
+        {"size one chunk larger", run, total + 65536, [](ByteBuf&) {}, nullptr},
+        {"size one byte smaller", run, total - 1, [](ByteBuf&) {}, nullptr},
+        {"a chunk short of 64 KiB in the middle", uneven, ArraySize(joined), [](ByteBuf&) {}, &joined},
+        {"first chunk broken", run, total, [&](ByteBuf& r) { r[chunkAt(r, 0) + 40] ^= 0x55; }, nullptr},
+        {"chunk of the first window broken", run, total, [&](ByteBuf& r) { r[chunkAt(r, 30) + 40] ^= 0x55; }, nullptr},
+        {"chunk of the second window broken", run, total, [&](ByteBuf& r) { r[chunkAt(r, 70) + 40] ^= 0x55; }, nullptr},
+        {"last chunk broken", run, total, [&](ByteBuf& r) { r[chunkAt(r, 80) + 20] ^= 0x55; }, nullptr},
+        {"chunk length past the run", run, total,
+         [&](ByteBuf& r) { Buf_WriteLong(r, chunkAt(r, 70), ArraySize(r)); }, nullptr},
+        {"chunk length below a header", run, total, [&](ByteBuf& r) { Buf_WriteLong(r, chunkAt(r, 70), 7); }, nullptr},
+        {"run cut in the last chunk", run, total, [](ByteBuf& r) { r.resize(r.size() - 1); }, nullptr},
+        {"run cut after chunk 70", run, total, [&](ByteBuf& r) { r.resize(static_cast<size_t>(chunkAt(r, 71))); },
+         nullptr},
+    };
+    const int32_t end = 4 + kPkgBlockHeader + kPkgEntryBytes;
+    for (const Case& c : cases) {
+        ByteBuf damaged = c.run;
+        c.damage(damaged);
+        const PKG_Item item = Item("p", PKG_Packed, end, c.size, ArraySize(damaged) + 4);
+        WriteRawRoot(dir / "a.pkg", {item}, Record(damaged));
+        int32_t h = PKG_Open(dir / "a.pkg", true);
+        for (size_t old : {size_t{0}, size_t{65536 * 3 + 5}, content.size() + 70000}) {
+            ByteBuf data(old, 0xEE);
+            EXPECT_EQ(PKG_ReadData(h, data, item), c.want != nullptr) << c.what << ", " << old;
+            if (c.want)
+                EXPECT_TRUE(data == *c.want) << c.what << ", " << old;
+            else
+                EXPECT_EQ(data.capacity(), 0u) << c.what << ", " << old;
+        }
+        PKG_Close(h);
+    }
+}
