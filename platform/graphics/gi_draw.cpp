@@ -257,44 +257,74 @@ bool HasAvx2()
                                            _mm256_slli_epi32(Quotient8(rd, scale, offset), 16)));
 }
 
-// AlphaColourClearRun<true>'s whole groups of eight; the count done.
-[[gnu::target("avx2")]] size_t AlphaColourFreshAvx2(uint8_t* d, const uint8_t* alpha, const uint8_t* colour, size_t n)
+// Eight pixels of AlphaColourClearRun<true>.
+[[gnu::target("avx2"), gnu::always_inline]] inline void AlphaColourFresh8(uint8_t* d, const uint8_t* alpha,
+                                                                          const uint8_t* colour)
 {
-    const __m128i stored63 = _mm_set1_epi8(63);
-    const __m256i zero = _mm256_setzero_si256();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i k8 = _mm_subs_epu8(stored63, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)));
-        const __m256i k = _mm256_cvtepu8_epi32(k8);
-        const __m256i a = _mm256_or_si256(_mm256_slli_epi32(k, 2), _mm256_srli_epi32(k, 4));
-        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i * 2)));
-        const __m256i px = _mm256_or_si256(Unpremultiply565x8(v, a), _mm256_slli_epi32(a, 24));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), px));
-    }
-    return i;
+    const __m128i k8 = _mm_subs_epu8(_mm_set1_epi8(63), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha)));
+    const __m256i k = _mm256_cvtepu8_epi32(k8);
+    const __m256i a = _mm256_or_si256(_mm256_slli_epi32(k, 2), _mm256_srli_epi32(k, 4));
+    const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colour)));
+    const __m256i px = _mm256_or_si256(Unpremultiply565x8(v, a), _mm256_slli_epi32(a, 24));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), px));
 }
 
-// GiCanvas_Row565's whole groups of sixteen; the count done.
-[[gnu::target("avx2")]] size_t Row565Avx2(uint8_t* d, const uint8_t* s, size_t n)
+// AlphaColourClearRun<true> over n >= 8 pixels. The pixels do not depend on what d held, so
+// the last group is placed to end with the run, over some of the group before.
+[[gnu::target("avx2")]] void AlphaColourFreshAvx2(uint8_t* d, const uint8_t* alpha, const uint8_t* colour, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        AlphaColourFresh8(d + i * 4, alpha + i, colour + i * 2);
+    if (i < n)
+        AlphaColourFresh8(d + (n - 8) * 4, alpha + n - 8, colour + (n - 8) * 2);
+}
+
+// Sixteen pixels of GiCanvas_Row565.
+[[gnu::target("avx2"), gnu::always_inline]] inline void Row565x16(uint8_t* d, const uint8_t* s)
 {
     const __m256i k31 = _mm256_set1_epi16(31), k63 = _mm256_set1_epi16(63), opaque = _mm256_set1_epi16(-256);
+    // The lanes' halves stay apart in unpacking: pixels 0-3 and 8-11, then 4-7 and 12-15.
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i b5 = _mm256_and_si256(v, k31), g6 = _mm256_and_si256(_mm256_srli_epi16(v, 5), k63),
+                  r5 = _mm256_srli_epi16(v, 11);
+    const __m256i b = _mm256_or_si256(_mm256_slli_epi16(b5, 3), _mm256_srli_epi16(b5, 2));
+    const __m256i g = _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4));
+    const __m256i r = _mm256_or_si256(_mm256_slli_epi16(r5, 3), _mm256_srli_epi16(r5, 2));
+    const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8)), ra = _mm256_or_si256(r, opaque);
+    const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// GiCanvas_Row565 over n >= 16 pixels, the last group placed as in AlphaColourFreshAvx2.
+[[gnu::target("avx2")]] void Row565Avx2(uint8_t* d, const uint8_t* s, size_t n)
+{
     size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        // The lanes' halves stay apart in unpacking: pixels 0-3 and 8-11, then 4-7 and 12-15.
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 2));
-        const __m256i b5 = _mm256_and_si256(v, k31), g6 = _mm256_and_si256(_mm256_srli_epi16(v, 5), k63),
-                      r5 = _mm256_srli_epi16(v, 11);
-        const __m256i b = _mm256_or_si256(_mm256_slli_epi16(b5, 3), _mm256_srli_epi16(b5, 2));
-        const __m256i g = _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4));
-        const __m256i r = _mm256_or_si256(_mm256_slli_epi16(r5, 3), _mm256_srli_epi16(r5, 2));
-        const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8)), ra = _mm256_or_si256(r, opaque);
-        const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4 + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
-    }
-    return i;
+    for (; i + 16 <= n; i += 16)
+        Row565x16(d + i * 4, s + i * 2);
+    if (i < n)
+        Row565x16(d + (n - 16) * 4, s + (n - 16) * 2);
 }
 #endif
+
+// n pixels at d, each the table's entry for its index.
+void Lookup(uint8_t* d, const uint8_t* indexes, size_t n, const uint32_t* table)
+{
+    size_t i = 0;
+    // Eight indexes read at once and two pixels stored at once: half the memory steps.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t e;
+        std::memcpy(&e, indexes + i, 8);
+        for (int k = 0; k < 4; ++k, e >>= 16) {
+            const uint64_t two = table[e & 255] | uint64_t{table[e >> 8 & 255]} << 32;
+            std::memcpy(d + (i + 2 * k) * 4, &two, 8);
+        }
+    }
+    for (; i < n; ++i)
+        Store(d + i * 4, table[indexes[i]]);
+}
 
 constexpr size_t kStreamHeader = 16;
 
@@ -447,13 +477,11 @@ void DrawRuns(const LayerRows& l, uint8_t* line, const std::vector<Run>& runs, b
                 AlphaRun(d, s, n, reciprocals);
             break;
         case GiStream::Indexed565:
-            for (size_t i = 0; i < n; ++i)
-                Store(d + i * 4, l.colour[s[i]]);
+            Lookup(d, s, n, l.colour.data());
             break;
         case GiStream::IndexedAlpha:
             if (blank) {
-                for (size_t i = 0; i < n; ++i)
-                    Store(d + i * 4, l.overClear[s[i]]);
+                Lookup(d, s, n, l.overClear.data());
                 break;
             }
             for (size_t i = 0; i < n; ++i) {
@@ -478,12 +506,13 @@ void DrawAlphaColourRuns(uint8_t* line, const std::vector<Run>& alpha, const std
         uint8_t* d = line + alpha[i].left * 4;
         const size_t n = alpha[i].n;
         if (blank) {
-            size_t done = 0;
 #if defined(__x86_64__)
-            if (HasAvx2())
-                done = AlphaColourFreshAvx2(d, alpha[i].data, colour[i].data, n);
+            if (n >= 8 && HasAvx2()) {
+                AlphaColourFreshAvx2(d, alpha[i].data, colour[i].data, n);
+                continue;
+            }
 #endif
-            AlphaColourClearRun<true>(d + done * 4, alpha[i].data + done, colour[i].data + done * 2, n - done, q);
+            AlphaColourClearRun<true>(d, alpha[i].data, colour[i].data, n, q);
         } else if (AllClear(d, n)) {
             AlphaColourClearRun<false>(d, alpha[i].data, colour[i].data, n, q);
         } else {
@@ -520,11 +549,13 @@ void ClearBetween(uint8_t* line, int32_t dstW, const std::vector<Run>* lists[], 
 
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n)
 {
-    size_t i = 0;
 #if defined(__x86_64__)
-    if (HasAvx2())
-        i = Row565Avx2(d, s, n);
+    if (n >= 16 && HasAvx2()) {
+        Row565Avx2(d, s, n);
+        return;
+    }
 #endif
+    size_t i = 0;
 #if defined(__SSE2__)
     // Eight pixels at a time, in 16-bit lanes: blue and green, then red and the opaque alpha.
     const __m128i k31 = _mm_set1_epi16(31), k63 = _mm_set1_epi16(63), opaque = _mm_set1_epi16(-256);
@@ -575,8 +606,7 @@ void GiCanvas_RowIndexed(uint8_t* d, const uint8_t* indexes, size_t n, const GiP
 {
     if (blank) {
         // Over a clear pixel: the entry (an entry that shows nothing is all zero).
-        for (size_t i = 0; i < n; ++i)
-            Store(d + i * 4, palette.px[indexes[i]]);
+        Lookup(d, indexes, n, palette.px);
         return;
     }
     const uint32_t* reciprocals = OverReciprocals();

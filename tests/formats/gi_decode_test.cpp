@@ -553,3 +553,86 @@ TEST(GiRead, LayerFramesAreTheirLayerRoutinesInTurn)
         }
     }
 }
+
+// New canvases drawn from runs of every length, against the plain formulas pixel by pixel:
+// the premultiplied colour under every stored alpha, each channel at every level; opaque
+// and palette pixels.
+TEST(GiRead, RunsOfEveryLengthOnANewCanvas)
+{
+    constexpr int32_t kW = 259, kBlend = 192, kSolid = 128;  // rows of blended, then solid pixels
+    auto widen5 = [](uint32_t v) { return v << 3 | v >> 2; };
+    auto widen6 = [](uint32_t v) { return v << 2 | v >> 4; };
+    auto from565 = [&](uint32_t v) {
+        return 0xFF000000u | widen5(v >> 11) << 16 | widen6(v >> 5 & 63) << 8 | widen5(v & 31);
+    };
+    // The colour divided by its alpha from a stored alpha; all zero where it shows nothing.
+    auto unpremultiplied = [&](uint32_t v, uint32_t stored) {
+        const uint32_t a = widen6(stored < 63 ? 63 - stored : 0);
+        if (a == 0)
+            return 0u;
+        auto q = [&](uint32_t c) { return std::min(255u, (c * 255 + a / 2) / a); };
+        return a << 24 | q(widen5(v >> 11)) << 16 | q(widen6(v >> 5 & 63)) << 8 | q(widen5(v & 31));
+    };
+    // The first 64 blended rows are whole, one stored alpha each, their pixels every level of
+    // each channel; after them runs of 1 to 127 pixels (and 128 cut into 127 and 1) and
+    // alphas past 63.
+    auto stored = [](int32_t y) { return static_cast<uint32_t>(y < 64 ? y : y * 37 % 256); };
+    auto hidden = [](int32_t x, int32_t y) {
+        const int32_t row = y < kBlend ? y - 64 : y - kBlend;
+        return row >= 0 && (x + 1) % (row % 128 + 2) == 0;
+    };
+    auto level = [](int32_t x, int32_t y) {
+        const auto k = static_cast<uint32_t>(x % 256);
+        return y < 64 ? (k / 8 % 32) << 11 | (k % 64) << 5 | (k + k / 64) % 32
+                      : (static_cast<uint32_t>(x) * 251 + static_cast<uint32_t>(y) * 4099) & 0xFFFF;
+    };
+    auto layer = [&](int32_t top, int32_t h, size_t pixelBytes, auto value, const ByteBuf& palette = {}) {
+        return gi_test::Layer{0, top, kW, h,
+                              gi_test::Stream(
+                                  kW, h,
+                                  [&](int32_t x, int32_t y) {
+                                      ByteBuf v;
+                                      if (!hidden(x, top + y)) {
+                                          const uint32_t p = value(x, top + y);
+                                          for (size_t k = 0; k < pixelBytes; ++k)
+                                              v.push_back(static_cast<uint8_t>(p >> (8 * k)));
+                                      }
+                                      return v;
+                                  },
+                                  palette)};
+    };
+    auto expect = [&](const ByteBuf& gi, auto blended, auto solid) {
+        const ImageBuf img = Read(gi);
+        ASSERT_EQ(img.Width, kW);
+        ASSERT_EQ(img.Height, kBlend + kSolid);
+        for (int32_t y = 0; y < img.Height; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                ASSERT_EQ(At(img, x, y), hidden(x, y) ? 0 : y < kBlend ? blended(x, y) : solid(x, y)) << x << " " << y;
+    };
+
+    const ByteBuf type2 =
+        Gi(2, 0, 0, kW, kBlend + kSolid,
+           {layer(kBlend, kSolid, 2, level), layer(0, kBlend, 2, level),
+            layer(0, kBlend, 1, [&](int32_t, int32_t y) { return stored(y); })});
+    expect(type2, [&](int32_t x, int32_t y) { return unpremultiplied(level(x, y), stored(y)); },
+           [&](int32_t x, int32_t y) { return from565(level(x, y)); });
+
+    std::mt19937 rng(3);
+    ByteBuf palette565(512), paletteAlpha;
+    for (uint8_t& b : palette565)
+        b = static_cast<uint8_t>(rng());
+    for (uint32_t e = 0; e < 256; ++e)  // colour, stored alpha (some past 63), unused
+        paletteAlpha.insert(paletteAlpha.end(),
+                            {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(e % 80), 0});
+    auto index = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 7 + y) & 255; };
+    auto entry16 = [](const ByteBuf& p, size_t at) { return static_cast<uint32_t>(p[at] | p[at + 1] << 8); };
+    const ByteBuf type3 = Gi(3, 0, 0, kW, kBlend + kSolid,
+                             {layer(kBlend, kSolid, 1, index, palette565), layer(0, kBlend, 1, index, paletteAlpha)});
+    expect(
+        type3,
+        [&](int32_t x, int32_t y) {
+            const uint32_t e = index(x, y);
+            return unpremultiplied(entry16(paletteAlpha, e * 4), paletteAlpha[e * 4 + 2]);
+        },
+        [&](int32_t x, int32_t y) { return from565(entry16(palette565, index(x, y) * 2)); });
+}
