@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <samplerate.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -40,9 +41,7 @@ bool LoadFunctions(const char* soname, std::initializer_list<std::pair<void**, c
 // milliseconds. Without it there is no output, as without a device.
 #define VXMP_SDL_FUNCTIONS(X)                                                                                     \
     X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetAudioDeviceName) X(SDL_OpenAudioDevice)                    \
-    X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_NewAudioStream) X(SDL_FreeAudioStream)                  \
-    X(SDL_AudioStreamPut) X(SDL_AudioStreamGet) X(SDL_AudioStreamAvailable) X(SDL_AudioStreamClear)               \
-    X(SDL_TLSCleanup) X(SDL_SetHint)
+    X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_TLSCleanup) X(SDL_SetHint)
 
 struct SdlApi {
     VXMP_SDL_FUNCTIONS(VXMP_API_FIELD)
@@ -72,6 +71,22 @@ const SfApi* Sf()
     return ok ? &loaded : nullptr;
 }
 
+// The resampler, loaded with the first sound played. SDL's own audio stream drops the fraction
+// of a frame it owes at each piece it is given: the pitch drifts and the tone's phase jumps.
+#define VXMP_SRC_FUNCTIONS(X) X(src_callback_new) X(src_callback_read) X(src_delete) X(src_is_valid_ratio)
+
+struct SrcApi {
+    VXMP_SRC_FUNCTIONS(VXMP_API_FIELD)
+};
+
+// Null when libsamplerate cannot be loaded. Every call below with a converter has it.
+const SrcApi* Src()
+{
+    static SrcApi loaded;
+    static const bool ok = LoadFunctions("libsamplerate.so.0", {VXMP_SRC_FUNCTIONS(VXMP_API_ENTRY)});
+    return ok ? &loaded : nullptr;
+}
+
 constexpr int kOutChannels = 2;
 constexpr sf_count_t kChunkFrames = 1024;
 
@@ -84,21 +99,29 @@ struct Stream {
     sf_count_t pos = 0;
     SNDFILE* sf = nullptr;
     SF_INFO info{};
-    SDL_AudioStream* conv = nullptr; // to the output's format and frequency; made on first play
+    int keep = 1; // the channels played: more than two keep their first two
+    std::vector<float> decoded; // the piece the converter reads
+    SRC_STATE* conv = nullptr; // to the output's frequency, from the start; made on first play
     int32_t volume = 100;
     bool playing = false;
-    bool drained = false; // decoding reached the end and all of it went into the converter
-    int64_t framesIn = 0; // decoded since the start
-    int64_t bytesOut = 0, bytesEnd = 0; // played since the start; all there are, once drained
+    bool decodedAll = false; // the decoder reached the end
+    bool drained = false; // and all of it came out of the converter
+    int64_t framesIn = 0, framesOut = 0; // decoded and played since the start
 
     ~Stream()
     {
-        if (conv)
-            Sdl()->SDL_FreeAudioStream(conv);
+        FreeConverter();
         if (sf)
             Sf()->sf_close(sf);
         if (fd >= 0)
             ::close(fd);
+    }
+
+    void FreeConverter()
+    {
+        if (conv)
+            Src()->src_delete(conv);
+        conv = nullptr;
     }
 };
 
@@ -150,7 +173,7 @@ struct Library {
     HSTREAM next = 1;
     SDL_AudioDeviceID device = 0;
     int32_t outRate = 0;
-    std::vector<float> decoded, converted; // the audio thread's scratch
+    std::vector<float> converted; // the audio thread's scratch
 
     ~Library() { CloseDevice(); }
 
@@ -164,9 +187,7 @@ struct Library {
             device = 0;
             for (auto& [handle, s] : streams) {
                 s->playing = false;
-                if (s->conv)
-                    Sdl()->SDL_FreeAudioStream(s->conv);
-                s->conv = nullptr;
+                s->FreeConverter();
             }
         }
         if (!id)
@@ -190,44 +211,42 @@ Stream* Find(Library& lib, HSTREAM stream)
     return it == lib.streams.end() ? nullptr : it->second.get();
 }
 
-// The converter holds back the end of its input for its resampler, and a flush after pieces
-// as long as ours drops it: silence after the end pushes all of the sound through, and the
-// output is cut at the sound's own length. What it holds is under two resampler windows of
-// 512 frames (more in proportion when it lowers the rate), so that many pieces do.
-void Drain(Library& lib, Stream& s, int keep)
+// The converter's input: the next piece of the sound, in the channels played; 0 frames at its end.
+long Feed(void* user, float** data)
 {
-    s.drained = true;
-    const int64_t frameOut = kOutChannels * int64_t{sizeof(float)};
-    s.bytesEnd = (s.framesIn * lib.outRate + s.info.samplerate - 1) / s.info.samplerate * frameOut;
-    std::fill(lib.decoded.begin(), lib.decoded.end(), 0.0f);
-    const int piece = static_cast<int>(kChunkFrames * keep * sizeof(float));
-    const int64_t pieces = 2 + s.info.samplerate / lib.outRate;
-    for (int64_t i = 0; i < pieces && s.bytesOut + Sdl()->SDL_AudioStreamAvailable(s.conv) < s.bytesEnd; ++i)
-        if (Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(), piece) != 0)
-            break;
+    auto& s = *static_cast<Stream*>(user);
+    const int ch = s.info.channels;
+    s.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
+    *data = s.decoded.data();
+    const sf_count_t frames = s.decodedAll ? 0 : Sf()->sf_readf_float(s.sf, s.decoded.data(), kChunkFrames);
+    if (frames <= 0) {
+        s.decodedAll = true;
+        return 0;
+    }
+    for (sf_count_t f = 0; s.keep < ch && f < frames; ++f)
+        std::copy_n(&s.decoded[f * ch], s.keep, &s.decoded[f * s.keep]);
+    s.framesIn += frames;
+    return static_cast<long>(frames);
 }
 
-// Fills lib.converted with up to `bytes` of output for the stream; returns the bytes made.
-int Pull(Library& lib, Stream& s, int bytes)
+double Ratio(const Library& lib, const Stream& s)
 {
-    while (!s.drained && Sdl()->SDL_AudioStreamAvailable(s.conv) < bytes) {
-        const int ch = s.info.channels;
-        lib.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
-        const sf_count_t frames = Sf()->sf_readf_float(s.sf, lib.decoded.data(), kChunkFrames);
-        // The converter takes one or two channels: more keep their first two.
-        const int keep = std::min(ch, 2);
-        for (sf_count_t f = 0; keep < ch && f < frames; ++f)
-            std::copy_n(&lib.decoded[f * ch], keep, &lib.decoded[f * keep]);
-        if (frames <= 0 || Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(),
-                                                     static_cast<int>(frames * keep * sizeof(float))) != 0)
-            Drain(lib, s, keep);
-        else
-            s.framesIn += frames;
+    return static_cast<double>(lib.outRate) / static_cast<double>(s.info.samplerate);
+}
+
+// Fills lib.converted with up to `frames` frames of the stream at the output's frequency;
+// returns the frames made. The sound ends at its own length: the converter's tail is cut.
+long Pull(Library& lib, Stream& s, long frames)
+{
+    lib.converted.resize(static_cast<size_t>(frames * s.keep));
+    long got = s.drained ? 0 : Src()->src_callback_read(s.conv, Ratio(lib, s), frames, lib.converted.data());
+    if (got < frames)
+        s.drained = true;
+    if (s.decodedAll) {
+        const int64_t end = (s.framesIn * lib.outRate + s.info.samplerate - 1) / s.info.samplerate;
+        got = static_cast<long>(std::clamp<int64_t>(end - s.framesOut, 0, got));
     }
-    if (s.drained)
-        bytes = static_cast<int>(std::clamp<int64_t>(s.bytesEnd - s.bytesOut, 0, bytes));
-    const int got = std::max(Sdl()->SDL_AudioStreamGet(s.conv, lib.converted.data(), bytes), 0);
-    s.bytesOut += got;
+    s.framesOut += got;
     return got;
 }
 
@@ -238,16 +257,19 @@ void Mix(void* user, Uint8* out, int len)
     std::lock_guard lock(lib.m);
     auto* mix = reinterpret_cast<float*>(out);
     const size_t n = static_cast<size_t>(len) / sizeof(float);
+    const long frames = static_cast<long>(n / kOutChannels);
     std::fill_n(mix, n, 0.0f);
-    lib.converted.resize(n);
     for (auto& [id, s] : lib.streams) {
         if (!s->playing || !s->conv)
             continue;
-        const size_t got = static_cast<size_t>(Pull(lib, *s, static_cast<int>(n * sizeof(float)))) / sizeof(float);
+        const long got = Pull(lib, *s, frames);
         const float gain = static_cast<float>(s->volume) / 100.0f;
-        for (size_t i = 0; i < got; ++i)
-            mix[i] += gain * lib.converted[i];
-        if (got < n)
+        // A mono sound plays on both channels.
+        const long keep = s->keep;
+        for (long f = 0; f < got; ++f)
+            for (long c = 0; c < kOutChannels; ++c)
+                mix[f * kOutChannels + c] += gain * lib.converted[static_cast<size_t>(f * keep + std::min(c, keep - 1))];
+        if (got < frames)
             s->playing = false;
     }
     for (size_t i = 0; i < n; ++i)
@@ -267,8 +289,7 @@ bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
     return true;
 }
 
-// The converter turns a piece of input into output at once: far below this rate one piece
-// makes hundreds of megabytes.
+// The converter raises a rate at most 256 times: from this rate on every output rate is in reach.
 constexpr int kMinRate = 1000;
 
 bool Accepted(const Stream& s, bool riff)
@@ -368,6 +389,7 @@ HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, 
     s->sf = sndfile->sf_open_virtual(&g_vio, SFM_READ, &s->info, s.get());
     if (!s->sf || !Accepted(*s, riff))
         return 0;
+    s->keep = std::min(s->info.channels, 2);
     Library& lib = Lib();
     std::lock_guard lock(lib.m);
     // Ids grow and are never reused, so a stale handle finds nothing.
@@ -396,18 +418,16 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
     Stream* s = Find(lib, stream);
     if (!s || !lib.device)
         return false;
-    if (!s->conv) {
-        s->conv = Sdl()->SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(std::min(s->info.channels, 2)),
-                                            s->info.samplerate, AUDIO_F32SYS, kOutChannels, lib.outRate);
-        if (!s->conv)
+    // A converter goes with a position in the sound: a new one starts it from the beginning.
+    if (restart || s->drained || !s->conv) {
+        s->FreeConverter();
+        const SrcApi* src = Src();
+        int error = 0;
+        if (!src || !src->src_is_valid_ratio(Ratio(lib, *s)) || Sf()->sf_seek(s->sf, 0, SEEK_SET) != 0 ||
+            !(s->conv = src->src_callback_new(Feed, SRC_SINC_MEDIUM_QUALITY, s->keep, &error, s)))
             return false;
-    }
-    if (restart || s->drained) {
-        if (Sf()->sf_seek(s->sf, 0, SEEK_SET) != 0)
-            return false;
-        Sdl()->SDL_AudioStreamClear(s->conv);
-        s->drained = false;
-        s->framesIn = s->bytesOut = 0;
+        s->decodedAll = s->drained = false;
+        s->framesIn = s->framesOut = 0;
     }
     s->playing = true;
     return true;

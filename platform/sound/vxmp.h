@@ -1,5 +1,5 @@
-// The sound library: WAV and MP3 streams decoded with libsndfile, played through
-// SDL2 audio output, mixed and resampled to the output frequency.
+// The sound library: WAV and MP3 streams decoded with libsndfile, resampled to the output
+// frequency with libsamplerate, mixed and played through SDL2 audio output.
 //
 // A stream handle is a non-zero id (0 is none) that also serves as its channel.
 // A stream made from memory holds its own copy of the sound's bytes; one made from a file

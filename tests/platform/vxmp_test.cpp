@@ -12,6 +12,7 @@
 #include "platform/sound/vxmp.h"
 #include "support/scoped_env.h"
 #include "support/sound_files.h"
+#include "support/spectrum.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -293,4 +294,44 @@ TEST(Vxmp, AFileStreamPlaysWhatTheSameBytesInMemoryPlay)
         EXPECT_TRUE(std::equal(a, a + n, b));
         EXPECT_GT(n, 0.25 * 44100);
     }
+}
+
+// What is heard: the tone at its own pitch, nothing else within 60 dB of it, for its whole length.
+TEST(Vxmp, EveryRatePlaysItsToneClean)
+{
+    struct Case {
+        int rate;
+        double tone; // whole periods in the sound
+    } cases[] = {{8000, 1000}, {22050, 5000}, {32000, 10000}, {48000, 10000}, {96000, 10000}, {192000, 10000}};
+    constexpr double kSeconds = 0.5;
+    constexpr size_t kWindow = 16384; // of the 22050 frames played
+    TempDir dir;
+    for (const Case& c : cases)
+        for (int format : {kWavFormat, kMp3Format})
+        for (int channels : {1, 2}) {
+            // MP3 has no rate above 48 kHz.
+            if (format == kMp3Format && c.rate > 48000)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << channels << " channels, "
+                                            << (format == kWavFormat ? "WAV" : "MP3"));
+            const std::vector<uint8_t> sound = MakeSound(format, c.rate, channels, kSeconds, c.tone);
+            ASSERT_FALSE(sound.empty());
+            const std::vector<float> out = Played(sound, dir / "out");
+            int64_t first = -1, last = -1;
+            for (size_t i = 0; i < out.size(); i += 2)
+                if (std::fabs(out[i]) > 0.05f) {
+                    if (first < 0)
+                        first = static_cast<int64_t>(i / 2);
+                    last = static_cast<int64_t>(i / 2);
+                }
+            ASSERT_GE(first, 0);
+            EXPECT_NEAR((last - first + 1) / 44100.0, kSeconds, 0.0015);
+            const size_t from = static_cast<size_t>(first) + (22050 - kWindow) / 2;
+            ASSERT_LE(2 * (from + kWindow), out.size());
+            for (size_t channel : {0, 1}) {
+                const ToneMeasure m = MeasureTone(out, 2 * from + channel, 2, kWindow, 44100);
+                EXPECT_NEAR(m.freq, c.tone, 2.0) << "channel " << channel;
+                EXPECT_LT(m.restDb, -60.0) << "channel " << channel;
+            }
+        }
 }
