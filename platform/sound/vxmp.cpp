@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,7 +93,7 @@ constexpr int kOutChannels = 2;
 constexpr sf_count_t kChunkFrames = 1024;
 
 struct Stream {
-    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own copy,
+    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own ones,
     // or `size` bytes from `base` of the file it plays from.
     std::vector<uint8_t> bytes;
     int fd = -1;
@@ -277,16 +279,31 @@ void Mix(void* user, Uint8* out, int len)
 }
 
 // The file stays open while the stream lives; it plays from `offset`, to its end or for `length` bytes.
-bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
+bool UseFile(int fd, int64_t size, int64_t offset, int64_t length, Stream& s)
 {
-    int64_t size = 0;
-    int err = 0;
-    s.fd = FileIO_OpenRead(path, size, err);
+    s.fd = fd;
     if (s.fd < 0 || offset < 0 || offset > size)
         return false;
     s.base = offset;
     s.size = length > 0 ? std::min(length, size - offset) : size - offset;
     return true;
+}
+
+bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
+{
+    int64_t size = 0;
+    int err = 0;
+    const int fd = FileIO_OpenRead(path, size, err);
+    return UseFile(fd, size, offset, length, s);
+}
+
+// The stream's own descriptor of the same regular file.
+bool ShareFile(int fd, int64_t offset, int64_t length, Stream& s)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return UseFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0), st.st_size, offset, length, s);
 }
 
 // The converter raises a rate at most 256 times: from this rate on every output rate is in reach.
@@ -368,28 +385,24 @@ bool VXMP_Stop()
 
 bool VXMP_Free() { return Lib().CloseDevice(); }
 
-HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t)
+namespace {
+
+// Opens the sound in the stream's bytes; false when it is refused.
+bool Open(Stream& s)
 {
-    const SfApi* sndfile = Sf();
-    if (!file || !sndfile)
-        return 0;
-    auto s = std::make_unique<Stream>();
-    if (source == 1) {
-        if (length <= 0 || length > INT32_MAX)
-            return 0;
-        const auto* p = static_cast<const uint8_t*>(file);
-        s->bytes.assign(p, p + length);
-        s->size = length;
-    } else if (source != 0 || !OpenFile(static_cast<const char*>(file), offset, length, *s)) {
-        return 0;
-    }
     char head[4] = {};
-    const bool riff = VioRead(head, 4, s.get()) == 4 && std::memcmp(head, "RIFF", 4) == 0;
-    s->pos = 0;
-    s->sf = sndfile->sf_open_virtual(&g_vio, SFM_READ, &s->info, s.get());
-    if (!s->sf || !Accepted(*s, riff))
-        return 0;
-    s->keep = std::min(s->info.channels, 2);
+    const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
+    s.pos = 0;
+    s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &s.info, &s);
+    if (!s.sf || !Accepted(s, riff))
+        return false;
+    s.keep = std::min(s.info.channels, 2);
+    return true;
+}
+
+// The stream's handle, once it is open.
+HSTREAM Add(std::unique_ptr<Stream> s)
+{
     Library& lib = Lib();
     std::lock_guard lock(lib.m);
     // Ids grow and are never reused, so a stale handle finds nothing.
@@ -398,6 +411,50 @@ HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, 
         lib.next = 1;
     lib.streams.emplace(id, std::move(s));
     return id;
+}
+
+// A memory sound of `length` bytes; false past 2^31 - 1 bytes.
+bool MemorySized(int64_t length, Stream& s)
+{
+    s.size = length;
+    return length > 0 && length <= INT32_MAX;
+}
+
+} // namespace
+
+HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t)
+{
+    if (!file || !Sf())
+        return 0;
+    auto s = std::make_unique<Stream>();
+    if (source == 1) {
+        if (!MemorySized(length, *s))
+            return 0;
+        const auto* p = static_cast<const uint8_t*>(file);
+        s->bytes.assign(p, p + length);
+    } else if (source != 0 || !OpenFile(static_cast<const char*>(file), offset, length, *s)) {
+        return 0;
+    }
+    return Open(*s) ? Add(std::move(s)) : 0;
+}
+
+HSTREAM VXMP_StreamCreateShared(int fd, int64_t offset, int64_t length)
+{
+    auto s = std::make_unique<Stream>();
+    return Sf() && ShareFile(fd, offset, length, *s) && Open(*s) ? Add(std::move(s)) : 0;
+}
+
+HSTREAM VXMP_StreamTakeBytes(std::vector<uint8_t>& bytes)
+{
+    auto s = std::make_unique<Stream>();
+    if (!Sf() || !MemorySized(static_cast<int64_t>(bytes.size()), *s))
+        return 0;
+    s->bytes.swap(bytes);
+    if (Open(*s))
+        return Add(std::move(s));
+    // A refused sound's bytes go back.
+    s->bytes.swap(bytes);
+    return 0;
 }
 
 bool VXMP_StreamFree(HSTREAM stream)

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -46,17 +49,16 @@ bool EndsWithin(HSTREAM s, std::chrono::seconds limit)
 
 // What the device plays of the sound, caught by SDL's disk driver in `file`: 32-bit float
 // stereo at 44100 Hz, a few times faster than real time. The stream reads the sound from
-// memory, or from the file `from` when one is named.
-std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& file, const std::string& from = "")
+// memory, or is made by `open`.
+std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& file,
+                          const std::function<HSTREAM()>& open = {})
 {
     std::vector<float> out;
     ScopedEnv driver("SDL_AUDIODRIVER", "disk"), to("SDL_DISKAUDIOFILE", file), delay("SDL_DISKAUDIODELAY", "2");
     if (!VXMP_Init(-1, 44100, 0, 0, nullptr))
         return out;
     VXMP_Start();
-    if (!from.empty())
-        SaveBytes(from, sound);
-    HSTREAM s = from.empty() ? FromMemory(sound) : VXMP_StreamCreateFile(0, from.c_str(), 0, 0, 0);
+    HSTREAM s = open ? open() : FromMemory(sound);
     if (VXMP_ChannelPlay(s, 0))
         EndsWithin(s, std::chrono::seconds(10));
     VXMP_Free();
@@ -277,23 +279,83 @@ TEST(Vxmp, EverySampleRatePlaysToItsEnd)
         }
 }
 
-TEST(Vxmp, AFileStreamPlaysWhatTheSameBytesInMemoryPlay)
+TEST(Vxmp, FileSharedAndTakenStreamsPlayWhatTheSameBytesInMemoryPlay)
 {
     TempDir dir;
     for (const auto& sound : {MakeSound(kWavFormat, 22050, 2, 0.25), MakeSound(kMp3Format, 32000, 1, 0.25)}) {
+        const std::string path = dir / "sound", inside = dir / "inside";
+        SaveBytes(path, sound);
+        // The sound between other bytes, as in an archive.
+        std::vector<uint8_t> around(100, 0x33);
+        around.insert(around.end(), sound.begin(), sound.end());
+        around.insert(around.end(), 50, 0x44);
+        SaveBytes(inside, around);
+        const auto n = static_cast<int64_t>(sound.size());
+        const std::function<HSTREAM()> ways[] = {
+            [&] { return VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0); },
+            // Its own descriptor: the caller's is closed before the sound plays.
+            [&] {
+                const int fd = ::open(inside.c_str(), O_RDONLY | O_CLOEXEC);
+                const HSTREAM s = VXMP_StreamCreateShared(fd, 100, n);
+                ::close(fd);
+                return s;
+            },
+            [&] {
+                std::vector<uint8_t> bytes = sound;
+                const HSTREAM s = VXMP_StreamTakeBytes(bytes);
+                EXPECT_TRUE(bytes.empty());
+                return s;
+            },
+        };
         const std::vector<float> fromMemory = Played(sound, dir / "a");
-        const std::vector<float> fromFile = Played(sound, dir / "b", dir / "sound");
         // The device started before the sound: the sounds line up from their first sample.
         auto start = [](const std::vector<float>& v) {
             return std::find_if(v.begin(), v.end(), [](float x) { return x != 0.0f; });
         };
-        auto a = start(fromMemory), b = start(fromFile);
+        auto a = start(fromMemory);
         ASSERT_NE(a, fromMemory.end());
-        ASSERT_NE(b, fromFile.end());
-        const auto n = std::min(fromMemory.end() - a, fromFile.end() - b);
-        EXPECT_TRUE(std::equal(a, a + n, b));
-        EXPECT_GT(n, 0.25 * 44100);
+        for (const auto& open : ways) {
+            const std::vector<float> other = Played(sound, dir / "b", open);
+            auto b = start(other);
+            ASSERT_NE(b, other.end());
+            const auto played = std::min(fromMemory.end() - a, other.end() - b);
+            EXPECT_TRUE(std::equal(a, a + played, b));
+            EXPECT_GT(played, 0.25 * 44100);
+        }
     }
+}
+
+TEST(Vxmp, SharedAndTakenStreamsRefuseWhatFileAndMemoryStreamsRefuse)
+{
+    TempDir dir;
+    const std::string path = dir / "s";
+    for (const std::vector<uint8_t>& refused : {MakeSound(kFlacFormat, 44100, 1, 0.1), std::vector<uint8_t>(500, 0x33)}) {
+        std::vector<uint8_t> bytes = refused;
+        EXPECT_EQ(VXMP_StreamTakeBytes(bytes), 0u);
+        // Given back as they were.
+        EXPECT_EQ(bytes, refused);
+        SaveBytes(path, refused);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(VXMP_StreamCreateShared(fd, 0, 0), 0u);
+        ::close(fd);
+    }
+    std::vector<uint8_t> none;
+    EXPECT_EQ(VXMP_StreamTakeBytes(none), 0u);
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(VXMP_StreamCreateShared(folder, 0, 0), 0u);
+    ::close(folder);
+    EXPECT_EQ(VXMP_StreamCreateShared(-1, 0, 0), 0u);
+    // Where the part lies is checked as for a file stream.
+    const auto wav = MakeSound(kWavFormat, 22050, 1, 0.05);
+    SaveBytes(path, wav);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto size = static_cast<int64_t>(wav.size());
+    for (int64_t offset : {int64_t{-1}, int64_t{1}, size, size + 1})
+        EXPECT_EQ(VXMP_StreamCreateShared(fd, offset, 0), 0u) << offset;
+    HSTREAM s = VXMP_StreamCreateShared(fd, 0, size);
+    EXPECT_EQ(Freq(s), 22050);
+    VXMP_StreamFree(s);
+    ::close(fd);
 }
 
 // What is heard: the tone at its own pitch, nothing else within 60 dB of it, for its whole length.
