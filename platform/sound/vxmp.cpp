@@ -37,63 +37,44 @@ bool LoadFunctions(const char* soname, std::initializer_list<std::pair<void**, c
 
 #define VXMP_API_FIELD(name) decltype(&::name) name = nullptr;
 #define VXMP_API_ENTRY(name) {reinterpret_cast<void**>(&loaded.name), #name},
+// The table `Api` of the library's functions, and `getter`, which loads them on its first call.
+#define VXMP_API(Api, getter, soname, FUNCTIONS)                                                                  \
+    struct Api {                                                                                                  \
+        FUNCTIONS(VXMP_API_FIELD)                                                                                 \
+    };                                                                                                            \
+    const Api* getter()                                                                                           \
+    {                                                                                                             \
+        static Api loaded;                                                                                        \
+        static const bool ok = LoadFunctions(soname, {FUNCTIONS(VXMP_API_ENTRY)});                                \
+        return ok ? &loaded : nullptr;                                                                            \
+    }
 
 // SDL is loaded on first use, by the thread that starts the output: linked to the program, it and
 // the libraries it pulls in (X11, Wayland, the sound servers' clients) would lengthen every start by
-// milliseconds. Without it there is no output, as without a device.
+// milliseconds. Without it there is no output, as without a device: Sdl() is null then, and every
+// call below with a device has it.
 #define VXMP_SDL_FUNCTIONS(X)                                                                                     \
     X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetAudioDeviceName) X(SDL_OpenAudioDevice)                    \
     X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_TLSCleanup) X(SDL_SetHint)
-
-struct SdlApi {
-    VXMP_SDL_FUNCTIONS(VXMP_API_FIELD)
-};
-
-// Null when SDL cannot be loaded. Every call below with a device or a converter has it.
-const SdlApi* Sdl()
-{
-    static SdlApi loaded;
-    static const bool ok = LoadFunctions("libSDL2-2.0.so.0", {VXMP_SDL_FUNCTIONS(VXMP_API_ENTRY)});
-    return ok ? &loaded : nullptr;
-}
+VXMP_API(SdlApi, Sdl, "libSDL2-2.0.so.0", VXMP_SDL_FUNCTIONS)
 
 // libsndfile too is loaded with the first sound: the decoders it pulls in (FLAC, Vorbis, Opus,
-// MPEG) would be mapped at every start. Without it no sound opens.
+// MPEG) would be mapped at every start. Without it no sound opens: Sf() is null then, and every
+// call below with an open sound has it.
 #define VXMP_SF_FUNCTIONS(X) X(sf_open_virtual) X(sf_readf_float) X(sf_seek) X(sf_close)
+VXMP_API(SfApi, Sf, "libsndfile.so.1", VXMP_SF_FUNCTIONS)
 
-struct SfApi {
-    VXMP_SF_FUNCTIONS(VXMP_API_FIELD)
-};
-
-// Null when libsndfile cannot be loaded. Every call below with an open sound has it.
-const SfApi* Sf()
-{
-    static SfApi loaded;
-    static const bool ok = LoadFunctions("libsndfile.so.1", {VXMP_SF_FUNCTIONS(VXMP_API_ENTRY)});
-    return ok ? &loaded : nullptr;
-}
-
-// The resampler, loaded with the first sound played. SDL's own audio stream drops the fraction
-// of a frame it owes at each piece it is given: the pitch drifts and the tone's phase jumps.
+// The resampler, loaded with the first sound played (SDL's own audio stream drops the fraction
+// of a frame it owes at each piece it is given: the pitch drifts and the tone's phase jumps).
+// Without it nothing plays: Src() is null then, and every call below with a converter has it.
 #define VXMP_SRC_FUNCTIONS(X) X(src_callback_new) X(src_callback_read) X(src_delete) X(src_is_valid_ratio)
-
-struct SrcApi {
-    VXMP_SRC_FUNCTIONS(VXMP_API_FIELD)
-};
-
-// Null when libsamplerate cannot be loaded. Every call below with a converter has it.
-const SrcApi* Src()
-{
-    static SrcApi loaded;
-    static const bool ok = LoadFunctions("libsamplerate.so.0", {VXMP_SRC_FUNCTIONS(VXMP_API_ENTRY)});
-    return ok ? &loaded : nullptr;
-}
+VXMP_API(SrcApi, Src, "libsamplerate.so.0", VXMP_SRC_FUNCTIONS)
 
 constexpr int kOutChannels = 2;
 constexpr sf_count_t kChunkFrames = 1024;
 
 struct Stream {
-    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own ones,
+    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own,
     // or `size` bytes from `base` of the file it plays from.
     std::vector<uint8_t> bytes;
     int fd = -1;
@@ -267,10 +248,10 @@ void Mix(void* user, Uint8* out, int len)
         const long got = Pull(lib, *s, frames);
         const float gain = static_cast<float>(s->volume) / 100.0f;
         // A mono sound plays on both channels.
-        const long keep = s->keep;
-        for (long f = 0; f < got; ++f)
-            for (long c = 0; c < kOutChannels; ++c)
-                mix[f * kOutChannels + c] += gain * lib.converted[static_cast<size_t>(f * keep + std::min(c, keep - 1))];
+        const size_t keep = static_cast<size_t>(s->keep), channels = kOutChannels;
+        for (size_t f = 0; f < static_cast<size_t>(got); ++f)
+            for (size_t c = 0; c < channels; ++c)
+                mix[f * channels + c] += gain * lib.converted[f * keep + std::min(c, keep - 1)];
         if (got < frames)
             s->playing = false;
     }
@@ -315,6 +296,39 @@ bool Accepted(const Stream& s, bool riff)
     return s.info.channels > 0 && s.info.samplerate >= kMinRate &&
            (((type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX) && riff) ||
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
+}
+
+// Opens the sound in the stream's bytes; false when it is refused.
+bool Open(Stream& s)
+{
+    char head[4] = {};
+    const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
+    s.pos = 0;
+    s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &s.info, &s);
+    if (!s.sf || !Accepted(s, riff))
+        return false;
+    s.keep = std::min(s.info.channels, 2);
+    return true;
+}
+
+// The stream's handle, once it is open.
+HSTREAM Add(std::unique_ptr<Stream> s)
+{
+    Library& lib = Lib();
+    std::lock_guard lock(lib.m);
+    // Ids grow and are never reused, so a stale handle finds nothing.
+    HSTREAM id = lib.next++;
+    if (lib.next == 0)
+        lib.next = 1;
+    lib.streams.emplace(id, std::move(s));
+    return id;
+}
+
+// A memory sound of `length` bytes; false past 2^31 - 1 bytes.
+bool MemorySized(int64_t length, Stream& s)
+{
+    s.size = length;
+    return length > 0 && length <= INT32_MAX;
 }
 
 // The device's calls wait for the audio thread, which takes the lock: never call them holding it.
@@ -384,43 +398,6 @@ bool VXMP_Stop()
 }
 
 bool VXMP_Free() { return Lib().CloseDevice(); }
-
-namespace {
-
-// Opens the sound in the stream's bytes; false when it is refused.
-bool Open(Stream& s)
-{
-    char head[4] = {};
-    const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
-    s.pos = 0;
-    s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &s.info, &s);
-    if (!s.sf || !Accepted(s, riff))
-        return false;
-    s.keep = std::min(s.info.channels, 2);
-    return true;
-}
-
-// The stream's handle, once it is open.
-HSTREAM Add(std::unique_ptr<Stream> s)
-{
-    Library& lib = Lib();
-    std::lock_guard lock(lib.m);
-    // Ids grow and are never reused, so a stale handle finds nothing.
-    HSTREAM id = lib.next++;
-    if (lib.next == 0)
-        lib.next = 1;
-    lib.streams.emplace(id, std::move(s));
-    return id;
-}
-
-// A memory sound of `length` bytes; false past 2^31 - 1 bytes.
-bool MemorySized(int64_t length, Stream& s)
-{
-    s.size = length;
-    return length > 0 && length <= INT32_MAX;
-}
-
-} // namespace
 
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t)
 {

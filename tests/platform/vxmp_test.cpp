@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "platform/sound/vxmp.h"
 #include "support/scoped_env.h"
@@ -67,6 +68,20 @@ std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& 
     out.resize(bytes.size() / sizeof(float));
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
+}
+
+// Where the tone plays: the first and the last frame whose left sample is above the threshold
+// (-1 for silence).
+std::pair<int64_t, int64_t> ToneSpan(const std::vector<float>& out)
+{
+    int64_t first = -1, last = -1;
+    for (size_t i = 0; i < out.size(); i += 2)
+        if (std::fabs(out[i]) > 0.05f) {
+            if (first < 0)
+                first = static_cast<int64_t>(i / 2);
+            last = static_cast<int64_t>(i / 2);
+        }
+    return {first, last};
 }
 
 } // namespace
@@ -263,14 +278,7 @@ TEST(Vxmp, EverySampleRatePlaysToItsEnd)
             SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channels, " << seconds << " s");
             const std::vector<float> out = Played(MakeSound(kWavFormat, rate, channels, seconds), dir / "out");
             ASSERT_FALSE(out.empty());
-            // Left channel: the first and the last sample of the tone.
-            int64_t first = -1, last = -1;
-            for (size_t i = 0; i < out.size(); i += 2)
-                if (std::fabs(out[i]) > 0.05f) {
-                    if (first < 0)
-                        first = static_cast<int64_t>(i / 2);
-                    last = static_cast<int64_t>(i / 2);
-                }
+            const auto [first, last] = ToneSpan(out);
             ASSERT_GE(first, 0);
             // The last sample above the threshold lies within half a period of the end.
             EXPECT_NEAR((last - first + 1) / 44100.0, seconds, 0.0015);
@@ -329,7 +337,8 @@ TEST(Vxmp, SharedAndTakenStreamsRefuseWhatFileAndMemoryStreamsRefuse)
 {
     TempDir dir;
     const std::string path = dir / "s";
-    for (const std::vector<uint8_t>& refused : {MakeSound(kFlacFormat, 44100, 1, 0.1), std::vector<uint8_t>(500, 0x33)}) {
+    for (const std::vector<uint8_t>& refused :
+         {MakeSound(kFlacFormat, 44100, 1, 0.1), std::vector<uint8_t>(500, 0x33)}) {
         std::vector<uint8_t> bytes = refused;
         EXPECT_EQ(VXMP_StreamTakeBytes(bytes), 0u);
         // Given back as they were.
@@ -379,13 +388,7 @@ TEST(Vxmp, EveryRatePlaysItsToneClean)
             const std::vector<uint8_t> sound = MakeSound(format, c.rate, channels, kSeconds, c.tone);
             ASSERT_FALSE(sound.empty());
             const std::vector<float> out = Played(sound, dir / "out");
-            int64_t first = -1, last = -1;
-            for (size_t i = 0; i < out.size(); i += 2)
-                if (std::fabs(out[i]) > 0.05f) {
-                    if (first < 0)
-                        first = static_cast<int64_t>(i / 2);
-                    last = static_cast<int64_t>(i / 2);
-                }
+            const auto [first, last] = ToneSpan(out);
             ASSERT_GE(first, 0);
             EXPECT_NEAR((last - first + 1) / 44100.0, kSeconds, 0.0015);
             const size_t from = static_cast<size_t>(first) + (22050 - kWindow) / 2;

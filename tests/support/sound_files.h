@@ -31,13 +31,15 @@ inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f)
         return {};
-    // An MP3 at its highest bit rate: the coding noise of the lower ones comes within 30 dB of a tone.
+    // Compressed at the highest quality: at an MP3's lower bit rates its coding noise comes within 30 dB of a tone.
     double level = 0;
     sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     const auto frames = static_cast<sf_count_t>(rate * seconds);
     std::vector<float> samples(static_cast<size_t>(frames * channels));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(0.5 * std::sin(static_cast<double>(i / channels) * 2 * std::numbers::pi * tone / rate));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i / channels) / rate;
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * t));
+    }
     sf_writef_float(f, samples.data(), frames);
     sf_close(f);
     return FileBytes(path);

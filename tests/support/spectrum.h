@@ -59,7 +59,8 @@ inline ToneMeasure MeasureTone(const std::vector<float>& x, size_t first, size_t
     ToneMeasure m;
     m.restDb = 20 * std::log10(rest / std::abs(a[peak]));
     // Between the lines either side of the highest: the window's lobe is near a parabola in the log.
-    const double l = std::log(std::abs(a[peak - 1])), c = std::log(std::abs(a[peak])), r = std::log(std::abs(a[peak + 1]));
+    auto level = [&a](size_t k) { return std::log(std::abs(a[k])); };
+    const double l = level(peak - 1), c = level(peak), r = level(peak + 1);
     m.freq = (static_cast<double>(peak) + (r - l) / (2 * (2 * c - l - r))) * rate / static_cast<double>(n);
     return m;
 }
