@@ -568,10 +568,31 @@ bool PKG_ReadData(int32_t handle, ByteBuf& buffer, const PKG_Item& item)
     return true;
 }
 
-bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)
+namespace {
+
+// The open archive whose stored record of `size` bytes at offset lies inside the file; null if none.
+const Archive* StoredIn(int32_t handle, int32_t offset, int32_t size)
 {
     const Archive* a = Get(handle);
-    if (!a || offset < 0 || size < 0 || offset + 4 + int64_t{size} > FileSize(a->fd))
+    return a && offset >= 0 && size >= 0 && offset + 4 + int64_t{size} <= FileSize(a->fd) ? a : nullptr;
+}
+
+} // namespace
+
+bool PKG_StoredPlace(int32_t handle, const PKG_Item& item, int& fd, int64_t& offset)
+{
+    const Archive* a = item.Type == PKG_Stored ? StoredIn(handle, item.Offset, item.Size) : nullptr;
+    if (!a)
+        return false;
+    fd = a->fd;
+    offset = item.Offset + int64_t{4};
+    return true;
+}
+
+bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)
+{
+    const Archive* a = StoredIn(handle, offset, size);
+    if (!a)
         return false;
     try {
         ByteBuf data(static_cast<size_t>(size));

@@ -74,6 +74,10 @@ bool PKG_WriteBytes(int32_t handle, int32_t offset, const ByteBuf& bytes);
 // buffer is left as it was. False when the record lies outside the file or does not unpack.
 bool PKG_ReadData(int32_t handle, ByteBuf& buffer, const PKG_Item& item);
 bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size);
+// Where a stored entry's content lies, to be read in place: the archive's open file (the
+// handle's own: read it, never close it) and the offset in it. False when the handle is
+// closed, the entry is not stored or its record passes the file's end.
+bool PKG_StoredPlace(int32_t handle, const PKG_Item& item, int& fd, int64_t& offset);
 // Unpacks the chunks of the record at offset. False, and the buffer emptied, when a chunk
 // fails or the content comes out other than size bytes.
 bool PKG_ReadPacked(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size);

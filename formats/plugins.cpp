@@ -70,6 +70,23 @@ PluginData Plugin_OpenBuf(const ByteBuf& buf)
     }
 }
 
+PluginData Plugin_OpenEntry(int32_t pkg, const PKG_Item& item, ByteBuf& buf)
+{
+    buf.clear();
+    int fd = -1;
+    int64_t offset = 0;
+    if (item.Size >= 4 && PKG_StoredPlace(pkg, item, fd, offset) && PKG_ReadStored(pkg, buf, item.Offset, 4) &&
+        GetBufType(buf) == FileType::Sound) {
+        buf.clear();
+        return WIN_ReadSoundShared(fd, offset, item.Size);
+    }
+    if (!PKG_ReadData(pkg, buf, item)) {
+        buf.clear();
+        return EmptyPluginData();
+    }
+    return GetBufType(buf) == FileType::Sound ? WIN_TakeSoundBuf(buf) : Plugin_OpenBuf(buf);
+}
+
 void Plugin_Free(PluginData& rec)
 {
     if (rec.Count == 0)

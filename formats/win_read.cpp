@@ -1,6 +1,9 @@
 #include "formats/win_read.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/fileio/read.h"
@@ -20,14 +23,24 @@ PluginData ReadPicture(const ByteBuf& buf, HDIB (*read)(const uint8_t*, size_t),
     return rec;
 }
 
+using First4 = std::array<char, 4>;
+
+// The first four bytes, padded with zeros.
+First4 FirstBytes(const std::vector<uint8_t>& bytes)
+{
+    First4 first4 = {};
+    std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), 4), first4.begin());
+    return first4;
+}
+
 // Any sound the library accepts is named by its first bytes alone.
-PluginData SoundRecord(HSTREAM stream, const char* first4)
+PluginData SoundRecord(HSTREAM stream, const First4& first4)
 {
     PluginData rec;
     rec.Handles.push_back(static_cast<int32_t>(stream));
     if (stream != 0) {
         rec.Kind = PluginKind::Sound;
-        rec.FormatName = std::memcmp(first4, "RIFF", 4) == 0 ? "WAV" : "MP3";
+        rec.FormatName = std::memcmp(first4.data(), "RIFF", 4) == 0 ? "WAV" : "MP3";
         rec.Info = std::to_string(Sound_GetFreq(stream));
         rec.Count = 1;
     }
@@ -42,19 +55,25 @@ PluginData WIN_ReadPNG(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_P
 PluginData WIN_ReadPSD(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_PSD, "PSD"); }
 PluginData WIN_ReadDDS(const ByteBuf& buf) { return ReadPicture(buf, VXGF_Read_DDS, "DDS"); }
 
-PluginData WIN_ReadSoundBuf(const ByteBuf& buf)
-{
-    char first4[4] = {};
-    std::copy_n(buf.begin(), std::min<size_t>(buf.size(), 4), first4);
-    return SoundRecord(Sound_OpenBuf(buf, 0), first4);
-}
+PluginData WIN_ReadSoundBuf(const ByteBuf& buf) { return SoundRecord(Sound_OpenBuf(buf, 0), FirstBytes(buf)); }
 
 PluginData WIN_ReadSoundFile(const std::string& path)
 {
     HSTREAM stream = Sound_OpenFile(path);
     std::vector<uint8_t> head;
     FileIO_Read(path, head, 0, 4);
-    char first4[4] = {};
-    std::copy(head.begin(), head.end(), first4);
-    return SoundRecord(stream, first4);
+    return SoundRecord(stream, FirstBytes(head));
+}
+
+PluginData WIN_TakeSoundBuf(ByteBuf& buf)
+{
+    const First4 first4 = FirstBytes(buf);
+    return SoundRecord(Sound_TakeBuf(buf), first4);
+}
+
+PluginData WIN_ReadSoundShared(int fd, int64_t offset, int64_t length)
+{
+    First4 first4 = {};
+    const bool read = ::pread(fd, first4.data(), first4.size(), static_cast<off_t>(offset)) == 4;
+    return SoundRecord(read ? Sound_OpenShared(fd, offset, length) : 0, first4);
 }

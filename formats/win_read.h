@@ -17,3 +17,7 @@ PluginData WIN_ReadDDS(const ByteBuf& buf);
 // The stream keeps its own copy of the bytes.
 PluginData WIN_ReadSoundBuf(const ByteBuf& buf);
 PluginData WIN_ReadSoundFile(const std::string& path);
+// The same from the buffer's bytes, which the stream takes over (the buffer is left empty).
+PluginData WIN_TakeSoundBuf(ByteBuf& buf);
+// The same from `length` bytes at `offset` of the open file fd, read where they lie.
+PluginData WIN_ReadSoundShared(int fd, int64_t offset, int64_t length);

@@ -163,17 +163,8 @@ void ArchiveBrowser::PKG_PreviewItem(const PKG_Item& item)
 {
     if (f.viewer.m_bBusy || m_hPkg == 0)
         return;
-    f.viewer.View_OpenEntry(m_sPkgPath, item, [this, &item] {
-        // Emptied only now: the previous entry's sound stream read these bytes until
-        // the close freed it.
-        m_bufEntry.clear();
-        if (!PKG_ReadData(m_hPkg, m_bufEntry, item)) {
-            // A corrupt entry shows nothing rather than half-unpacked bytes.
-            m_bufEntry.clear();
-            return EmptyPluginData();
-        }
-        return Plugin_OpenBuf(m_bufEntry);
-    });
+    // A corrupt entry shows nothing rather than half-unpacked bytes.
+    f.viewer.View_OpenEntry(m_sPkgPath, item, [this, &item] { return Plugin_OpenEntry(m_hPkg, item, m_bufEntry); });
 }
 
 // --- Opening rows and keys ----------------------------------------------------------------------

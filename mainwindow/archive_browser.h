@@ -62,7 +62,7 @@ public:
     PKG_ItemList m_PkgRoot;
     // The entries of the folder shown, in the order of the rows (row r is entry r - 1).
     PKG_ItemList m_PkgList;
-    // The bytes of the entry in the preview (a sound played from memory reads them).
+    // The bytes of the entry in the preview; none for a sound, which plays from the archive's.
     ByteBuf m_bufEntry;
     // File error of the last failed archive open, 0 when none.
     int32_t m_lPkgError = 0;

@@ -62,6 +62,18 @@ HSTREAM Sound_OpenBuf(const ByteBuf& buf, int32_t pos)
     return VXMP_StreamCreateFile(1, buf.data() + pos, 0, n, 0);
 }
 
+HSTREAM Sound_TakeBuf(ByteBuf& buf)
+{
+    WaitStarted();
+    return VXMP_StreamTakeBytes(buf);
+}
+
+HSTREAM Sound_OpenShared(int fd, int64_t offset, int64_t length)
+{
+    WaitStarted();
+    return VXMP_StreamCreateShared(fd, offset, length);
+}
+
 void Sound_Close(HSTREAM stream)
 {
     WaitStarted();

@@ -19,6 +19,10 @@ void Sound_Free();
 HSTREAM Sound_OpenFile(const std::string& path);
 // The bytes from pos to the end; the stream keeps its own copy of them.
 HSTREAM Sound_OpenBuf(const ByteBuf& buf, int32_t pos);
+// The buffer's bytes, which the stream takes over (the buffer is left empty; as it was on failure).
+HSTREAM Sound_TakeBuf(ByteBuf& buf);
+// `length` bytes from `offset` of the open file fd, read in place through a descriptor of the stream's own.
+HSTREAM Sound_OpenShared(int fd, int64_t offset, int64_t length);
 // Does nothing for 0.
 void Sound_Close(HSTREAM stream);
 

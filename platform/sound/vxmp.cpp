@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,49 +37,44 @@ bool LoadFunctions(const char* soname, std::initializer_list<std::pair<void**, c
 
 #define VXMP_API_FIELD(name) decltype(&::name) name = nullptr;
 #define VXMP_API_ENTRY(name) {reinterpret_cast<void**>(&loaded.name), #name},
+// The table `Api` of the library's functions, and `getter`, which loads them on its first call.
+#define VXMP_API(Api, getter, soname, FUNCTIONS)                                                                  \
+    struct Api {                                                                                                  \
+        FUNCTIONS(VXMP_API_FIELD)                                                                                 \
+    };                                                                                                            \
+    const Api* getter()                                                                                           \
+    {                                                                                                             \
+        static Api loaded;                                                                                        \
+        static const bool ok = LoadFunctions(soname, {FUNCTIONS(VXMP_API_ENTRY)});                                \
+        return ok ? &loaded : nullptr;                                                                            \
+    }
 
 // SDL is loaded on first use, by the thread that starts the output: linked to the program, it and
 // the libraries it pulls in (X11, Wayland, the sound servers' clients) would lengthen every start by
-// milliseconds. Without it there is no output, as without a device.
+// milliseconds. Without it there is no output, as without a device: Sdl() is null then, and every
+// call below with a device has it.
 #define VXMP_SDL_FUNCTIONS(X)                                                                                     \
     X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetAudioDeviceName) X(SDL_OpenAudioDevice)                    \
-    X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_NewAudioStream) X(SDL_FreeAudioStream)                  \
-    X(SDL_AudioStreamPut) X(SDL_AudioStreamGet) X(SDL_AudioStreamAvailable) X(SDL_AudioStreamClear)               \
-    X(SDL_TLSCleanup) X(SDL_SetHint)
-
-struct SdlApi {
-    VXMP_SDL_FUNCTIONS(VXMP_API_FIELD)
-};
-
-// Null when SDL cannot be loaded. Every call below with a device or a converter has it.
-const SdlApi* Sdl()
-{
-    static SdlApi loaded;
-    static const bool ok = LoadFunctions("libSDL2-2.0.so.0", {VXMP_SDL_FUNCTIONS(VXMP_API_ENTRY)});
-    return ok ? &loaded : nullptr;
-}
+    X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_TLSCleanup) X(SDL_SetHint)
+VXMP_API(SdlApi, Sdl, "libSDL2-2.0.so.0", VXMP_SDL_FUNCTIONS)
 
 // libsndfile too is loaded with the first sound: the decoders it pulls in (FLAC, Vorbis, Opus,
-// MPEG) would be mapped at every start. Without it no sound opens.
+// MPEG) would be mapped at every start. Without it no sound opens: Sf() is null then, and every
+// call below with an open sound has it.
 #define VXMP_SF_FUNCTIONS(X) X(sf_open_virtual) X(sf_readf_float) X(sf_seek) X(sf_close)
+VXMP_API(SfApi, Sf, "libsndfile.so.1", VXMP_SF_FUNCTIONS)
 
-struct SfApi {
-    VXMP_SF_FUNCTIONS(VXMP_API_FIELD)
-};
-
-// Null when libsndfile cannot be loaded. Every call below with an open sound has it.
-const SfApi* Sf()
-{
-    static SfApi loaded;
-    static const bool ok = LoadFunctions("libsndfile.so.1", {VXMP_SF_FUNCTIONS(VXMP_API_ENTRY)});
-    return ok ? &loaded : nullptr;
-}
+// The resampler, loaded with the first sound played (SDL's own audio stream drops the fraction
+// of a frame it owes at each piece it is given: the pitch drifts and the tone's phase jumps).
+// Without it nothing plays: Src() is null then, and every call below with a converter has it.
+#define VXMP_SRC_FUNCTIONS(X) X(src_callback_new) X(src_callback_read) X(src_delete) X(src_is_valid_ratio)
+VXMP_API(SrcApi, Src, "libsamplerate.so.0", VXMP_SRC_FUNCTIONS)
 
 constexpr int kOutChannels = 2;
 constexpr sf_count_t kChunkFrames = 1024;
 
 struct Stream {
-    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own copy,
+    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own,
     // or `size` bytes from `base` of the file it plays from.
     std::vector<uint8_t> bytes;
     int fd = -1;
@@ -84,21 +82,29 @@ struct Stream {
     sf_count_t pos = 0;
     SNDFILE* sf = nullptr;
     SF_INFO info{};
-    SDL_AudioStream* conv = nullptr; // to the output's format and frequency; made on first play
+    int keep = 1; // the channels played: more than two keep their first two
+    std::vector<float> decoded; // the piece the converter reads
+    SRC_STATE* conv = nullptr; // to the output's frequency, from the start; made on first play
     int32_t volume = 100;
     bool playing = false;
-    bool drained = false; // decoding reached the end and all of it went into the converter
-    int64_t framesIn = 0; // decoded since the start
-    int64_t bytesOut = 0, bytesEnd = 0; // played since the start; all there are, once drained
+    bool decodedAll = false; // the decoder reached the end
+    bool drained = false; // and all of it came out of the converter
+    int64_t framesIn = 0, framesOut = 0; // decoded and played since the start
 
     ~Stream()
     {
-        if (conv)
-            Sdl()->SDL_FreeAudioStream(conv);
+        FreeConverter();
         if (sf)
             Sf()->sf_close(sf);
         if (fd >= 0)
             ::close(fd);
+    }
+
+    void FreeConverter()
+    {
+        if (conv)
+            Src()->src_delete(conv);
+        conv = nullptr;
     }
 };
 
@@ -150,7 +156,7 @@ struct Library {
     HSTREAM next = 1;
     SDL_AudioDeviceID device = 0;
     int32_t outRate = 0;
-    std::vector<float> decoded, converted; // the audio thread's scratch
+    std::vector<float> converted; // the audio thread's scratch
 
     ~Library() { CloseDevice(); }
 
@@ -164,9 +170,7 @@ struct Library {
             device = 0;
             for (auto& [handle, s] : streams) {
                 s->playing = false;
-                if (s->conv)
-                    Sdl()->SDL_FreeAudioStream(s->conv);
-                s->conv = nullptr;
+                s->FreeConverter();
             }
         }
         if (!id)
@@ -190,44 +194,42 @@ Stream* Find(Library& lib, HSTREAM stream)
     return it == lib.streams.end() ? nullptr : it->second.get();
 }
 
-// The converter holds back the end of its input for its resampler, and a flush after pieces
-// as long as ours drops it: silence after the end pushes all of the sound through, and the
-// output is cut at the sound's own length. What it holds is under two resampler windows of
-// 512 frames (more in proportion when it lowers the rate), so that many pieces do.
-void Drain(Library& lib, Stream& s, int keep)
+// The converter's input: the next piece of the sound, in the channels played; 0 frames at its end.
+long Feed(void* user, float** data)
 {
-    s.drained = true;
-    const int64_t frameOut = kOutChannels * int64_t{sizeof(float)};
-    s.bytesEnd = (s.framesIn * lib.outRate + s.info.samplerate - 1) / s.info.samplerate * frameOut;
-    std::fill(lib.decoded.begin(), lib.decoded.end(), 0.0f);
-    const int piece = static_cast<int>(kChunkFrames * keep * sizeof(float));
-    const int64_t pieces = 2 + s.info.samplerate / lib.outRate;
-    for (int64_t i = 0; i < pieces && s.bytesOut + Sdl()->SDL_AudioStreamAvailable(s.conv) < s.bytesEnd; ++i)
-        if (Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(), piece) != 0)
-            break;
+    auto& s = *static_cast<Stream*>(user);
+    const int ch = s.info.channels;
+    s.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
+    *data = s.decoded.data();
+    const sf_count_t frames = s.decodedAll ? 0 : Sf()->sf_readf_float(s.sf, s.decoded.data(), kChunkFrames);
+    if (frames <= 0) {
+        s.decodedAll = true;
+        return 0;
+    }
+    for (sf_count_t f = 0; s.keep < ch && f < frames; ++f)
+        std::copy_n(&s.decoded[f * ch], s.keep, &s.decoded[f * s.keep]);
+    s.framesIn += frames;
+    return static_cast<long>(frames);
 }
 
-// Fills lib.converted with up to `bytes` of output for the stream; returns the bytes made.
-int Pull(Library& lib, Stream& s, int bytes)
+double Ratio(const Library& lib, const Stream& s)
 {
-    while (!s.drained && Sdl()->SDL_AudioStreamAvailable(s.conv) < bytes) {
-        const int ch = s.info.channels;
-        lib.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
-        const sf_count_t frames = Sf()->sf_readf_float(s.sf, lib.decoded.data(), kChunkFrames);
-        // The converter takes one or two channels: more keep their first two.
-        const int keep = std::min(ch, 2);
-        for (sf_count_t f = 0; keep < ch && f < frames; ++f)
-            std::copy_n(&lib.decoded[f * ch], keep, &lib.decoded[f * keep]);
-        if (frames <= 0 || Sdl()->SDL_AudioStreamPut(s.conv, lib.decoded.data(),
-                                                     static_cast<int>(frames * keep * sizeof(float))) != 0)
-            Drain(lib, s, keep);
-        else
-            s.framesIn += frames;
+    return static_cast<double>(lib.outRate) / static_cast<double>(s.info.samplerate);
+}
+
+// Fills lib.converted with up to `frames` frames of the stream at the output's frequency;
+// returns the frames made. The sound ends at its own length: the converter's tail is cut.
+long Pull(Library& lib, Stream& s, long frames)
+{
+    lib.converted.resize(static_cast<size_t>(frames * s.keep));
+    long got = s.drained ? 0 : Src()->src_callback_read(s.conv, Ratio(lib, s), frames, lib.converted.data());
+    if (got < frames)
+        s.drained = true;
+    if (s.decodedAll) {
+        const int64_t end = (s.framesIn * lib.outRate + s.info.samplerate - 1) / s.info.samplerate;
+        got = static_cast<long>(std::clamp<int64_t>(end - s.framesOut, 0, got));
     }
-    if (s.drained)
-        bytes = static_cast<int>(std::clamp<int64_t>(s.bytesEnd - s.bytesOut, 0, bytes));
-    const int got = std::max(Sdl()->SDL_AudioStreamGet(s.conv, lib.converted.data(), bytes), 0);
-    s.bytesOut += got;
+    s.framesOut += got;
     return got;
 }
 
@@ -238,16 +240,19 @@ void Mix(void* user, Uint8* out, int len)
     std::lock_guard lock(lib.m);
     auto* mix = reinterpret_cast<float*>(out);
     const size_t n = static_cast<size_t>(len) / sizeof(float);
+    const long frames = static_cast<long>(n / kOutChannels);
     std::fill_n(mix, n, 0.0f);
-    lib.converted.resize(n);
     for (auto& [id, s] : lib.streams) {
         if (!s->playing || !s->conv)
             continue;
-        const size_t got = static_cast<size_t>(Pull(lib, *s, static_cast<int>(n * sizeof(float)))) / sizeof(float);
+        const long got = Pull(lib, *s, frames);
         const float gain = static_cast<float>(s->volume) / 100.0f;
-        for (size_t i = 0; i < got; ++i)
-            mix[i] += gain * lib.converted[i];
-        if (got < n)
+        // A mono sound plays on both channels.
+        const size_t keep = static_cast<size_t>(s->keep), channels = kOutChannels;
+        for (size_t f = 0; f < static_cast<size_t>(got); ++f)
+            for (size_t c = 0; c < channels; ++c)
+                mix[f * channels + c] += gain * lib.converted[f * keep + std::min(c, keep - 1)];
+        if (got < frames)
             s->playing = false;
     }
     for (size_t i = 0; i < n; ++i)
@@ -255,11 +260,9 @@ void Mix(void* user, Uint8* out, int len)
 }
 
 // The file stays open while the stream lives; it plays from `offset`, to its end or for `length` bytes.
-bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
+bool UseFile(int fd, int64_t size, int64_t offset, int64_t length, Stream& s)
 {
-    int64_t size = 0;
-    int err = 0;
-    s.fd = FileIO_OpenRead(path, size, err);
+    s.fd = fd;
     if (s.fd < 0 || offset < 0 || offset > size)
         return false;
     s.base = offset;
@@ -267,8 +270,24 @@ bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
     return true;
 }
 
-// The converter turns a piece of input into output at once: far below this rate one piece
-// makes hundreds of megabytes.
+bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
+{
+    int64_t size = 0;
+    int err = 0;
+    const int fd = FileIO_OpenRead(path, size, err);
+    return UseFile(fd, size, offset, length, s);
+}
+
+// The stream's own descriptor of the same regular file.
+bool ShareFile(int fd, int64_t offset, int64_t length, Stream& s)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return UseFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0), st.st_size, offset, length, s);
+}
+
+// The converter raises a rate at most 256 times: from this rate on every output rate is in reach.
 constexpr int kMinRate = 1000;
 
 bool Accepted(const Stream& s, bool riff)
@@ -277,6 +296,39 @@ bool Accepted(const Stream& s, bool riff)
     return s.info.channels > 0 && s.info.samplerate >= kMinRate &&
            (((type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX) && riff) ||
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
+}
+
+// Opens the sound in the stream's bytes; false when it is refused.
+bool Open(Stream& s)
+{
+    char head[4] = {};
+    const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
+    s.pos = 0;
+    s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &s.info, &s);
+    if (!s.sf || !Accepted(s, riff))
+        return false;
+    s.keep = std::min(s.info.channels, 2);
+    return true;
+}
+
+// The stream's handle, once it is open.
+HSTREAM Add(std::unique_ptr<Stream> s)
+{
+    Library& lib = Lib();
+    std::lock_guard lock(lib.m);
+    // Ids grow and are never reused, so a stale handle finds nothing.
+    HSTREAM id = lib.next++;
+    if (lib.next == 0)
+        lib.next = 1;
+    lib.streams.emplace(id, std::move(s));
+    return id;
+}
+
+// A memory sound of `length` bytes; false past 2^31 - 1 bytes.
+bool MemorySized(int64_t length, Stream& s)
+{
+    s.size = length;
+    return length > 0 && length <= INT32_MAX;
 }
 
 // The device's calls wait for the audio thread, which takes the lock: never call them holding it.
@@ -349,33 +401,37 @@ bool VXMP_Free() { return Lib().CloseDevice(); }
 
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t)
 {
-    const SfApi* sndfile = Sf();
-    if (!file || !sndfile)
+    if (!file || !Sf())
         return 0;
     auto s = std::make_unique<Stream>();
     if (source == 1) {
-        if (length <= 0 || length > INT32_MAX)
+        if (!MemorySized(length, *s))
             return 0;
         const auto* p = static_cast<const uint8_t*>(file);
         s->bytes.assign(p, p + length);
-        s->size = length;
     } else if (source != 0 || !OpenFile(static_cast<const char*>(file), offset, length, *s)) {
         return 0;
     }
-    char head[4] = {};
-    const bool riff = VioRead(head, 4, s.get()) == 4 && std::memcmp(head, "RIFF", 4) == 0;
-    s->pos = 0;
-    s->sf = sndfile->sf_open_virtual(&g_vio, SFM_READ, &s->info, s.get());
-    if (!s->sf || !Accepted(*s, riff))
+    return Open(*s) ? Add(std::move(s)) : 0;
+}
+
+HSTREAM VXMP_StreamCreateShared(int fd, int64_t offset, int64_t length)
+{
+    auto s = std::make_unique<Stream>();
+    return Sf() && ShareFile(fd, offset, length, *s) && Open(*s) ? Add(std::move(s)) : 0;
+}
+
+HSTREAM VXMP_StreamTakeBytes(std::vector<uint8_t>& bytes)
+{
+    auto s = std::make_unique<Stream>();
+    if (!Sf() || !MemorySized(static_cast<int64_t>(bytes.size()), *s))
         return 0;
-    Library& lib = Lib();
-    std::lock_guard lock(lib.m);
-    // Ids grow and are never reused, so a stale handle finds nothing.
-    HSTREAM id = lib.next++;
-    if (lib.next == 0)
-        lib.next = 1;
-    lib.streams.emplace(id, std::move(s));
-    return id;
+    s->bytes.swap(bytes);
+    if (Open(*s))
+        return Add(std::move(s));
+    // A refused sound's bytes go back.
+    s->bytes.swap(bytes);
+    return 0;
 }
 
 bool VXMP_StreamFree(HSTREAM stream)
@@ -396,18 +452,16 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
     Stream* s = Find(lib, stream);
     if (!s || !lib.device)
         return false;
-    if (!s->conv) {
-        s->conv = Sdl()->SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(std::min(s->info.channels, 2)),
-                                            s->info.samplerate, AUDIO_F32SYS, kOutChannels, lib.outRate);
-        if (!s->conv)
+    // A converter goes with a position in the sound: a new one starts it from the beginning.
+    if (restart || s->drained || !s->conv) {
+        s->FreeConverter();
+        const SrcApi* src = Src();
+        int error = 0;
+        if (!src || !src->src_is_valid_ratio(Ratio(lib, *s)) || Sf()->sf_seek(s->sf, 0, SEEK_SET) != 0 ||
+            !(s->conv = src->src_callback_new(Feed, SRC_SINC_MEDIUM_QUALITY, s->keep, &error, s)))
             return false;
-    }
-    if (restart || s->drained) {
-        if (Sf()->sf_seek(s->sf, 0, SEEK_SET) != 0)
-            return false;
-        Sdl()->SDL_AudioStreamClear(s->conv);
-        s->drained = false;
-        s->framesIn = s->bytesOut = 0;
+        s->decodedAll = s->drained = false;
+        s->framesIn = s->framesOut = 0;
     }
     s->playing = true;
     return true;

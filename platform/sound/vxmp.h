@@ -1,13 +1,14 @@
-// The sound library: WAV and MP3 streams decoded with libsndfile, played through
-// SDL2 audio output, mixed and resampled to the output frequency.
+// The sound library: WAV and MP3 streams decoded with libsndfile, resampled to the output
+// frequency with libsamplerate, mixed and played through SDL2 audio output.
 //
 // A stream handle is a non-zero id (0 is none) that also serves as its channel.
-// A stream made from memory holds its own copy of the sound's bytes; one made from a file
-// reads the file while it plays and keeps it open until freed. Without an audio device the
+// A stream made from memory holds its own copy of the sound's bytes (or the bytes it was
+// handed); one made from a file reads the file while it plays and keeps it open until freed. Without an audio device the
 // streams still open and report their attributes; playing them does nothing.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 using HSTREAM = uint32_t;
 
@@ -25,6 +26,12 @@ bool VXMP_Free();
 // of 0; 1: `file` points at `length` bytes in memory, which are copied. Only RIFF/WAVE and
 // MPEG layer III sounds of 1000 Hz and more are accepted; anything else gives 0.
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t flags);
+// As source 0, from the open regular file `fd`, read through a descriptor of the stream's own:
+// the caller may close fd at once.
+HSTREAM VXMP_StreamCreateShared(int fd, int64_t offset, int64_t length);
+// As source 1, but the stream takes the bytes over instead of copying them: `bytes` is left
+// empty, or as it was when the sound is refused.
+HSTREAM VXMP_StreamTakeBytes(std::vector<uint8_t>& bytes);
 bool VXMP_StreamFree(HSTREAM stream);
 
 // Plays from where the stream stopped; from the start when `restart` is set or it had reached its end.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "formats/gai.h"
@@ -17,6 +18,7 @@
 #include "support/gi_stream.h"
 #include "support/picture.h"
 #include "support/picture_files.h"
+#include "support/pkg_builder.h"
 #include "support/sound_files.h"
 #include "support/temp_dir.h"
 
@@ -129,6 +131,62 @@ TEST(Plugins, ASoundPlaysFromItsFileAndIsNeverLoadedWhole)
         EXPECT_EQ(rec.Count, 1);
         Plugin_Free(rec);
     }
+}
+
+TEST(Plugins, ASoundInAnArchivePlaysFromTheArchivesOwnBytes)
+{
+    TempDir dir;
+    // 8 MB of silence: a copy of it would show.
+    ASSERT_TRUE(MakeSparseWav(dir / "long.wav", 8000, 8u << 20));
+    const ByteBuf wav = FileBytes(dir / "long.wav"), junk(500, 0x33);
+    ASSERT_TRUE(WritePkgArchive(dir / "a.pkg", {{"stored.wav", PKG_Stored, wav, {}},
+                                                {"packed.wav", PKG_Packed, wav, {}},
+                                                {"junk", PKG_Packed, junk, {}}}));
+    int32_t pkg = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList tree = PKG_ReadTree(pkg);
+    ASSERT_EQ(tree.Count(), 3);
+    auto entry = [&tree](const std::string& name) {
+        return *std::find_if(tree.Items.begin(), tree.Items.end(), [&](const PKG_Item& i) { return i.Name == name; });
+    };
+    const auto size = static_cast<int64_t>(wav.size());
+    // The stored one is read where it lies; the packed one is unpacked once, into memory the
+    // stream takes over (how much the unpacking takes on its way is the allocator's).
+    for (const char* name : {"stored.wav", "packed.wav"}) {
+        SCOPED_TRACE(name);
+        const PKG_Item item = entry(name);
+        ByteBuf buf = {1, 2, 3};
+        const int64_t before = Resident();
+        PluginData rec = Plugin_OpenEntry(pkg, item, buf);
+        if (item.Type == PKG_Stored) {
+            EXPECT_LT(Resident() - before, size / 4);
+        }
+        EXPECT_EQ(rec.Kind, PluginKind::Sound);
+        EXPECT_EQ(rec.FormatName, "WAV");
+        EXPECT_EQ(rec.Info, "8000");
+        // The stream holds the bytes, the buffer none.
+        EXPECT_TRUE(buf.empty());
+        Plugin_Free(rec);
+    }
+    // Bytes the sound library refuses stay with the caller.
+    ByteBuf buf;
+    PluginData rec = Plugin_OpenEntry(pkg, entry("junk"), buf);
+    ExpectNothing(rec, "junk");
+    EXPECT_EQ(buf, junk);
+    // The stored sound outlives the archive's handle.
+    rec = Plugin_OpenEntry(pkg, entry("stored.wav"), buf);
+    PKG_Close(pkg);
+    EXPECT_EQ(Sound_GetFreq(static_cast<HSTREAM>(rec.Handles[0])), 8000);
+    Plugin_Free(rec);
+    // A stored entry cut short by the file's end shows nothing.
+    PKG_Item cut = entry("stored.wav");
+    cut.Size = static_cast<int32_t>(FileBytes(dir / "a.pkg").size());
+    pkg = PKG_Open(dir / "a.pkg", true);
+    buf = junk;
+    rec = Plugin_OpenEntry(pkg, cut, buf);
+    EXPECT_EQ(rec.Kind, PluginKind::Empty);
+    EXPECT_EQ(rec.Count, 0);
+    EXPECT_TRUE(buf.empty());
+    PKG_Close(pkg);
 }
 
 TEST(Plugins, WhatCannotBeShownGivesAnEmptyRecord)

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "platform/sound/vxmp.h"
 #include "support/scoped_env.h"
 #include "support/sound_files.h"
+#include "support/spectrum.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -45,17 +50,16 @@ bool EndsWithin(HSTREAM s, std::chrono::seconds limit)
 
 // What the device plays of the sound, caught by SDL's disk driver in `file`: 32-bit float
 // stereo at 44100 Hz, a few times faster than real time. The stream reads the sound from
-// memory, or from the file `from` when one is named.
-std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& file, const std::string& from = "")
+// memory, or is made by `open`.
+std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& file,
+                          const std::function<HSTREAM()>& open = {})
 {
     std::vector<float> out;
     ScopedEnv driver("SDL_AUDIODRIVER", "disk"), to("SDL_DISKAUDIOFILE", file), delay("SDL_DISKAUDIODELAY", "2");
     if (!VXMP_Init(-1, 44100, 0, 0, nullptr))
         return out;
     VXMP_Start();
-    if (!from.empty())
-        SaveBytes(from, sound);
-    HSTREAM s = from.empty() ? FromMemory(sound) : VXMP_StreamCreateFile(0, from.c_str(), 0, 0, 0);
+    HSTREAM s = open ? open() : FromMemory(sound);
     if (VXMP_ChannelPlay(s, 0))
         EndsWithin(s, std::chrono::seconds(10));
     VXMP_Free();
@@ -64,6 +68,20 @@ std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& 
     out.resize(bytes.size() / sizeof(float));
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
+}
+
+// Where the tone plays: the first and the last frame whose left sample is above the threshold
+// (-1 for silence).
+std::pair<int64_t, int64_t> ToneSpan(const std::vector<float>& out)
+{
+    int64_t first = -1, last = -1;
+    for (size_t i = 0; i < out.size(); i += 2)
+        if (std::fabs(out[i]) > 0.05f) {
+            if (first < 0)
+                first = static_cast<int64_t>(i / 2);
+            last = static_cast<int64_t>(i / 2);
+        }
+    return {first, last};
 }
 
 } // namespace
@@ -260,14 +278,7 @@ TEST(Vxmp, EverySampleRatePlaysToItsEnd)
             SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channels, " << seconds << " s");
             const std::vector<float> out = Played(MakeSound(kWavFormat, rate, channels, seconds), dir / "out");
             ASSERT_FALSE(out.empty());
-            // Left channel: the first and the last sample of the tone.
-            int64_t first = -1, last = -1;
-            for (size_t i = 0; i < out.size(); i += 2)
-                if (std::fabs(out[i]) > 0.05f) {
-                    if (first < 0)
-                        first = static_cast<int64_t>(i / 2);
-                    last = static_cast<int64_t>(i / 2);
-                }
+            const auto [first, last] = ToneSpan(out);
             ASSERT_GE(first, 0);
             // The last sample above the threshold lies within half a period of the end.
             EXPECT_NEAR((last - first + 1) / 44100.0, seconds, 0.0015);
@@ -276,21 +287,116 @@ TEST(Vxmp, EverySampleRatePlaysToItsEnd)
         }
 }
 
-TEST(Vxmp, AFileStreamPlaysWhatTheSameBytesInMemoryPlay)
+TEST(Vxmp, FileSharedAndTakenStreamsPlayWhatTheSameBytesInMemoryPlay)
 {
     TempDir dir;
     for (const auto& sound : {MakeSound(kWavFormat, 22050, 2, 0.25), MakeSound(kMp3Format, 32000, 1, 0.25)}) {
+        const std::string path = dir / "sound", inside = dir / "inside";
+        SaveBytes(path, sound);
+        // The sound between other bytes, as in an archive.
+        std::vector<uint8_t> around(100, 0x33);
+        around.insert(around.end(), sound.begin(), sound.end());
+        around.insert(around.end(), 50, 0x44);
+        SaveBytes(inside, around);
+        const auto n = static_cast<int64_t>(sound.size());
+        const std::function<HSTREAM()> ways[] = {
+            [&] { return VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0); },
+            // Its own descriptor: the caller's is closed before the sound plays.
+            [&] {
+                const int fd = ::open(inside.c_str(), O_RDONLY | O_CLOEXEC);
+                const HSTREAM s = VXMP_StreamCreateShared(fd, 100, n);
+                ::close(fd);
+                return s;
+            },
+            [&] {
+                std::vector<uint8_t> bytes = sound;
+                const HSTREAM s = VXMP_StreamTakeBytes(bytes);
+                EXPECT_TRUE(bytes.empty());
+                return s;
+            },
+        };
         const std::vector<float> fromMemory = Played(sound, dir / "a");
-        const std::vector<float> fromFile = Played(sound, dir / "b", dir / "sound");
         // The device started before the sound: the sounds line up from their first sample.
         auto start = [](const std::vector<float>& v) {
             return std::find_if(v.begin(), v.end(), [](float x) { return x != 0.0f; });
         };
-        auto a = start(fromMemory), b = start(fromFile);
+        auto a = start(fromMemory);
         ASSERT_NE(a, fromMemory.end());
-        ASSERT_NE(b, fromFile.end());
-        const auto n = std::min(fromMemory.end() - a, fromFile.end() - b);
-        EXPECT_TRUE(std::equal(a, a + n, b));
-        EXPECT_GT(n, 0.25 * 44100);
+        for (const auto& open : ways) {
+            const std::vector<float> other = Played(sound, dir / "b", open);
+            auto b = start(other);
+            ASSERT_NE(b, other.end());
+            const auto played = std::min(fromMemory.end() - a, other.end() - b);
+            EXPECT_TRUE(std::equal(a, a + played, b));
+            EXPECT_GT(played, 0.25 * 44100);
+        }
     }
+}
+
+TEST(Vxmp, SharedAndTakenStreamsRefuseWhatFileAndMemoryStreamsRefuse)
+{
+    TempDir dir;
+    const std::string path = dir / "s";
+    for (const std::vector<uint8_t>& refused :
+         {MakeSound(kFlacFormat, 44100, 1, 0.1), std::vector<uint8_t>(500, 0x33)}) {
+        std::vector<uint8_t> bytes = refused;
+        EXPECT_EQ(VXMP_StreamTakeBytes(bytes), 0u);
+        // Given back as they were.
+        EXPECT_EQ(bytes, refused);
+        SaveBytes(path, refused);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(VXMP_StreamCreateShared(fd, 0, 0), 0u);
+        ::close(fd);
+    }
+    std::vector<uint8_t> none;
+    EXPECT_EQ(VXMP_StreamTakeBytes(none), 0u);
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(VXMP_StreamCreateShared(folder, 0, 0), 0u);
+    ::close(folder);
+    EXPECT_EQ(VXMP_StreamCreateShared(-1, 0, 0), 0u);
+    // Where the part lies is checked as for a file stream.
+    const auto wav = MakeSound(kWavFormat, 22050, 1, 0.05);
+    SaveBytes(path, wav);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto size = static_cast<int64_t>(wav.size());
+    for (int64_t offset : {int64_t{-1}, int64_t{1}, size, size + 1})
+        EXPECT_EQ(VXMP_StreamCreateShared(fd, offset, 0), 0u) << offset;
+    HSTREAM s = VXMP_StreamCreateShared(fd, 0, size);
+    EXPECT_EQ(Freq(s), 22050);
+    VXMP_StreamFree(s);
+    ::close(fd);
+}
+
+// What is heard: the tone at its own pitch, nothing else within 60 dB of it, for its whole length.
+TEST(Vxmp, EveryRatePlaysItsToneClean)
+{
+    struct Case {
+        int rate;
+        double tone; // whole periods in the sound
+    } cases[] = {{8000, 1000}, {22050, 5000}, {32000, 10000}, {48000, 10000}, {96000, 10000}, {192000, 10000}};
+    constexpr double kSeconds = 0.5;
+    constexpr size_t kWindow = 16384; // of the 22050 frames played
+    TempDir dir;
+    for (const Case& c : cases)
+        for (int format : {kWavFormat, kMp3Format})
+        for (int channels : {1, 2}) {
+            // MP3 has no rate above 48 kHz.
+            if (format == kMp3Format && c.rate > 48000)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << channels << " channels, "
+                                            << (format == kWavFormat ? "WAV" : "MP3"));
+            const std::vector<uint8_t> sound = MakeSound(format, c.rate, channels, kSeconds, c.tone);
+            ASSERT_FALSE(sound.empty());
+            const std::vector<float> out = Played(sound, dir / "out");
+            const auto [first, last] = ToneSpan(out);
+            ASSERT_GE(first, 0);
+            EXPECT_NEAR((last - first + 1) / 44100.0, kSeconds, 0.0015);
+            const size_t from = static_cast<size_t>(first) + (22050 - kWindow) / 2;
+            ASSERT_LE(2 * (from + kWindow), out.size());
+            for (size_t channel : {0, 1}) {
+                const ToneMeasure m = MeasureTone(out, 2 * from + channel, 2, kWindow, 44100);
+                EXPECT_NEAR(m.freq, c.tone, 2.0) << "channel " << channel;
+                EXPECT_LT(m.restDb, -60.0) << "channel " << channel;
+            }
+        }
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ constexpr int kWavFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int kMp3Format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 constexpr int kFlacFormat = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 
-// The file's bytes of a 440 Hz tone in the format; empty when libsndfile cannot write it.
-inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double seconds)
+// The file's bytes of a tone (440 Hz unless given) in the format; empty when libsndfile cannot write it.
+inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double seconds, double tone = 440)
 {
     TempDir dir;
     const std::string path = dir / "sound";
@@ -30,10 +31,15 @@ inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f)
         return {};
+    // Compressed at the highest quality: at an MP3's lower bit rates its coding noise comes within 30 dB of a tone.
+    double level = 0;
+    sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     const auto frames = static_cast<sf_count_t>(rate * seconds);
     std::vector<float> samples(static_cast<size_t>(frames * channels));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.5f * std::sin(static_cast<float>(i / channels) * 6.2831853f * 440.0f / rate);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i / channels) / rate;
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * t));
+    }
     sf_writef_float(f, samples.data(), frames);
     sf_close(f);
     return FileBytes(path);
