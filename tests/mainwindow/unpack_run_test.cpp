@@ -551,10 +551,19 @@ TEST_F(UnpackRun, FolderBlocksInsideOthersAreListedOnce)
     EXPECT_EQ(host.log[k - 1], "ERR: Папка пропущена: d399");
     EXPECT_EQ(host.log.back(), "Завершено.");
     EXPECT_TRUE(fs::is_empty(dir / "out"));
-    // The browser's tree drops them too.
+    // The browser's tree drops them too, and its extraction of a folder on that block lists it once.
     h = PKG_Open(pkg, true);
     EXPECT_EQ(PKG_ReadTree(h).Count(), 0);
+    host = TestHost{};
+    job.fromOpenArchive = true;
+    job.openArchive = h;
+    job.dirOffset = 4;
+    job.subFolder = "x";
+    job.logPrefix = "x/";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, k);
     PKG_Close(h);
+    ASSERT_EQ(host.log.size(), static_cast<size_t>(k + 2));
+    EXPECT_EQ(host.log.front(), "ERR: Папка пропущена: x/d0");
 }
 
 TEST_F(UnpackRun, ABlockOverlappingOneListedIsSkipped)
