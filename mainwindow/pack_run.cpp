@@ -128,8 +128,8 @@ std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const s
     return folders;
 }
 
-// The box of a write of the archive that failed with err: its cause where it has a message
-// (a full disk among them), else no access.
+// The box of the archive's file failing with err: its cause where it has a message (a full
+// disk among them), else no access.
 void Pack_WriteFailed(int err)
 {
     if (!Msg_FileError(FileErrorCode(err)))
@@ -324,8 +324,8 @@ private:
         return ok;
     }
 
-    // Stops the run; a file that stops it is named in the log first. A write the disk had no
-    // room for says so; anything else is no access.
+    // Stops the run; a file that stops it is named in the log first. A failed write tells its
+    // cause (a full disk among them); anything else is no access.
     void WriteError(const std::string& line = "")
     {
         if (result.Error == 0) {

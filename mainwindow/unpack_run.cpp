@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "formats/pkg.h"
 #include "platform/fileio/save.h"
@@ -135,26 +136,34 @@ private:
     void UnPack_FolderTree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
     {
         const PKG_ItemList list = PKG_ReadDir(archive_, offset);
-        for (const PKG_Item& item : list.Items) {
+        // The blocks of the block's folders are taken before any is walked, as the browser's tree
+        // takes them: both keep the same folders. One overlapping a block already listed (a cycle,
+        // two folders sharing one, blocks inside each other) or one too deep is skipped.
+        std::vector<bool> skipped(list.Items.size());
+        for (size_t i = 0; i < list.Items.size(); ++i) {
+            const PKG_Item& item = list.Items[i];
+            skipped[i] = item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked_.Claim(item.Offset));
+        }
+        for (size_t i = 0; i < list.Items.size(); ++i) {
             if (result.error != 0)
                 return;
             if (!host_.WaitWhilePaused() || host_.Stopped()) {
                 result.stopped = true;
                 return;
             }
-            FolderEntry(dirfd, folder, prefix, item, depth);
+            FolderEntry(dirfd, folder, prefix, list.Items[i], skipped[i], depth);
             host_.Yield();
         }
     }
 
-    void FolderEntry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item, int depth)
+    void FolderEntry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item,
+                     bool skipped, int depth)
     {
         if (!UnPack_NameIsSafe(item.Name))
             return Fail(kUnpackBadName + prefix + Shown(item.Name));
         if (item.Type == PKG_Folder) {
-            // A block overlapping one already listed (a cycle, two folders sharing one, blocks
-            // inside each other) or one too deep: one line, and each entry is listed once.
-            if (depth >= kPkgMaxDepth || !walked_.Claim(item.Offset))
+            // One line, and each entry of the archive is listed once.
+            if (skipped)
                 return Fail(kUnpackSkippedFolder + prefix + item.Name);
             host_.Log("FLDR: " + prefix + item.Name);
             DirFd level(OpenLevel(dirfd, item.Name));

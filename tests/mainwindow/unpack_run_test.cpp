@@ -601,6 +601,30 @@ TEST_F(UnpackRun, ABlockOverlappingOneListedIsSkipped)
     }
 }
 
+TEST_F(UnpackRun, TheWalkKeepsTheFoldersTheBrowsersTreeKeeps)
+{
+    // Root {a, b}; a's folder c points inside b's block. The root's folders are taken first, as
+    // the tree takes them: c is the one skipped, b is written.
+    const std::string pkg = dir / "order.pkg";
+    int32_t h = PKG_Create(pkg);
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{Item("a", PKG_Folder, 1000), Item("b", PKG_Folder, 2000)}}));
+    ASSERT_TRUE(PKG_WriteDir(h, 1000, PKG_ItemList{{Item("c", PKG_Folder, 2000 + kPkgEntryBytes)}}));
+    ASSERT_TRUE(PKG_WriteDir(h, 2000, PKG_ItemList{{Item("f", PKG_Stored), Item("g", PKG_Stored)}}));
+    PKG_Close(h);
+    UnpackJob job;
+    job.fileName = pkg;
+    job.folder = dir / "out";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 1);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"FLDR: a", "ERR: Папка пропущена: a/c", "FLDR: b", "FILE:  b/f",
+                                                  "FILE:  b/g", "Количество ошибок: 1", "Завершено."}));
+    h = PKG_Open(pkg, true);
+    std::vector<std::string> paths;
+    for (const PKG_Item& item : PKG_ReadTree(h).Items)
+        paths.push_back(item.FullPath);
+    PKG_Close(h);
+    EXPECT_EQ(paths, (std::vector<std::string>{"a", "b", "b\\f", "b\\g"}));
+}
+
 TEST(UnpackName, OnlyOneLevelNamesAreSafe)
 {
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:d", "\t", "x\x7Fy", "x\xC2\x85y", "/"})
