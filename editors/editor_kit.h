@@ -115,6 +115,9 @@ void NumberField_Bind(TextBox& box);
 
 // --- Files ----------------------------------------------------------------------------
 
+// The message of a picture or frame whose box at its start position leaves 32 bits: it cannot be written.
+inline constexpr const char* kEditorOutOfRange = "Start position out of range.";
+
 // Writes a writer's result to path. A writer that failed (ok false) or gave no
 // bytes writes nothing; then, as when the write fails, "File access denied." is
 // shown (critical, titled "Error" unless told: the GI creator titles it with the

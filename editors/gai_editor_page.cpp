@@ -428,10 +428,15 @@ void GaiEditorPage::cmdGAICR_SaveGAI_Click()
         // Busy: nothing from outside can change the frames the writer reads while it yields.
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         ByteBuf out;
+        bool outOfRange = false;
         const bool written = GAI_Write(out, m_lGAIStartX, m_lGAIStartY, m_lGAIWidth, m_lGAIHeight, m_GAIFrames,
                                        FrameCount(), chkGAICR_HaveBg->Value() == 1, chkGAICR_Packed->Value() == 1,
-                                       chkGAICR_CropNull->Value() == 1);
-        Editor_SaveResult(path, written, out);
+                                       chkGAICR_CropNull->Value() == 1, &outOfRange);
+        // A frame that cannot be placed is the cause, not the file.
+        if (outOfRange)
+            Msg_Error(kEditorOutOfRange);
+        else
+            Editor_SaveResult(path, written, out);
     }
     m_sGAIFile = GetFileName(path);
     g_Options.OpenDir = GetPath(path);

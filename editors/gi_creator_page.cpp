@@ -29,9 +29,6 @@ constexpr int32_t kHeaderStartX = 8, kHeaderStartY = 12, kHeaderType = 40;
 
 const NumberRule kCoordinate{"0"};
 
-// A box whose edges at the start coordinates leave 32 bits cannot be written.
-const char* const kOutOfRange = "Start position out of range.";
-
 } // namespace
 
 // --- Binding and layout -------------------------------------------------------------------------
@@ -356,13 +353,13 @@ void GICreatorPage::cmdGICR_CreateGI_Click()
         if (made || GI_BoxFits(m_GICRLayers[0]))
             Editor_SaveResult(path, made, out, GetFileName(path));
         else
-            Msg_Error(kOutOfRange);
+            Msg_Error(kEditorOutOfRange);
     } else if (GICR_MoveGI(m_bytGICRGI, m_lGICRStartX, m_lGICRStartY)) {
         // The held bytes move in place: a repeated save writes the same file.
         Editor_SaveResult(path, true, m_bytGICRGI, GetFileName(path));
     } else {
         // The file read is a GI stream: only a box moved out of 32 bits is refused.
-        Msg_Error(kOutOfRange);
+        Msg_Error(kEditorOutOfRange);
     }
     g_Options.OpenDir = GetPath(path);
 }

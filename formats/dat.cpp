@@ -302,11 +302,11 @@ std::u16string DAT_Node::Path() const
     return path;
 }
 
-DAT_Tree DAT_GetChildren(const DAT_Tree& tree, const std::u16string& path, int32_t id)
+DAT_Tree DAT_GetChildren(const DAT_Tree& tree, const std::u16string& path, int32_t id, int32_t from)
 {
     DAT_Tree list;
     const size_t nodes = std::min(tree.Nodes.size(), static_cast<size_t>(std::max(tree.Count, 0)));
-    size_t found = 0;
+    size_t found = std::min(static_cast<size_t>(std::max(from, 0)), nodes);
     while (found < nodes &&
            !(tree.Nodes[found].Id == id && PathIs(tree.Nodes[found].FolderPath.get(), tree.Nodes[found].Name, path)))
         ++found;

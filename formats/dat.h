@@ -83,9 +83,11 @@ bool DAT_Save(const std::string& path, const DAT_Tree& tree);
 // The file's bytes; empty when the tree's counts do not match its nodes, it nests
 // deeper than kDatMaxDepth or it could pass 2^31 - 1 bytes.
 ByteBuf DAT_Encode(const DAT_Tree& tree);
-// Copies of the children of the node with that path (compared without case) and id,
-// each with its Index; Count is that node's ChildCount. Empty when there is no such node.
-DAT_Tree DAT_GetChildren(const DAT_Tree& tree, const std::u16string& path, int32_t id);
+// Copies of the children of the first node at or after position from with that path (compared
+// without case) and id, each with its Index; Count is that node's ChildCount, its own children
+// coming first (a later twin of the same path and id adds its own after them). Empty when there
+// is no such node. A twin is asked for by its own position.
+DAT_Tree DAT_GetChildren(const DAT_Tree& tree, const std::u16string& path, int32_t id, int32_t from = 0);
 
 // Progress on the work bar and the DAT page's label.
 void DatWork_Set(int32_t max, const std::string& text);

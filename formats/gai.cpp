@@ -185,8 +185,12 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
 ImageBuf GAI_Crop(const ImageBuf& picture) { return ImageBuf_Crop(picture); }
 
 bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,
-               const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull)
+               const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull,
+               bool* outOfRange)
 {
+    bool placed = true;
+    if (outOfRange)
+        *outOfRange = false;
     const int64_t n = FrameCount;
     if (n < 0 || static_cast<size_t>(n) > Frames.size())
         return false;
@@ -220,7 +224,7 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
             gi = f.GIStream;
             // A frame that cannot be placed is not written at another place.
             if (!GI_MoveBoxes(gi, f.StartX, f.StartY)) {
-                ok = false;
+                ok = placed = false;
                 continue;
             }
         } else {
@@ -229,7 +233,7 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
             // not left out of the file: it is not written.
             const bool encoded = GI_Create(gi, source, f.FrameType, f.TransType, CropNull) > 0;
             if (!encoded && !source.Buf.empty() && f.FrameType >= 0 && f.FrameType <= 4) {
-                ok = false;
+                ok = placed = false;
                 continue;
             }
         }
@@ -248,5 +252,7 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
     Label("|");
     if (ok)
         Out = std::move(out);
+    if (outOfRange)
+        *outOfRange = !placed;
     return ok;
 }

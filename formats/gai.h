@@ -21,6 +21,7 @@ ImageBuf GAI_Crop(const ImageBuf& picture);
 // Builds the whole file of the first FrameCount frames in Out.
 // False, Out untouched, when there are fewer frames, the file would pass 2 GiB, a
 // frame's pixels cannot be encoded (its box leaves 32 bits) or a kept stream's boxes
-// cannot be moved to its frame's place within 32 bits.
+// cannot be moved to its frame's place within 32 bits; *outOfRange then tells the last two.
 bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int32_t Height,
-               const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull);
+               const std::vector<ImageBuf>& Frames, int32_t FrameCount, bool HaveBg, bool Packed, bool CropNull,
+               bool* outOfRange = nullptr);

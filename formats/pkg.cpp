@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <set>
 
 #include "formats/pack_pool.h"
 #include "formats/zlblock.h"
@@ -151,15 +150,23 @@ bool InFile(const PKG_Item& item, int64_t fileSize)
     }
 }
 
+// The entries of the block at offset as its header counts them, as far as the file holds them;
+// 0 for a block whose header is not in the file.
+int64_t BlockEntries(int fd, int64_t fileSize, int32_t offset)
+{
+    uint8_t header[kPkgBlockHeader];
+    if (offset < 0 || offset + int64_t{kPkgBlockHeader} > fileSize || !ReadAt(fd, offset, header, sizeof header))
+        return 0;
+    int32_t count;
+    std::memcpy(&count, header + 4, sizeof count);
+    return std::clamp<int64_t>(count, 0, (fileSize - offset - kPkgBlockHeader) / kPkgEntryBytes);
+}
+
 PKG_ItemList ReadDir(int fd, int32_t offset)
 {
     PKG_ItemList list;
     const int64_t fileSize = FileSize(fd);
-    ByteBuf header(kPkgBlockHeader);
-    if (offset < 0 || offset + int64_t{kPkgBlockHeader} > fileSize || !ReadAt(fd, offset, header.data(), header.size()))
-        return list;
-    const int64_t count =
-        std::min<int64_t>(Buf_ReadLong(header, 4), (fileSize - offset - kPkgBlockHeader) / kPkgEntryBytes);
+    const int64_t count = BlockEntries(fd, fileSize, offset);
     if (count <= 0)
         return list;
     ByteBuf entries(static_cast<size_t>(count) * kPkgEntryBytes);
@@ -180,15 +187,15 @@ PKG_ItemList ReadDir(int fd, int32_t offset)
     return list;
 }
 
-// walked holds every block read so far: a folder leading back to one (a cycle, or two
-// folders sharing a block) is dropped, so the walk ends and reads each block once. pathBytes
-// is what the paths may still take; false, the walk abandoned, once they would pass it.
+// walked holds every block listed so far: a folder whose block overlaps one is dropped, so the
+// walk ends and lists each entry once. pathBytes is what the paths may still take; false, the
+// walk abandoned, once they would pass it.
 bool ReadTreeRec(int fd, PKG_ItemList& list, int32_t offset, const std::string& prefix, int depth,
-                 std::set<int32_t>& walked, int64_t& pathBytes)
+                 PKG_BlockSet& walked, int64_t& pathBytes)
 {
     PKG_ItemList block = ReadDir(fd, offset);
     std::erase_if(block.Items, [&](const PKG_Item& item) {
-        return item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked.insert(item.Offset).second);
+        return item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked.Claim(item.Offset));
     });
     for (const PKG_Item& item : block.Items) {
         pathBytes -= static_cast<int64_t>(prefix.size() + item.Name.size());
@@ -432,7 +439,7 @@ int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error)
     else if (S_ISDIR(st.st_mode))
         err = EISDIR;
     else if (st.st_size > INT32_MAX)
-        err = EFBIG;
+        err = EOVERFLOW;  // past what 32-bit offsets reach: no message of its own
     if (err) {
         if (fd >= 0)
             ::close(fd);
@@ -495,6 +502,19 @@ int32_t PKG_RootOffset(int32_t handle)
     return a ? a->root : 0;
 }
 
+bool PKG_BlockSet::Claim(int32_t offset)
+{
+    const Archive* a = Get(handle_);
+    const int64_t entries = a ? BlockEntries(a->fd, FileSize(a->fd), offset) : 0;
+    const int64_t first = offset, end = first + kPkgBlockHeader + entries * kPkgEntryBytes;
+    // The spans are disjoint, so only the last one starting before end can reach past first.
+    auto next = spans_.lower_bound(end);
+    if (next != spans_.begin() && std::prev(next)->second > first)
+        return false;
+    spans_.emplace(first, end);
+    return true;
+}
+
 PKG_ItemList PKG_ReadTree(int32_t handle)
 {
     PKG_ItemList list;
@@ -505,7 +525,8 @@ PKG_ItemList PKG_ReadTree(int32_t handle)
     // names over many entries. Past the bound, or past the memory, the archive gives no tree.
     int64_t pathBytes = kPkgPathRatio * FileSize(a->fd) + kPkgPathSlack;
     try {
-        std::set<int32_t> walked{a->root};
+        PKG_BlockSet walked(handle);
+        walked.Claim(a->root);
         if (!ReadTreeRec(a->fd, list, a->root, "", 0, walked, pathBytes))
             list.Items.clear();
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,23 @@ void PKG_Close(int32_t& handle);
 // Offset of the root directory block (0 for a file too short to say).
 int32_t PKG_RootOffset(int32_t handle);
 
+// The directory blocks a walk has listed, as byte ranges of the archive (the header and the
+// entries its count gives, as far as the file holds them). A folder whose block shares a byte
+// with one listed before (a cycle, two folders on one block, blocks inside each other) is not
+// listed: however the folders point, a walk lists each entry of the archive at most once.
+class PKG_BlockSet {
+public:
+    explicit PKG_BlockSet(int32_t handle) : handle_(handle) {}
+    // Counts the block at offset as listed; false, nothing counted, when it overlaps one listed.
+    bool Claim(int32_t offset);
+
+private:
+    int32_t handle_;
+    std::map<int64_t, int64_t> spans_;  // first byte -> one past the last; disjoint
+};
+
 // Every entry with its FullPath, depth first, the entries of one folder together.
-// A folder whose block was already walked, or lies deeper than kPkgMaxDepth, is dropped.
+// A folder whose block a PKG_BlockSet refuses, or that lies deeper than kPkgMaxDepth, is dropped.
 // Empty when the paths would pass their bound or the memory.
 PKG_ItemList PKG_ReadTree(int32_t handle);
 // The entries of the block at offset whose type is 1, 2 or 3 and whose record or

@@ -119,14 +119,16 @@ DAT_Node* DatEditorPage::SelectedNode()
     return &m_DAT.Nodes[static_cast<size_t>(entry->Index)];
 }
 
-void DatEditorPage::DAT_ShowNode(const std::u16string& path, int32_t id)
+void DatEditorPage::DAT_ShowNode(const std::u16string& path, int32_t id, int32_t at)
 {
     if (busy_)
         return;
     m_sDATPath = path;
-    if (path.empty())
+    if (path.empty()) {
         m_lDATStack.assign(1, 0);
-    m_DATList = m_bDATOpened ? DAT_GetChildren(m_DAT, path, id) : DAT_Tree{};
+        m_lDATNodes.assign(1, 0);
+    }
+    m_DATList = m_bDATOpened ? DAT_GetChildren(m_DAT, path, id, at) : DAT_Tree{};
     m_RowNodes.clear();
     // The folder's own children come first; a later sibling folder of the same name may add its own after them.
     const size_t own = std::min(m_DATList.Nodes.size(), static_cast<size_t>(std::max(m_DATList.Count, 0)));
@@ -203,16 +205,17 @@ void DatEditorPage::lstDAT_DblClick()
             f.SelectView(0);
             return;
         }
-        const std::u16string left = m_sDATPath;
-        const std::u16string parent = DAT_ParentPath(left);
-        const int32_t leftId = m_lDATStack.back();
-        if (m_lDATStack.size() > 1)
+        const std::u16string parent = DAT_ParentPath(m_sDATPath);
+        const int32_t left = m_lDATNodes.back();
+        if (m_lDATStack.size() > 1) {
             m_lDATStack.pop_back();
-        DAT_ShowNode(parent, m_lDATStack.back());
+            m_lDATNodes.pop_back();
+        }
+        DAT_ShowNode(parent, m_lDATStack.back(), m_lDATNodes.back());
         f.browser.SetPathText(DAT_DisplayPath(parent));
+        // The row of the very folder left, a twin of the same path and id passed over.
         for (size_t row = 0; row < m_RowNodes.size(); ++row) {
-            const DAT_Node& node = m_DATList.Nodes[static_cast<size_t>(m_RowNodes[row])];
-            if (node.Id == leftId && node.Path() == left) {
+            if (m_DATList.Nodes[static_cast<size_t>(m_RowNodes[row])].Index == left) {
                 lstDAT->SetListIndex(static_cast<int32_t>(row) + 1);
                 break;
             }
@@ -224,9 +227,11 @@ void DatEditorPage::lstDAT_DblClick()
         return;
     const std::u16string path = entry->Path();
     const int32_t id = entry->Id;
+    const int32_t at = entry->Index;
     f.browser.SetPathText(DAT_DisplayPath(path));
     m_lDATStack.push_back(id);
-    DAT_ShowNode(path, id);
+    m_lDATNodes.push_back(at);
+    DAT_ShowNode(path, id, at);
     if (auto* extract = f.Find<StyleButton>("cmdExtract"))
         extract->SetEnabled(false);
     f.viewer.Info_ShowFileCount(static_cast<int64_t>(m_RowNodes.size()));
@@ -373,6 +378,7 @@ void DatEditorPage::cmdDAT_Close_Click()
     m_sDATFile.clear();
     m_sDATPath.clear();
     m_lDATStack.assign(1, 0);
+    m_lDATNodes.assign(1, 0);
     m_DATList = {};
     m_RowNodes.clear();
     // The tree goes too: the root button or ".." must not list the closed file.

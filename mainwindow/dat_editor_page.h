@@ -39,8 +39,9 @@ public:
     // Reads the file into m_DAT and shows its root; false after the error message.
     bool DAT_Load(const std::string& fileName);
     // Lists the children of the node with that path and id in lstDAT (nothing while no
-    // file is open or the page is busy). The browser's root button asks for "" and 0.
-    void DAT_ShowNode(const std::u16string& path, int32_t id);
+    // file is open or the page is busy), the first such node from tree position at: a twin
+    // folder of the same path and id lists its own. The browser's root button asks for "" and 0.
+    void DAT_ShowNode(const std::u16string& path, int32_t id, int32_t at = 0);
     void DAT_ShowNode(const std::string& path, int32_t id) { DAT_ShowNode(DAT_TextToValue(path), id); }
     void DAT_EnableButtons(bool enable);
     // Asks to save a changed file; false when the user cancelled or the save failed.
@@ -72,6 +73,8 @@ public:
     // The id of the folder entered at each depth; entry 0 stands for the root. Its size
     // less one is the depth shown.
     std::vector<int32_t> m_lDATStack{0};
+    // Beside it, the tree position of each folder entered (0 the root): what tells twins apart.
+    std::vector<int32_t> m_lDATNodes{0};
     int32_t Depth() const { return static_cast<int32_t>(m_lDATStack.size()) - 1; }
     // Row r (from 1) of lstDAT lists m_DATList.Nodes[m_RowNodes[r - 1]]: children of
     // other types get no row.

@@ -128,6 +128,14 @@ std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const s
     return folders;
 }
 
+// The box of the archive's file failing with err: its cause where it has a message (a full
+// disk among them), else no access.
+void Pack_WriteFailed(int err)
+{
+    if (!Msg_FileError(FileErrorCode(err)))
+        Msg_Error("File access denied.");
+}
+
 // Lists the tree on a thread of its own while the caller writes the archive folder by
 // folder; the workers read and pack the files listed ahead of the one being written.
 class Packer {
@@ -302,20 +310,28 @@ private:
     {
         ByteBuf b(4);
         Buf_WriteLong(b, 0, value);
-        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), b);
+        return WriteBytes(pos, b);
     }
     bool WriteBytes(int64_t pos, const ByteBuf& bytes)
     {
-        return pos <= INT32_MAX && PKG_WriteBytes(archive_, static_cast<int32_t>(pos), bytes);
+        return pos <= INT32_MAX && Written(PKG_WriteBytes(archive_, static_cast<int32_t>(pos), bytes));
+    }
+    // A write's result; a failure keeps its errno for the message.
+    bool Written(bool ok)
+    {
+        if (!ok)
+            writeErrno_ = errno;
+        return ok;
     }
 
-    // Stops the run; a file that stops it is named in the log first.
+    // Stops the run; a file that stops it is named in the log first. A failed write tells its
+    // cause (a full disk among them); anything else is no access.
     void WriteError(const std::string& line = "")
     {
         if (result.Error == 0) {
             if (!line.empty())
                 host_.Log(line);
-            Msg_Error("File access denied.");
+            Pack_WriteFailed(writeErrno_);
             result.Error = 2;
         }
     }
@@ -380,7 +396,7 @@ private:
             host_.Yield();
         }
         // The block into the room reserved for it.
-        if (!PKG_WriteDir(archive_, static_cast<int32_t>(blockPos), list))
+        if (!Written(PKG_WriteDir(archive_, static_cast<int32_t>(blockPos), list)))
             WriteError();
     }
 
@@ -433,6 +449,7 @@ private:
     PackHost& host_;
     PackPool& pool_;
     int32_t archive_;
+    int writeErrno_ = 0;  // of the failed write that stops the run
     bool storeOnly_ = host_.StoreOnly();
 
     // The listing: nodes and files added by the lister only, under mutex_.
@@ -494,13 +511,13 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
         result.Error = 3;
     } else if (!out.Begin(fileName)) {
         // The old archive stays until the new one is whole, but one that cannot be replaced is refused now.
-        if (!Msg_FileError(FileErrorCode(errno)))
-            Msg_Error("File access denied.");
+        Pack_WriteFailed(errno);
         result.Error = replacing ? 2 : 1;
     } else {
+        // The file is there: a first write that fails is no access (PKG_CreateOn told why).
         archive = PKG_CreateOn(::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0));
         if (archive == 0)
-            result.Error = 1;
+            result.Error = 2;
     }
     if (archive != 0) {
         PackPool pool(threads);
@@ -515,7 +532,7 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
         result = packer.result;
         PKG_Close(archive);
         if (result.Error == 0 && !result.Aborted && !out.Commit()) {
-            Msg_Error("File access denied.");
+            Pack_WriteFailed(errno);
             result.Error = 2;
         }
     }

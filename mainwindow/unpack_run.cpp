@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <set>
+#include <climits>
+#include <cstdlib>
+#include <vector>
 
 #include "formats/pkg.h"
 #include "platform/fileio/save.h"
@@ -41,6 +43,16 @@ int OpenLevel(int parent, const std::string& name)
     return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Where the link at path leads: the folder it resolves to, else the link's own text.
+std::string LinkTarget(const std::string& path)
+{
+    char text[PATH_MAX];
+    if (::realpath(path.c_str(), text))
+        return text;
+    const ssize_t n = ::readlink(path.c_str(), text, sizeof text - 1);
+    return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string("?");
+}
+
 // The name for the log: control characters as "?".
 std::string Shown(const std::string& name)
 {
@@ -64,24 +76,31 @@ std::string Shown(const std::string& name)
 // The run over the archive's folders, depth first, as the log lists them.
 class FolderWalk {
 public:
-    FolderWalk(UnpackHost& host, int32_t archive) : host_(host), archive_(archive) {}
+    FolderWalk(UnpackHost& host, int32_t archive) : host_(host), archive_(archive), walked_(archive) {}
 
     UnpackResult result;
 
-    // The run's target: the chosen folder (as the user gave it, links and all), then the
-    // archive's own level inside it for an extraction.
+    // The run's target: the chosen folder (links on the way to it followed, but not a link as its
+    // last part), then the archive's own level inside it for an extraction.
     void Run(const std::string& folder, const std::string& subFolder, int32_t offset, const std::string& prefix)
     {
-        walked_.insert(offset);
+        walked_.Claim(offset);
+        // The paths shown join levels with one "/" (a target of "/" itself included); without its
+        // trailing "/" the last part is the folder's own name, not what a link there leads to.
+        std::string shown = folder;
+        while (shown.ends_with('/'))
+            shown.pop_back();
+        if (LinkRefused(shown))
+            return;
         if (!MakeDir(folder))
             return InvalidPath();
-        DirFd base(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        DirFd base(::open(shown.empty() ? "/" : shown.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (base.get() < 0)
             return InvalidPath();
-        // The paths shown join levels with one "/" (a target of "/" itself included).
-        const std::string shown = folder.ends_with('/') ? folder.substr(0, folder.size() - 1) : folder;
         if (subFolder.empty())
             return UnPack_FolderTree(base.get(), shown, prefix, offset, 0);
+        if (LinkRefused(shown + "/" + subFolder))
+            return;
         DirFd level(OpenLevel(base.get(), subFolder));
         if (level.get() < 0)
             return InvalidPath();
@@ -89,10 +108,22 @@ public:
     }
 
 private:
-    void InvalidPath()
+    void InvalidPath(const std::string& text = "Invalid path.")
     {
         result.error = 3;
-        host_.ShowError("Invalid path.");
+        host_.ShowError(text);
+    }
+
+    // A target whose last part is a link (one beside the archive, named as the folder the
+    // program proposes, could lead anywhere) is refused, naming where it leads: the user may
+    // give that folder itself.
+    bool LinkRefused(const std::string& path)
+    {
+        struct stat st;
+        if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return false;
+        InvalidPath("Invalid path: " + Shown(path) + " is a link to " + Shown(LinkTarget(path)) + ".");
+        return true;
     }
 
     void Fail(const std::string& line)
@@ -105,25 +136,34 @@ private:
     void UnPack_FolderTree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
     {
         const PKG_ItemList list = PKG_ReadDir(archive_, offset);
-        for (const PKG_Item& item : list.Items) {
+        // The blocks of the block's folders are taken before any is walked, as the browser's tree
+        // takes them: both keep the same folders. One overlapping a block already listed (a cycle,
+        // two folders sharing one, blocks inside each other) or one too deep is skipped.
+        std::vector<bool> skipped(list.Items.size());
+        for (size_t i = 0; i < list.Items.size(); ++i) {
+            const PKG_Item& item = list.Items[i];
+            skipped[i] = item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked_.Claim(item.Offset));
+        }
+        for (size_t i = 0; i < list.Items.size(); ++i) {
             if (result.error != 0)
                 return;
             if (!host_.WaitWhilePaused() || host_.Stopped()) {
                 result.stopped = true;
                 return;
             }
-            FolderEntry(dirfd, folder, prefix, item, depth);
+            FolderEntry(dirfd, folder, prefix, list.Items[i], skipped[i], depth);
             host_.Yield();
         }
     }
 
-    void FolderEntry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item, int depth)
+    void FolderEntry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item,
+                     bool skipped, int depth)
     {
         if (!UnPack_NameIsSafe(item.Name))
             return Fail(kUnpackBadName + prefix + Shown(item.Name));
         if (item.Type == PKG_Folder) {
-            // A block already walked (a cycle, or two folders sharing one) or one too deep.
-            if (depth >= kPkgMaxDepth || !walked_.insert(item.Offset).second)
+            // One line, and each entry of the archive is listed once.
+            if (skipped)
                 return Fail(kUnpackSkippedFolder + prefix + item.Name);
             host_.Log("FLDR: " + prefix + item.Name);
             DirFd level(OpenLevel(dirfd, item.Name));
@@ -145,7 +185,7 @@ private:
 
     UnpackHost& host_;
     int32_t archive_;
-    std::set<int32_t> walked_;
+    PKG_BlockSet walked_;
     ByteBuf buffer_;
 };
 

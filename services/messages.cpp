@@ -47,6 +47,10 @@ int32_t FileErrorCode(int err)
     case ENAMETOOLONG:
     case ELOOP:
         return 76;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // past the file-size limit: no more room for this file
+        return kFileDiskFull;
     default:
         return 0;
     }
@@ -64,6 +68,9 @@ bool Msg_FileError(int32_t code)
         return true;
     case 76:
         Msg_Error("Invalid path.");
+        return true;
+    case kFileDiskFull:
+        Msg_Error("Disk full.");
         return true;
     default:
         return false;

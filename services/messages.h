@@ -29,10 +29,14 @@ void Msg_Error(const std::string& text);
 // name & " not found." as an error.
 void Msg_NotFound(const std::string& name);
 
+// The file error code of a write that found no room: a full disk, a used-up quota, the file-size limit.
+constexpr int32_t kFileDiskFull = 61;
+
 // The file error code of an errno value: 70 or 75 no access, 71 drive not ready,
-// 76 bad path; 0 for any other error.
+// 76 bad path, kFileDiskFull no room; 0 for any other error.
 int32_t FileErrorCode(int err);
 
 // Shows the message of a file error code ("File access denied." for 70 and 75,
-// "Drive not ready." for 71, "Invalid path." for 76) and returns true; other codes show nothing.
+// "Drive not ready." for 71, "Invalid path." for 76, "Disk full." for kFileDiskFull) and
+// returns true; other codes show nothing.
 bool Msg_FileError(int32_t code);

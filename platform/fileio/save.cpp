@@ -157,10 +157,11 @@ bool FileIO_Replacement::Open(int dirfd, const std::string& name, bool newInPlac
     }
     if (replacing_) {
         // Owner and group where we may set them (root), else the group alone where we belong to it;
-        // the mode after them, as a change of owner clears the set-id bits.
+        // then the permission bits alone: new bytes never inherit a set-uid, set-gid or sticky bit
+        // (a hard link to a set-uid program in an unpack target must not make the archive's bytes one).
         if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
             (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
-        if (::fchmod(fd_, st.st_mode & 07777) != 0) {
+        if (::fchmod(fd_, st.st_mode & 0777) != 0) {
             const int err = errno;
             Discard();
             errno = err;

@@ -12,8 +12,8 @@
 // Only a regular file is replaced: a folder is refused (EISDIR), a pipe, device node or
 // socket too (EACCES), and none of them is opened, so nothing ever waits on one. A file
 // without write permission is refused (EACCES); one without any write bit refuses root too,
-// as the desktop's editors do. A replaced file keeps its mode, and its owner and group where
-// the process may set them; a file of several hard links is replaced by a new one, its other
+// as the desktop's editors do. A replaced file keeps its permission bits (never a set-uid,
+// set-gid or sticky bit), and its owner and group where the process may set them; a file of several hard links is replaced by a new one, its other
 // names keeping the old contents. errno tells why on every failure.
 class FileIO_Replacement {
 public:

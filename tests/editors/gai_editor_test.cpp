@@ -139,6 +139,8 @@ TEST_F(GaiEditorTest, AFrameThatCannotBeEncodedFailsTheSaveAndKeepsTheOldFile)
     Save(root / "out.gai");
     EXPECT_EQ(FileBytes(root / "out.gai"), old);
     ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Start position out of range.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
 }
 

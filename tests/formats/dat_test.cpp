@@ -236,6 +236,32 @@ TEST(Dat, ChildrenOfOneFolder)
     EXPECT_TRUE(DAT_GetChildren(t, u"Folder", 4).Nodes.empty());
 }
 
+TEST(Dat, ATwinOfOnePathAndIdIsFoundFromItsOwnPlace)
+{
+    // Root: A (id 1) holding x, then A (id 1) holding y and z.
+    const DAT_Tree t = DAT_Decode(Stream()
+                                      .Block(1, 2)
+                                      .Folder(1, u"A", 1, 1)
+                                      .Value(2, u"x", u"")
+                                      .Folder(1, u"A", 1, 2)
+                                      .Value(3, u"y", u"")
+                                      .Value(4, u"z", u"")
+                                      .b);
+    ASSERT_EQ(t.Count, 6);
+    struct Case {
+        int32_t from, count;
+        std::vector<int32_t> indexes;
+    } cases[] = {{0, 1, {2, 4, 5}}, {1, 1, {2, 4, 5}}, {2, 2, {4, 5}}, {3, 2, {4, 5}}, {4, 0, {}}, {-1, 1, {2, 4, 5}}};
+    for (const Case& c : cases) {
+        const DAT_Tree list = DAT_GetChildren(t, u"a", 1, c.from);
+        EXPECT_EQ(list.Count, c.count) << c.from;
+        std::vector<int32_t> indexes;
+        for (const DAT_Node& n : list.Nodes)
+            indexes.push_back(n.Index);
+        EXPECT_EQ(indexes, c.indexes) << c.from;
+    }
+}
+
 TEST(Dat, ProgressWhileReadingAndWriting)
 {
     ByteBuf packed;

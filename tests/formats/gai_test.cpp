@@ -318,7 +318,9 @@ TEST(GAI, AFrameThatCannotBeEncodedFailsTheFile)
         const std::vector<ImageBuf> frames = {Dot({0, 0, 2, 1}, 0, 0, kRed),
                                               Dot(b, 1, 0, c.clear ? 0u : kGreen)};
         ByteBuf out = {9};
-        ASSERT_EQ(GAI_Write(out, 0, 0, 2, 1, frames, 2, false, false, c.crop), c.ok);
+        bool outOfRange = c.ok;
+        ASSERT_EQ(GAI_Write(out, 0, 0, 2, 1, frames, 2, false, false, c.crop, &outOfRange), c.ok);
+        EXPECT_EQ(outOfRange, !c.ok) << "the start position is the cause";
         if (!c.ok) {
             EXPECT_EQ(out, ByteBuf{9});
             continue;

@@ -233,8 +233,10 @@ TEST(GIMove, AGaiFrameStreamThatCannotBePlacedIsNeitherKeptNorWrittenElsewhere)
     ASSERT_TRUE(GAI_Write(file, 0, 0, 4, 2, {frame}, 1, false, false, false));
     frame.StartX = 1;
     ByteBuf untouched = {9};
-    EXPECT_FALSE(GAI_Write(untouched, 0, 0, 4, 2, {frame}, 1, false, false, false));
+    bool outOfRange = false;
+    EXPECT_FALSE(GAI_Write(untouched, 0, 0, 4, 2, {frame}, 1, false, false, false, &outOfRange));
     EXPECT_EQ(untouched, ByteBuf{9});
+    EXPECT_TRUE(outOfRange);
 
     // A file whose origin lies left of 0 would move the stream past 32 bits to count it
     // from there: the frame comes without it.

@@ -455,6 +455,59 @@ TEST_F(DatEditorTest, SiblingFoldersOfOneNameEachListTheirOwnChildren)
     }
 }
 
+TEST_F(DatEditorTest, TwinFoldersOfOneNameAndIdEachShowAndEditTheirOwn)
+{
+    // A{x, S{p}}, between, A{y, S{q}}: the twins differ only by their place among the siblings.
+    const ByteBuf file = Stream()
+                             .Block(DAT_Ided, 3)
+                             .Folder(1, u"A", 2)
+                             .Value(2, u"x", u"first x")
+                             .Folder(9, u"S", 1)
+                             .Value(3, u"p", u"first p")
+                             .Value(4, u"between", u"v")
+                             .Folder(1, u"A", 2)
+                             .Value(2, u"y", u"second y")
+                             .Folder(9, u"S", 1)
+                             .Value(3, u"q", u"second q")
+                             .b;
+    StartWith(file);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "A", "between", "A"}));
+    struct Case {
+        int32_t row;
+        const char *child, *inner, *value;
+        size_t node;  // the inner value's place in the tree
+    } cases[] = {{1, "x", "p", "first p", 4}, {3, "y", "q", "second q", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        list().SetListIndex(c.row);
+        Enter();
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"..", c.child, "S"}));
+        Select("S");
+        Enter();
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"..", c.inner}));
+        Select(c.inner);
+        EXPECT_EQ(text().Text(), c.value);
+        Type("!");
+        EXPECT_EQ(dat().m_DAT.Nodes[c.node].Value, QString(c.value).append('!').toStdU16String());
+        // Back up, each level with the row of the very folder left.
+        Key(list(), Qt::Key_Backspace, "\b");
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"..", c.child, "S"}));
+        EXPECT_EQ(list().ListIndex(), 2);
+        Key(list(), Qt::Key_Backspace, "\b");
+        EXPECT_EQ(list().ListIndex(), c.row);
+    }
+    // Saved as it was read, the two edits in their own places.
+    ClickOn(C<StyleButton>("cmdDAT_Save"));
+    const DAT_Tree saved = DAT_Open(datPath());
+    ASSERT_EQ(saved.Count, 10);
+    EXPECT_EQ(saved.Nodes[4].Value, u"first p!");
+    EXPECT_EQ(saved.Nodes[9].Value, u"second q!");
+    DAT_Tree before = DAT_Decode(file);
+    before.Nodes[4].Value = std::u16string(u"first p!");
+    before.Nodes[9].Value = std::u16string(u"second q!");
+    EXPECT_EQ(ReadFile(datPath()), DAT_Encode(before));
+}
+
 TEST_F(DatEditorTest, ClosingTheProgramWithEditsAsks)
 {
     StartWith();

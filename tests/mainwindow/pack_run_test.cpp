@@ -412,7 +412,7 @@ TEST(PackRun, AWriteFailureKeepsTheOldArchive)
     EXPECT_EQ(host.log, (std::vector<std::string>{"ZL02: noise.bin", "Ошибка: нет доступа к файлу " + (dir / "out/old.pkg")}));
     EXPECT_EQ(host.beeps, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_EQ(messages.shown[0].text, "Disk full.");
     EXPECT_EQ(Load(dir / "out/old.pkg"), (ByteBuf{9, 9, 9}));
     EXPECT_EQ(Leftovers(dir / "out"), 0u);
 }
@@ -430,9 +430,37 @@ TEST(PackRun, AFullDiskKeepsTheOldArchive)
     EXPECT_EQ(host.log.end()[-2], "ZL02: noise.bin");
     EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (disk / "old.pkg"));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "File access denied.");
+    EXPECT_EQ(messages.shown[0].text, "Disk full.");
     EXPECT_EQ(Load(disk / "old.pkg"), (ByteBuf{9, 9, 9}));
     EXPECT_EQ(Leftovers(disk.path()), 0u);
+}
+
+TEST(PackRun, NoRoomAtTheFirstWriteIsToldAsAFullDisk)
+{
+    TempDir dir;
+    Put(dir / "src/a.txt", Bytes(500, 1, false));
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "size limit");
+        SmallDisk disk(16 << 10);
+        if (full)  // the disk filled before the run: the archive's header finds no room
+            Put(disk / "filler", Bytes(16 << 10, 3, true));
+        const std::string archive = full ? disk / "new.pkg" : dir / "new.pkg";
+        FakeHost host;
+        MessageRecorder messages;
+        PackResult r;
+        if (full) {
+            r = Pack_Run(host, archive, dir / "src");
+        } else {
+            SizeLimit limit(2);
+            r = Pack_Run(host, archive, dir / "src");
+        }
+        EXPECT_EQ(r.Error, 2);
+        EXPECT_EQ(host.log, (std::vector<std::string>{"Ошибка: нет доступа к файлу " + archive}));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Disk full.");
+        EXPECT_FALSE(fs::exists(archive));
+        EXPECT_EQ(Leftovers(full ? disk.path() : dir.path()), 0u);
+    }
 }
 
 TEST(PackRun, OnlyARegularFileIsReplacedByTheArchive)

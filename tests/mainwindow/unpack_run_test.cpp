@@ -470,6 +470,161 @@ TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
     }
 }
 
+TEST_F(UnpackRun, AReplacedFileGetsNoSetIdBit)
+{
+    // A hard link in the target, under an entry's name, to a set-uid program.
+    fs::create_directories(dir / "out");
+    SaveBytes(dir / "program", {7});
+    ASSERT_EQ(::chmod((dir / "program").c_str(), 06755), 0);
+    fs::create_hard_link(dir / "program", dir / "out/readme");
+    EXPECT_EQ(Run(dir / "out").errorCount, 0);
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "out/readme").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(FileBytes(dir / "out/readme"), Content(10, 3));
+    ASSERT_EQ(::stat((dir / "program").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 06755u) << "the program itself is not touched";
+    EXPECT_EQ(FileBytes(dir / "program"), Bytes{7});
+}
+
+TEST_F(UnpackRun, ATargetThatIsALinkIsRefusedNamingWhereItLeads)
+{
+    // Beside a.pkg, under the name the program proposes for it: a link to another folder.
+    fs::create_directories(dir / "home");
+    SaveBytes(dir / "home/readme", {1});
+    fs::create_directory_symlink(dir / "home", dir / "a");
+    fs::create_symlink("nowhere", dir / "b");
+    const std::string home = fs::canonical(dir / "home").string();
+    struct Case {
+        std::string folder, message;
+    } cases[] = {
+        {dir / "a", "Invalid path: " + dir / "a" + " is a link to " + home + "."},
+        {dir / "a/", "Invalid path: " + dir / "a" + " is a link to " + home + "."},
+        {dir / "b", "Invalid path: " + dir / "b" + " is a link to nowhere."},
+    };
+    for (const Case& c : cases) {
+        host = TestHost{};
+        EXPECT_EQ(Run(c.folder).error, 3) << c.folder;
+        EXPECT_EQ(host.errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(host.log, std::vector<std::string>{kUnpackBadPath + c.folder});
+    }
+    EXPECT_EQ(Tree(dir / "home"), (std::map<std::string, Bytes>{{"readme", {1}}}));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+
+    // The folder it leads to, given itself, is written.
+    host = TestHost{};
+    EXPECT_EQ(Run(home).error, 0);
+    EXPECT_EQ(FileBytes(dir / "home/readme"), Content(10, 3));
+
+    // An extraction's own level inside the chosen folder too.
+    fs::create_directories(dir / "Out");
+    fs::create_directory_symlink(dir / "home", dir / "Out/maps");
+    host = TestHost{};
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    EXPECT_EQ(UnPack_Execute(host, MapsJob(dir, h)).error, 3);
+    PKG_Close(h);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Invalid path: " + dir / "Out/maps" + " is a link to " + home + "."});
+    EXPECT_FALSE(fs::exists(dir / "home/empty.bin"));
+}
+
+// Folders pointing 12 bytes before the next entry: each block's header is the end of the entry
+// before it, its count that entry's offset, so each would list the rest of the block above it
+// and K entries would grow to some K*K/4 lines.
+TEST_F(UnpackRun, FolderBlocksInsideOthersAreListedOnce)
+{
+    constexpr int32_t k = 400;
+    PKG_ItemList list;
+    for (int32_t i = 0; i < k; ++i)
+        list.Items.push_back(Item("d" + std::to_string(i), PKG_Folder, 4 + (i + 1) * kPkgEntryBytes));
+    const std::string pkg = dir / "nest.pkg";
+    int32_t h = PKG_Create(pkg);
+    ASSERT_TRUE(PKG_WriteDir(h, 4, list));
+    PKG_Close(h);
+    UnpackJob job;
+    job.fileName = pkg;
+    job.folder = dir / "out";
+    const UnpackResult r = UnPack_Execute(host, job);
+    // One line each, the count and the end.
+    EXPECT_EQ(r.errorCount, k);
+    ASSERT_EQ(host.log.size(), static_cast<size_t>(k + 2));
+    EXPECT_EQ(host.log.front(), "ERR: Папка пропущена: d0");
+    EXPECT_EQ(host.log[k - 1], "ERR: Папка пропущена: d399");
+    EXPECT_EQ(host.log.back(), "Завершено.");
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+    // The browser's tree drops them too, and its extraction of a folder on that block lists it once.
+    h = PKG_Open(pkg, true);
+    EXPECT_EQ(PKG_ReadTree(h).Count(), 0);
+    host = TestHost{};
+    job.fromOpenArchive = true;
+    job.openArchive = h;
+    job.dirOffset = 4;
+    job.subFolder = "x";
+    job.logPrefix = "x/";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, k);
+    PKG_Close(h);
+    ASSERT_EQ(host.log.size(), static_cast<size_t>(k + 2));
+    EXPECT_EQ(host.log.front(), "ERR: Папка пропущена: x/d0");
+}
+
+TEST_F(UnpackRun, ABlockOverlappingOneListedIsSkipped)
+{
+    // Block B at 842 counts three entries, up to 1328; block A at 1000 counts two, up to the
+    // same end. A's header and entries lie over B's last two entries, which so read as A's.
+    struct Case {
+        bool aFirst;
+        std::vector<std::string> log;
+    } cases[] = {
+        {true, {"FLDR: a", "FILE:  a/f", "FILE:  a/g", "ERR: Папка пропущена: b"}},
+        {false, {"FLDR: b", "FILE:  b/x", "FILE:  b/f", "FILE:  b/g", "ERR: Папка пропущена: a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aFirst ? "a block over a listed one's start" : "a block inside a listed one");
+        const std::string pkg = dir / "overlap.pkg";
+        int32_t h = PKG_Create(pkg);
+        const PKG_Item a = Item("a", PKG_Folder, 1000), b = Item("b", PKG_Folder, 842);
+        ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{c.aFirst ? std::vector{a, b} : std::vector{b, a}}));
+        ASSERT_TRUE(PKG_WriteDir(h, 842, PKG_ItemList{{Item("x", PKG_Stored), Item("-", PKG_Stored), Item("-", PKG_Stored)}}));
+        ASSERT_TRUE(PKG_WriteDir(h, 1000, PKG_ItemList{{Item("f", PKG_Stored), Item("g", PKG_Stored)}}));
+        PKG_Close(h);
+        host = TestHost{};
+        UnpackJob job;
+        job.fileName = pkg;
+        job.folder = dir / "out";
+        EXPECT_EQ(UnPack_Execute(host, job).errorCount, 1);
+        std::vector<std::string> log = c.log;
+        log.insert(log.end(), {"Количество ошибок: 1", "Завершено."});
+        EXPECT_EQ(host.log, log);
+        h = PKG_Open(pkg, true);
+        EXPECT_EQ(PKG_ReadTree(h).Count(), static_cast<int32_t>(c.log.size()) - 1);
+        PKG_Close(h);
+        fs::remove_all(dir / "out");
+    }
+}
+
+TEST_F(UnpackRun, TheWalkKeepsTheFoldersTheBrowsersTreeKeeps)
+{
+    // Root {a, b}; a's folder c points inside b's block. The root's folders are taken first, as
+    // the tree takes them: c is the one skipped, b is written.
+    const std::string pkg = dir / "order.pkg";
+    int32_t h = PKG_Create(pkg);
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{Item("a", PKG_Folder, 1000), Item("b", PKG_Folder, 2000)}}));
+    ASSERT_TRUE(PKG_WriteDir(h, 1000, PKG_ItemList{{Item("c", PKG_Folder, 2000 + kPkgEntryBytes)}}));
+    ASSERT_TRUE(PKG_WriteDir(h, 2000, PKG_ItemList{{Item("f", PKG_Stored), Item("g", PKG_Stored)}}));
+    PKG_Close(h);
+    UnpackJob job;
+    job.fileName = pkg;
+    job.folder = dir / "out";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 1);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"FLDR: a", "ERR: Папка пропущена: a/c", "FLDR: b", "FILE:  b/f",
+                                                  "FILE:  b/g", "Количество ошибок: 1", "Завершено."}));
+    h = PKG_Open(pkg, true);
+    std::vector<std::string> paths;
+    for (const PKG_Item& item : PKG_ReadTree(h).Items)
+        paths.push_back(item.FullPath);
+    PKG_Close(h);
+    EXPECT_EQ(paths, (std::vector<std::string>{"a", "b", "b\\f", "b\\g"}));
+}
+
 TEST(UnpackName, OnlyOneLevelNamesAreSafe)
 {
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:d", "\t", "x\x7Fy", "x\xC2\x85y", "/"})

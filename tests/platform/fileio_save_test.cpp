@@ -157,18 +157,22 @@ TEST(FileIOSave, OnlyRegularFilesAreReplaced)
     }
 }
 
-TEST(FileIOSave, AReplacedFileKeepsItsModeOwnerAndGroup)
+TEST(FileIOSave, AReplacedFileKeepsItsPermissionsOwnerAndGroup)
 {
     const bool root = ::geteuid() == 0;
     struct Case {
         uid_t uid;
         gid_t gid;
         mode_t mode;
+        mode_t kept;  // the set-id and sticky bits never pass to the new bytes
     } cases[] = {
-        {::geteuid(), ::getegid(), 0640},
-        {1234, 5678, 0604},
-        {1234, 5678, 04755},  // set again after the owner, whose change clears it
-        {0, 0, 0600},
+        {::geteuid(), ::getegid(), 0640, 0640},
+        {1234, 5678, 0604, 0604},
+        {1234, 5678, 04755, 0755},
+        {0, 0, 04755, 0755},
+        {::geteuid(), ::getegid(), 06711, 0711},
+        {1234, 5678, 03777, 0777},
+        {0, 0, 0600, 0600},
     };
     for (const Case& c : cases) {
         if (!root && (c.uid != ::geteuid() || c.gid != ::getegid()))
@@ -183,7 +187,7 @@ TEST(FileIOSave, AReplacedFileKeepsItsModeOwnerAndGroup)
         ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, c.uid);
         EXPECT_EQ(st.st_gid, c.gid);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_mode & 07777, c.kept);
         EXPECT_EQ(Read(dir / "f"), (Bytes{2, 3}));
     }
 }

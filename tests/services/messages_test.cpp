@@ -12,19 +12,19 @@ TEST(Messages, FileErrorCodesOfErrno)
         int32_t code;
     } cases[] = {{EACCES, 70}, {EPERM, 70},       {EROFS, 70},        {EIO, 71},    {ENXIO, 71},
                  {ENODEV, 71}, {ENOMEDIUM, 71},   {EBUSY, 75},        {ETXTBSY, 75}, {EISDIR, 75},
-                 {ENOENT, 76}, {ENOTDIR, 76},     {ENAMETOOLONG, 76}, {ELOOP, 76},  {ENOSPC, 0},
-                 {EFBIG, 0},   {0, 0}};
+                 {ENOENT, 76}, {ENOTDIR, 76},     {ENAMETOOLONG, 76}, {ELOOP, 76},  {ENOSPC, 61},
+                 {EFBIG, 61},  {EDQUOT, 61},      {EINVAL, 0},        {0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(FileErrorCode(c.err), c.code) << c.err;
 }
 
-TEST(Messages, FileErrorShowsTheFourKnownCodes)
+TEST(Messages, FileErrorShowsTheKnownCodes)
 {
     struct Case {
         int32_t code;
         const char* text;
     } cases[] = {{70, "File access denied."}, {71, "Drive not ready."}, {75, "File access denied."},
-                 {76, "Invalid path."},       {72, nullptr},         {73, nullptr},
+                 {76, "Invalid path."},       {61, "Disk full."},    {72, nullptr},         {73, nullptr},
                  {74, nullptr},               {0, nullptr}};
     for (const Case& c : cases) {
         MessageRecorder rec;
