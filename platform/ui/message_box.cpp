@@ -1,7 +1,9 @@
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "platform/ui/input.h"
 #include "platform/ui/yield.h"
@@ -28,6 +30,11 @@ MsgResult QtMessageSink::Show(const std::string& text, const std::string& title,
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    // The window manager's caption puts its buttons beside the title: a box as narrow as a short text
+    // ("Disk full.") would cut the title to an ellipsis.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(kMsgBoxMinWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
     ModalLoop modal;
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgResult::Yes;
