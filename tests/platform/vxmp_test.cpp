@@ -120,9 +120,11 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
 TEST(Vxmp, FileStreamsReadTheirPartOfTheFile)
 {
     const auto wav = MakeSound(kWavFormat, 22050, 1, 0.05);
-    std::vector<uint8_t> file(100, 0x33);
-    file.insert(file.end(), wav.begin(), wav.end());
-    file.insert(file.end(), 50, 0x44);
+    // 100 bytes before the sound and 50 after it. Filled in place: GCC 12 at -O2 takes the
+    // inlined appends of a vector for overruns.
+    std::vector<uint8_t> file(100 + wav.size() + 50, 0x33);
+    std::copy(wav.begin(), wav.end(), file.begin() + 100);
+    std::fill(file.end() - 50, file.end(), 0x44);
     TempDir dir;
     const std::string path = dir / "f";
     SaveBytes(path, file);
