@@ -158,16 +158,24 @@ TEST(Vxmp, WithoutADeviceStreamsOpenButStaySilent)
 TEST(Vxmp, DamagedSoundsEndCleanly)
 {
     const auto wav = MakeSound(kWavFormat, 22050, 1, 0.01), mp3 = MakeSound(kMp3Format, 22050, 1, 0.05);
+    // A damaged sound is refused, or opens as a sound of 1000 Hz or more that frees.
+    auto opens = [](const std::vector<uint8_t>& bytes) {
+        const HSTREAM s = FromMemory(bytes);
+        EXPECT_TRUE(s == 0 || Freq(s) >= 1000) << Freq(s);
+        EXPECT_EQ(VXMP_StreamFree(s), s != 0);
+        return s != 0;
+    };
     std::mt19937 rng(3);
     for (const auto& file : {wav, mp3}) {
         for (size_t n = 1; n < file.size(); n += 7) {
-            std::vector<uint8_t> cut(file.begin(), file.begin() + n);
-            VXMP_StreamFree(FromMemory(cut));
+            const bool opened = opens(std::vector<uint8_t>(file.begin(), file.begin() + n));
+            // Shorter than a RIFF header (12 bytes) or a frame of MP3: nothing to open.
+            EXPECT_TRUE(n >= 12 || !opened) << n;
         }
         for (int round = 0; round < 200; ++round) {
             auto bad = file;
             bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
-            VXMP_StreamFree(FromMemory(bad));
+            opens(bad);
         }
     }
 }
