@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/drag_scroll.h"
 #include "editors/editor_kit.h"
 #include "editors/frame_list.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
-#include "mainwindow/drag_scroll.h"
 #include "mainwindow/page.h"
 
 class IntervalTimer;

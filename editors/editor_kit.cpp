@@ -4,10 +4,10 @@
 
 #include <QObject>
 
+#include "controls/drag_scroll.h"
 #include "controls/open_dialog.h"
 #include "controls/save_dialog.h"
 #include "controls/style_button.h"
-#include "mainwindow/drag_scroll.h"
 #include "mainwindow/frm_main.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/surface_widget.h"

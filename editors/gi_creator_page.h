@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/drag_scroll.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
-#include "mainwindow/drag_scroll.h"
 #include "mainwindow/page.h"
 #include "services/buffers.h"
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "controls/drag_scroll.h"
 #include "formats/filetype.h"
-#include "mainwindow/drag_scroll.h"
 #include "mainwindow/page.h"
 
 class IntervalTimer;
