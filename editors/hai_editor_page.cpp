@@ -10,7 +10,7 @@
 #include "editors/editor_kit.h"
 #include "editors/hai_frames.h"
 #include "formats/hai.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/vxgf_draw.h"
@@ -107,7 +107,7 @@ void HaiEditorPage::Bind()
 
     Editor_BindOptionalClick(f, "cmdCopyHAICR", [this] { cmdCopyHAICR_Click(); });
     Editor_BindOptionalClick(f, "cmdCopyHAICRAll", [this] { cmdCopyHAICRAll_Click(); });
-    handoffSource = Handoff_ViewerSource(f.viewer);
+    handoffSource = f.ViewerFrames();
     bound_ = true;
 }
 

@@ -17,7 +17,7 @@
 #include "editors/frame_list.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
-#include "mainwindow/page.h"
+#include "mainwindow/page_host.h"
 
 class IntervalTimer;
 class Label;
@@ -27,9 +27,9 @@ class XP_ListBox;
 class XP_Slider;
 struct DataObject;
 
-class HaiEditorPage : public Page {
+class HaiEditorPage : public HostedPage {
 public:
-    explicit HaiEditorPage(frmMain& form) : Page(form, 3) {}
+    explicit HaiEditorPage(PageHost& host) : HostedPage(host, 3) {}
 
     void Design(DesignTable& table) override;
     void Bind() override;
