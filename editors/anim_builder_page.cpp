@@ -9,7 +9,7 @@
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "editors/gai_editor_page.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"
 #include "resources/frm_res.h"
@@ -86,7 +86,7 @@ void AnimBuilderPage::Bind()
     Editor_BindOptionalClick(f, "cmdCopyAnimCR", [this] { cmdCopyAnimCR_Click(); });
     Editor_BindOptionalClick(f, "cmdCopyAnimCRAll", [this] { cmdCopyAnimCRAll_Click(); });
 
-    handoffSource = Handoff_ViewerSource(f.viewer);
+    handoffSource = f.ViewerFrames();
     bound_ = true;
 }
 
@@ -309,7 +309,7 @@ void AnimBuilderPage::AnimCR_BuildFrames()
 
 void AnimBuilderPage::cmdAnimCR_AddGAI_Click()
 {
-    GaiEditorPage& gai = f.gaicr;
+    GaiEditorPage& gai = f.GaiEditor();
     // The GAI project is not emptied under a loop of its own.
     if (!m_bAnimGenerated || !Idle() || gai.m_bGAIBusy)
         return;

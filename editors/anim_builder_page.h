@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/drag_scroll.h"
 #include "editors/editor_kit.h"
 #include "editors/frame_list.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
-#include "mainwindow/drag_scroll.h"
-#include "mainwindow/page.h"
+#include "mainwindow/page_host.h"
 
 class IntervalTimer;
 class Label;
@@ -27,9 +27,9 @@ class XP_ListBox;
 class XP_Slider;
 struct DataObject;
 
-class AnimBuilderPage : public Page {
+class AnimBuilderPage : public HostedPage {
 public:
-    explicit AnimBuilderPage(frmMain& form) : Page(form, 4) {}
+    explicit AnimBuilderPage(PageHost& host) : HostedPage(host, 4) {}
 
     void Design(DesignTable& table) override;
     void Bind() override;

@@ -4,11 +4,11 @@
 
 #include <QObject>
 
+#include "controls/drag_scroll.h"
 #include "controls/open_dialog.h"
 #include "controls/save_dialog.h"
 #include "controls/style_button.h"
-#include "mainwindow/drag_scroll.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/surface_widget.h"
 #include "resources/resources.h"
@@ -50,13 +50,13 @@ void Editor_BindDrop(SurfaceWidget& list, QObject& context, std::function<void(D
                      [drop](DataObject& data, int32_t&, int16_t&, int16_t&, float&, float&) { drop(data); });
 }
 
-void Editor_BindOptionalClick(frmMain& f, const char* name, std::function<void()> click)
+void Editor_BindOptionalClick(PageHost& f, const char* name, std::function<void()> click)
 {
     if (auto* button = f.Find<StyleButton>(name))
         QObject::connect(button, &StyleButton::Click, &f, std::move(click));
 }
 
-void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> pictures)
+void Editor_SetButtonPictures(PageHost& f, std::initializer_list<ButtonPicture> pictures)
 {
     for (const auto& p : pictures)
         f.Ctl<StyleButton>(p.name, p.index).SetPicture(LoadResPicture(p.picture));
@@ -79,7 +79,7 @@ FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int 
     return {w > fw ? (w - fw) / 2 : 0, h > fh ? (h - fh) / 2 : 0};
 }
 
-std::optional<std::string> Editor_AskOpen(frmMain& f, const std::string& filter, const std::string& name)
+std::optional<std::string> Editor_AskOpen(PageHost& f, const std::string& filter, const std::string& name)
 {
     f.dlgOpen->SetFlags(0x1000);
     f.dlgOpen->SetFilter(filter);
@@ -90,7 +90,7 @@ std::optional<std::string> Editor_AskOpen(frmMain& f, const std::string& filter,
     return f.dlgOpen->FileName();
 }
 
-std::optional<std::vector<std::string>> Editor_AskOpenMany(frmMain& f, const std::string& filter)
+std::optional<std::vector<std::string>> Editor_AskOpenMany(PageHost& f, const std::string& filter)
 {
     f.dlgOpen->SetFlags(0x81200);
     f.dlgOpen->SetFilter(filter);
@@ -103,7 +103,7 @@ std::optional<std::vector<std::string>> Editor_AskOpenMany(frmMain& f, const std
     return f.dlgOpen->FileNames();
 }
 
-std::optional<std::string> Editor_AskSave(frmMain& f, const std::string& filter, const std::string& name)
+std::optional<std::string> Editor_AskSave(PageHost& f, const std::string& filter, const std::string& name)
 {
     f.dlgSave->SetFlags(2);
     f.dlgSave->SetFilter(filter);

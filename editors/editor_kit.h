@@ -12,7 +12,7 @@
 #include "platform/graphics/vxgf.h"
 #include "services/buffers.h"
 
-class frmMain;
+class PageHost;
 class PictureBox;
 class QObject;
 class SurfaceWidget;
@@ -59,7 +59,7 @@ void Editor_BindPictureMouse(SurfaceWidget& picture, QObject& context, MouseHand
 // Lets a list take drops and hands each dropped data object to drop.
 void Editor_BindDrop(SurfaceWidget& list, QObject& context, std::function<void(DataObject&)> drop);
 // Connects the Click of a button only some layouts have (the copy commands).
-void Editor_BindOptionalClick(frmMain& f, const char* name, std::function<void()> click);
+void Editor_BindOptionalClick(PageHost& f, const char* name, std::function<void()> click);
 
 // The resource picture of one command button (index -1 when it is no array).
 struct ButtonPicture {
@@ -67,7 +67,7 @@ struct ButtonPicture {
     int index;
     const char* picture;
 };
-void Editor_SetButtonPictures(frmMain& f, std::initializer_list<ButtonPicture> pictures);
+void Editor_SetButtonPictures(PageHost& f, std::initializer_list<ButtonPicture> pictures);
 
 // Sizes the picture to the border, or larger to hold a w x h frame (a picture a drag
 // moved keeps its place as far as it still covers the border), clears it, shows the
@@ -82,12 +82,12 @@ FramePlace Editor_PlaceFrame(PictureBox& picture, const PictureBox& border, int 
 
 // The open dialog for one file, in the options' open folder with name preset; the
 // chosen path, nothing when cancelled.
-std::optional<std::string> Editor_AskOpen(frmMain& f, const std::string& filter, const std::string& name);
+std::optional<std::string> Editor_AskOpen(PageHost& f, const std::string& filter, const std::string& name);
 // The open dialog for several files (the adds); the single-file flags are put back
 // after it.
-std::optional<std::vector<std::string>> Editor_AskOpenMany(frmMain& f, const std::string& filter);
+std::optional<std::vector<std::string>> Editor_AskOpenMany(PageHost& f, const std::string& filter);
 // The save dialog, in the options' open folder with name preset.
-std::optional<std::string> Editor_AskSave(frmMain& f, const std::string& filter, const std::string& name);
+std::optional<std::string> Editor_AskSave(PageHost& f, const std::string& filter, const std::string& name);
 
 // --- Number fields ------------------------------------------------------------------
 

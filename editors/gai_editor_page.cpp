@@ -13,7 +13,7 @@
 #include "formats/gai.h"
 #include "formats/gi_decode.h"
 #include "formats/gi_move.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"
 #include "resources/frm_res.h"
@@ -117,7 +117,7 @@ void GaiEditorPage::Bind()
     Editor_BindOptionalClick(f, "cmdCopyGAICR", [this] { cmdCopyGAICR_Click(); });
     Editor_BindOptionalClick(f, "cmdCopyGAICRAll", [this] { cmdCopyGAICRAll_Click(); });
 
-    handoffSource = Handoff_ViewerSource(f.viewer);
+    handoffSource = f.ViewerFrames();
     bound_ = true;
 }
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/drag_scroll.h"
 #include "editors/editor_kit.h"
 #include "editors/frame_list.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
-#include "mainwindow/drag_scroll.h"
-#include "mainwindow/page.h"
+#include "mainwindow/page_host.h"
 
 class IntervalTimer;
 class Label;
@@ -31,9 +31,9 @@ class XP_OptionButton;
 class XP_Slider;
 struct DataObject;
 
-class GaiEditorPage : public Page {
+class GaiEditorPage : public HostedPage {
 public:
-    explicit GaiEditorPage(frmMain& form) : Page(form, 2) {}
+    explicit GaiEditorPage(PageHost& host) : HostedPage(host, 2) {}
 
     void Design(DesignTable& table) override;
     void Bind() override;

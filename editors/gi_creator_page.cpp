@@ -12,7 +12,7 @@
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
 #include "formats/gi_move.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/page_host.h"
 #include "platform/ui/controls.h"
 #include "resources/resources.h"
 #include "services/files.h"
@@ -77,7 +77,7 @@ void GICreatorPage::Bind()
                             std::bind_front(&GICreatorPage::picGICR_Picture_MouseMove, this), std::bind_front(&GICreatorPage::picGICR_Picture_MouseUp, this));
     Editor_BindOptionalClick(f, "cmdCopyGICR", [this] { cmdCopyGICR_Click(); });
 
-    handoffSource = Handoff_ViewerSource(f.viewer);
+    handoffSource = f.ViewerFrames();
     bound_ = true;
 }
 

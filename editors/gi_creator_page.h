@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/drag_scroll.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
-#include "mainwindow/drag_scroll.h"
-#include "mainwindow/page.h"
+#include "mainwindow/page_host.h"
 #include "services/buffers.h"
 
 class Label;
@@ -25,9 +25,9 @@ class TextBox;
 class XP_CheckBox;
 class XP_OptionButton;
 
-class GICreatorPage : public Page {
+class GICreatorPage : public HostedPage {
 public:
-    explicit GICreatorPage(frmMain& form) : Page(form, 1) {}
+    explicit GICreatorPage(PageHost& host) : HostedPage(host, 1) {}
 
     void Design(DesignTable& table) override;
     void Bind() override;

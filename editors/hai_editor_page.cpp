@@ -8,9 +8,9 @@
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "editors/editor_kit.h"
+#include "editors/hai_frames.h"
 #include "formats/hai.h"
-#include "mainwindow/frm_main.h"
-#include "platform/graphics/dib.h"
+#include "mainwindow/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/vxgf_draw.h"
@@ -33,96 +33,7 @@ std::string Progress(const char* what, size_t k, size_t n)
     return std::string("|  ") + what + std::to_string(k) + " / " + std::to_string(n);
 }
 
-// The pixels of a frame of a usable size; 0 when its size is below 1 or absurd.
-size_t Pixels(const ImageBuf& frame)
-{
-    return Dib_SizeOk(frame.Width, frame.Height) ? static_cast<size_t>(frame.Width) * frame.Height : 0;
-}
-
 } // namespace
-
-// --- The frame pipeline ---------------------------------------------------------------------------
-
-bool HaiEditorPage::HAICR_FrameReady(const ImageBuf& fr)
-{
-    constexpr size_t kPixels = size_t{kSide} * kSide;
-    return fr.Width == kSide && fr.Height == kSide && fr.PaletteSize == kPaletteBytes && fr.Buf.size() >= kPixels &&
-           fr.Palette.size() >= static_cast<size_t>(kPaletteBytes);
-}
-
-ImageBuf HaiEditorPage::HAICR_To32(const ImageBuf& fr)
-{
-    const size_t n = Pixels(fr);
-    ImageBuf out;
-    if (n == 0)
-        return out;
-    if (fr.PaletteSize > 0) {
-        // Indexes through the palette entries the frame has; a missing entry is clear.
-        const size_t pal = std::min(fr.Palette.size(), static_cast<size_t>(fr.PaletteSize));
-        if (fr.Buf.size() < n || pal == 0)
-            return out;
-        out.Buf.assign(n * 4, 0);
-        VXGF_AlphaSimpleBufPalAlpha_Copy_32(out.Buf.data(), out.Buf.size(), fr.Buf.data(), n, fr.Palette.data(), pal,
-                                            fr.Width, fr.Height);
-    } else {
-        if (fr.Buf.size() < n * 4)
-            return out;
-        out.Buf.assign(fr.Buf.begin(), fr.Buf.begin() + static_cast<std::ptrdiff_t>(n * 4));
-    }
-    out.Width = fr.Width;
-    out.Height = fr.Height;
-    return out;
-}
-
-ImageBuf HaiEditorPage::HAICR_ScaleTo128(const ImageBuf& fr)
-{
-    ImageBuf out;
-    const size_t n = Pixels(fr);
-    if (n == 0 || fr.PaletteSize != 0 || fr.Buf.size() < n * 4)
-        return out;
-    out.Buf.assign(size_t{kSide} * kSide * 4, 0);
-    if (!VXGF_Rescale(out.Buf.data(), out.Buf.size(), kSide, kSide, fr.Buf.data(), fr.Buf.size(), fr.Width,
-                      fr.Height))
-        return ImageBuf{};
-    out.Width = kSide;
-    out.Height = kSide;
-    return out;
-}
-
-ImageBuf HaiEditorPage::HAICR_ToIndexed(const ImageBuf& fr)
-{
-    ImageBuf out;
-    constexpr size_t kPixels = size_t{kSide} * kSide;
-    if (fr.Width != kSide || fr.Height != kSide || fr.PaletteSize != 0 || fr.Buf.size() < kPixels * 4)
-        return out;
-    out.Width = kSide;
-    out.Height = kSide;
-    out.Buf.assign(kPixels, 0);
-    out.Palette.assign(kPaletteBytes, 0);
-    out.PaletteSize = kPaletteBytes;
-    VXGF_RGBAtoIndexed8(out.Buf.data(), out.Buf.size(), out.Palette.data(), out.Palette.size(), fr.Buf.data(),
-                        kPixels * 4, kSide, kSide);
-    return out;
-}
-
-ImageBuf HaiEditorPage::HAICR_Normalise(const ImageBuf& fr)
-{
-    if (HAICR_FrameReady(fr)) {
-        // Only what the writer takes: the frame's own indexes and palette, byte for byte.
-        constexpr size_t kPixels = size_t{kSide} * kSide;
-        ImageBuf out;
-        out.Width = kSide;
-        out.Height = kSide;
-        out.Buf.assign(fr.Buf.begin(), fr.Buf.begin() + kPixels);
-        out.Palette.assign(fr.Palette.begin(), fr.Palette.begin() + kPaletteBytes);
-        out.PaletteSize = kPaletteBytes;
-        return out;
-    }
-    const ImageBuf pixels = HAICR_To32(fr);
-    if (pixels.Width < 1)
-        return {};
-    return HAICR_ToIndexed(HAICR_ScaleTo128(pixels));
-}
 
 // --- Binding and layout ---------------------------------------------------------------------------
 
@@ -196,7 +107,7 @@ void HaiEditorPage::Bind()
 
     Editor_BindOptionalClick(f, "cmdCopyHAICR", [this] { cmdCopyHAICR_Click(); });
     Editor_BindOptionalClick(f, "cmdCopyHAICRAll", [this] { cmdCopyHAICRAll_Click(); });
-    handoffSource = Handoff_ViewerSource(f.viewer);
+    handoffSource = f.ViewerFrames();
     bound_ = true;
 }
 
@@ -547,7 +458,7 @@ void HaiEditorPage::HAICR_ShowSize()
     if (!bound_)
         return;
     const int32_t c = frames.Current();
-    int32_t w = kSide, h = kSide;
+    int32_t w = kHaiSide, h = kHaiSide;
     if (c >= 0 && c < FrameCount()) {
         w = m_HAIFrames[static_cast<size_t>(c)].Width;
         h = m_HAIFrames[static_cast<size_t>(c)].Height;

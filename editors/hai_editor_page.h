@@ -2,7 +2,7 @@
 // an opened HAI file and the viewer's frames, with an exchange list to put frames
 // aside and take them back.
 //
-// Every frame the page adds is brought into the writer's form: 128 x 128, one index
+// Every frame the page adds is brought into the writer's form (editors/hai_frames.h): 128 x 128, one index
 // a pixel, a 1024-byte palette. An opened file's frames keep their own form; save
 // writes a list of one form as it is and normalises a mixed one. Long operations
 // (open, save, the adds, the drops, copy all) hold the busy flag while they yield;
@@ -17,7 +17,7 @@
 #include "editors/frame_list.h"
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
-#include "mainwindow/page.h"
+#include "mainwindow/page_host.h"
 
 class IntervalTimer;
 class Label;
@@ -27,9 +27,9 @@ class XP_ListBox;
 class XP_Slider;
 struct DataObject;
 
-class HaiEditorPage : public Page {
+class HaiEditorPage : public HostedPage {
 public:
-    explicit HaiEditorPage(frmMain& form) : Page(form, 3) {}
+    explicit HaiEditorPage(PageHost& host) : HostedPage(host, 3) {}
 
     void Design(DesignTable& table) override;
     void Bind() override;
@@ -42,22 +42,6 @@ public:
     void UpdateEnabling() override { HAICR_UpdateControls(); }
     bool Busy() const override { return m_bHAIBusy; }
     void Abort() override { frames.StopPlay(); }
-
-    static constexpr int32_t kSide = 128;
-    static constexpr int32_t kPaletteBytes = 1024;
-
-    // --- The frame pipeline ---------------------------------------------------------------
-    // 128 x 128 with a 1024-byte palette and whole buffers: what the lists take as it is.
-    static bool HAICR_FrameReady(const ImageBuf& frame);
-    // The frame's 32-bit pixels (bottom row first): an indexed frame through its
-    // palette. Empty when the frame's buffers do not hold its pixels.
-    static ImageBuf HAICR_To32(const ImageBuf& frame);
-    // A 32-bit frame rescaled to 128 x 128 (32-bit); empty when it cannot be.
-    static ImageBuf HAICR_ScaleTo128(const ImageBuf& frame);
-    // A 32-bit 128 x 128 frame as indexes and a palette; empty when it is not one.
-    static ImageBuf HAICR_ToIndexed(const ImageBuf& frame);
-    // Any frame in the writer's form; empty when it has no usable pixels.
-    static ImageBuf HAICR_Normalise(const ImageBuf& frame);
 
     // --- Entry points (list 1 the exchange list, any other the main list) -----------------
     void HAICR_Layout();

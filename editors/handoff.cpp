@@ -1,9 +1,6 @@
 #include "editors/handoff.h"
 
-#include <algorithm>
-
 #include "editors/editor_kit.h"
-#include "mainwindow/viewer_page.h"
 #include "services/work.h"
 
 namespace {
@@ -22,24 +19,6 @@ bool Usable(const HandoffSource& s, int32_t frame)
 }
 
 } // namespace
-
-HandoffSource Handoff_ViewerSource(const ViewerPage& viewer)
-{
-    const ViewerPage* v = &viewer;
-    HandoffSource s;
-    s.isPicture = [v] { return v->m_File.Kind == PluginKind::Pictures; };
-    // Count and Handles agree for a filled record; the smaller one is what exists.
-    s.count = [v] {
-        return static_cast<int32_t>(std::min<int64_t>(v->m_File.Count, static_cast<int64_t>(v->m_File.Handles.size())));
-    };
-    s.currentFrame = [v] { return v->m_lCurFrame; };
-    s.handle = [v](int32_t i) {
-        return i >= 0 && static_cast<size_t>(i) < v->m_File.Handles.size() ? HDIB(v->m_File.Handles[i]) : HDIB(0);
-    };
-    s.serial = [v] { return v->PreviewSerial(); };
-    s.frameName = [v](int32_t i) { return v->View_FrameFileName(v->m_sCurFile, i); };
-    return s;
-}
 
 bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target)
 {

@@ -21,11 +21,6 @@ struct HandoffSource {
     std::function<std::string(int32_t)> frameName;
 };
 
-class ViewerPage;
-
-// The viewer's preview: m_File's frames, the shown frame and the preview's serial.
-HandoffSource Handoff_ViewerSource(const ViewerPage& viewer);
-
 // The editor taking the frames.
 struct HandoffTarget {
     // The editor's busy flag: a busy editor refuses.

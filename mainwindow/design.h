@@ -61,10 +61,11 @@ constexpr uint32_t kWindowBack = 0xF3EFEE;
 // The skin a button gets in the layout pass.
 enum class CtlSkin { None, Tool, Tab, Caption };
 
-// Fonts of the design (the rows point at these).
-extern const FontSpec kFontTahoma8;      // Tahoma 8.25
-extern const FontSpec kFontTahoma8Bold;  // Tahoma 8.25 bold
-extern const FontSpec kFontVerdana8;     // Verdana 8.25 (the check and option boxes)
+// Fonts of the design (the rows point at these; defined here, so that the editor pages'
+// rows need no main window library).
+inline const FontSpec kFontTahoma8{"Tahoma", 8.25};
+inline const FontSpec kFontTahoma8Bold{"Tahoma", 8.25, true};
+inline const FontSpec kFontVerdana8{"Verdana", 8.25};  // the check and option boxes
 
 struct DesignRow {
     const char* name = "";

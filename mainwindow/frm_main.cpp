@@ -69,12 +69,12 @@ frmMain::frmMain(StartInfo info)
     parts_ = {&viewer, &gicr, &gaicr, &haicr, &animcr, &dat, &unpack, &pack, &settings, &browser, &archive};
 
     ShellDesign(design_);
-    for (Page* part : parts_)
+    for (PagePart* part : parts_)
         part->Design(design_);
     form_.ContainerResized = [this](QWidget* container) { ContainerResized(container); };
     form_.Build(design_, this);
     BindShell();
-    for (Page* part : parts_)
+    for (PagePart* part : parts_)
         part->Bind();
     previousDisplay_ = SetWorkDisplay(this);
     SetSizingFrame(kFrame, QSize(kDesignWidth, kDesignHeight));
@@ -88,7 +88,7 @@ frmMain::~frmMain()
     SetWorkDisplay(previousDisplay_);
 }
 
-void frmMain::MissingControl(const std::string& name, int index)
+void frmMain::MissingControl(const std::string& name, int index) const
 {
     std::fprintf(stderr, "frmMain: no control %s in the design\n", Design_Key(name, index).c_str());
     std::abort();
@@ -102,12 +102,13 @@ IntervalTimer& frmMain::Tmr(const std::string& name) const
 {
     if (IntervalTimer* timer = FindTimer(name))
         return *timer;
-    MissingControl(name, -1);
+    // Called directly: a virtual call does not count as one that never returns.
+    frmMain::MissingControl(name, -1);
 }
 
-Page* frmMain::PageAt(int32_t pageIndex) const
+PagePart* frmMain::PageAt(int32_t pageIndex) const
 {
-    for (Page* part : parts_)
+    for (PagePart* part : parts_)
         if (part->PageIndex() == pageIndex)
             return part;
     return nullptr;
@@ -115,7 +116,7 @@ Page* frmMain::PageAt(int32_t pageIndex) const
 
 void frmMain::ContainerResized(QWidget* container)
 {
-    for (Page* part : parts_)
+    for (PagePart* part : parts_)
         if (part->PageIndex() >= 0 && picPage[static_cast<size_t>(part->PageIndex())] == container)
             part->Resized();
     if (container == picCaption)
@@ -225,7 +226,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     // Asked again when a close put off for a running operation comes: what was typed
     // meanwhile is not lost without a question.
     asking_ = true;
-    const bool stay = std::any_of(parts_.begin(), parts_.end(), [](Page* part) { return !part->QueryUnload(); });
+    const bool stay = std::any_of(parts_.begin(), parts_.end(), [](PagePart* part) { return !part->QueryUnload(); });
     asking_ = false;
     if (stay) {
         m_bClosing = false;
@@ -237,7 +238,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         // An operation is still on the stack: stop it, and close once it has returned.
         m_bClosing = true;
         g_bAbort = true;
-        for (Page* part : parts_)
+        for (PagePart* part : parts_)
             part->Abort();
         Form::closeEvent(event);
         return;
@@ -273,14 +274,14 @@ void frmMain::Form_Unload()
     SaveSettings();
     g_bAbort = true;
     viewer.cmdAbort_Click();
-    for (Page* part : parts_)
+    for (PagePart* part : parts_)
         part->Abort();
     tmrFocusChecker->SetEnabled(false);
     tmrMemory->SetEnabled(false);
     // The archive first, then the preview record, then the rest.
     archive.Unload();
     viewer.Unload();
-    for (Page* part : parts_)
+    for (PagePart* part : parts_)
         if (part != &archive && part != &viewer)
             part->Unload();
     if (soundStarted_)
@@ -302,7 +303,7 @@ void frmMain::InitLayout()
     StackPages();
     SkinButtons();
     viewer.View_UpdateToolbar();
-    for (Page* part : parts_)
+    for (PagePart* part : parts_)
         part->Layout();
 }
 
@@ -389,7 +390,7 @@ void frmMain::SubClassProc(int32_t step)
 
 void frmMain::GlobalDraw()
 {
-    if (Page* page = PageAt(browser.m_lCurPage); page && browser.m_lCurPage <= kPageAnimBuilder)
+    if (PagePart* page = PageAt(browser.m_lCurPage); page && browser.m_lCurPage <= kPageAnimBuilder)
         page->Redraw();
 }
 

@@ -4,10 +4,11 @@
 // How the pages are built
 // - Every page and browser part is a class derived from Page (mainwindow/page.h) in
 //   its own file pair: ViewerPage, DatEditorPage, UnpackerPage, PackerPage,
-//   SettingsPage, Browser, ArchiveBrowser here, GICreatorPage, GaiEditorPage,
-//   HaiEditorPage, AnimBuilderPage in editors/. frmMain holds one of each as a
+//   SettingsPage, Browser, ArchiveBrowser here, and from HostedPage
+//   (mainwindow/page_host.h): GICreatorPage, GaiEditorPage, HaiEditorPage,
+//   AnimBuilderPage in editors/. frmMain holds one of each as a
 //   public member (viewer, gicr, gaicr, haicr, animcr, dat, unpack, pack, settings,
-//   browser, archive) and calls the Page hooks on all of them.
+//   browser, archive) and calls the PagePart hooks on all of them.
 // - Controls: a part adds its design rows in Design() (its own <part>_design.cpp,
 //   one DesignRow per control: name, kind, container, index of a control array,
 //   rectangle in the container, anchors, caption, tool tip, initial Enabled/Visible/
@@ -31,7 +32,8 @@
 //   temporary home (MainWindowTest::Start, C<T>("name") for a control);
 //   tests/mainwindow/game_files.h makes a folder of game files.
 // - Reaching others: a part reaches the window as f (frmMain&) and the other parts
-//   through it (f.viewer.View_OpenFile(...), f.gaicr.GAICR_AddFrameFromDIB(...)).
+//   through it (f.viewer.View_OpenFile(...), f.gaicr.GAICR_AddFrameFromDIB(...)); an
+//   editor page reaches it as f (PageHost&) for what the shell gives the editors.
 //   Fields several parts use live in the part that owns them (the preview m_File in
 //   viewer, the open archive m_hPkg in archive); the shell's own are here.
 // - Shared helpers (mainwindow/shell_helpers.h): WorkLog_Add (the 23-row work log),
@@ -63,6 +65,7 @@
 #include "mainwindow/dat_editor_page.h"
 #include "mainwindow/design.h"
 #include "mainwindow/packer_page.h"
+#include "mainwindow/page_host.h"
 #include "mainwindow/settings_page.h"
 #include "mainwindow/unpacker_page.h"
 #include "mainwindow/viewer_page.h"
@@ -74,15 +77,11 @@
 #include "services/ui/skin.h"
 #include "services/work.h"
 
-class ColorDialog;
 class FileListBox;
 class Flat_ProgressBar;
-class FolderDialog;
 class IntervalTimer;
 class Label;
-class OpenDialog;
 class PictureBox;
-class SaveDialog;
 class StyleButton;
 class XP_ProgressBar;
 
@@ -98,23 +97,9 @@ struct StartInfo {
     bool sound = true;
 };
 
-// PageIndex of the page buttons.
-enum PageIndexValue : int32_t {
-    kPageViewer = 0,
-    kPageGICreator = 1,
-    kPageGAIEditor = 2,
-    kPageHAIEditor = 3,
-    kPageAnimBuilder = 4,
-    kPageDATEditor = 5,
-    kPageUnPacker = 6,
-    kPagePacker = 7,
-    kPageSettings = 8,
-    kPageCount = 9,
-};
-
 constexpr const char* kMainCaption = "QV Tarnwick 1.3.2 Final";
 
-class frmMain : public Form, public SkinHost, public WorkDisplay {
+class frmMain : public PageHost, public SkinHost, public WorkDisplay {
     Q_OBJECT
 public:
     explicit frmMain(StartInfo info);
@@ -122,26 +107,12 @@ public:
 
     // --- The design --------------------------------------------------------------
     const DesignTable& Design() const { return design_; }
-    // The control of the table by name (and index of a control array); nullptr when
-    // there is none or it is not a T.
-    QWidget* Find(const std::string& name, int index = -1) const;
-    template <class T>
-    T* Find(const std::string& name, int index = -1) const
-    {
-        return qobject_cast<T*>(Find(name, index));
-    }
-    // As Find, stopping the program when the control is missing.
-    template <class T>
-    T& Ctl(const std::string& name, int index = -1) const
-    {
-        T* control = Find<T>(name, index);
-        if (!control)
-            MissingControl(name, index);
-        return *control;
-    }
+    // The controls and timers of the table (PageHost: Find, Find<T>, Ctl<T>, Tmr).
+    using PageHost::Find;
+    QWidget* Find(const std::string& name, int index = -1) const override;
     IntervalTimer* FindTimer(const std::string& name) const;
-    IntervalTimer& Tmr(const std::string& name) const;
-    Page* PageAt(int32_t pageIndex) const;
+    IntervalTimer& Tmr(const std::string& name) const override;
+    PagePart* PageAt(int32_t pageIndex) const;
 
     // --- Start-up and shut-down -----------------------------------------------------
     // Form_Load: brings every service up and shows the window, then opens the
@@ -173,20 +144,14 @@ public:
     // The browser view selected (0 files, 1 archive, 2 DAT tree), the page shown.
     int32_t CurrentView() const;
     int32_t CurrentPage() const;
-    void SelectPage(int32_t page);
+    void SelectPage(int32_t page) override;
     void SelectView(int32_t view);
 
     // --- Shared state ---------------------------------------------------------------
+    // (PageHost: m_bClosing and the dialogs all pages share.)
     bool m_bActive = false;
-    // A close came while an operation yields: loops stop, the shut-down follows.
-    bool m_bClosing = false;
     QCursor m_curHandOpen, m_curHandClosed;
     QIcon m_picTrayIcon;
-    // The dialogs all pages share.
-    OpenDialog* dlgOpen = nullptr;
-    SaveDialog* dlgSave = nullptr;
-    FolderDialog* dlgFolder = nullptr;
-    ColorDialog* dlgColor = nullptr;
     // The skin paints since start and the look of the last (tests count the repaints).
     int32_t SkinDrawCount() const { return skinDraws_; }
     bool LastSkinActive() const { return lastSkinActive_; }
@@ -221,6 +186,10 @@ public:
     Browser browser;
     ArchiveBrowser archive;
 
+    // --- PageHost: what the editor pages take from the viewer and each other ----------------
+    HandoffSource ViewerFrames() const override { return Handoff_ViewerSource(viewer); }
+    GaiEditorPage& GaiEditor() override { return gaicr; }
+
     // --- WorkDisplay --------------------------------------------------------------------
     void SetMax(int32_t max) override;
     void SetValue(int32_t value) override;
@@ -242,7 +211,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    [[noreturn]] static void MissingControl(const std::string& name, int index);
+    [[noreturn]] void MissingControl(const std::string& name, int index) const override;
     void ShellDesign(DesignTable& table);
     void BindShell();
     // A page or the caption bar took a new size (its controls already follow it).
@@ -263,7 +232,7 @@ private:
     DesignTable design_;
     DesignForm form_;
     // Every part, pages by PageIndex first, then the browser's.
-    std::vector<Page*> parts_;
+    std::vector<PagePart*> parts_;
     WorkDisplay* previousDisplay_ = nullptr;
     bool loaded_ = false;
     bool unloaded_ = false;

@@ -1,19 +1,36 @@
 // The shared face of the main window's pages and of the browser's parts: frmMain
-// calls these for every part, whatever it holds.
+// calls these for every part, whatever it holds. The shell's own parts reach the
+// whole window (Page); the editor pages reach it through mainwindow/page_host.h.
 #pragma once
+
+#include <cstdint>
 
 #include "mainwindow/design.h"
 
 class frmMain;
 
-class Page {
+// PageIndex of the page buttons.
+enum PageIndexValue : int32_t {
+    kPageViewer = 0,
+    kPageGICreator = 1,
+    kPageGAIEditor = 2,
+    kPageHAIEditor = 3,
+    kPageAnimBuilder = 4,
+    kPageDATEditor = 5,
+    kPageUnPacker = 6,
+    kPagePacker = 7,
+    kPageSettings = 8,
+    kPageCount = 9,
+};
+
+class PagePart {
 public:
     // pageIndex: the PageIndex of the page (0 viewer ... 8 settings), -1 for a part
     // of the browser column.
-    Page(frmMain& form, int pageIndex) : f(form), pageIndex_(pageIndex) {}
-    virtual ~Page() = default;
-    Page(const Page&) = delete;
-    Page& operator=(const Page&) = delete;
+    explicit PagePart(int pageIndex) : pageIndex_(pageIndex) {}
+    virtual ~PagePart() = default;
+    PagePart(const PagePart&) = delete;
+    PagePart& operator=(const PagePart&) = delete;
 
     int PageIndex() const { return pageIndex_; }
 
@@ -39,9 +56,15 @@ public:
     // Shut-down, once nothing runs any more: release the page's resources.
     virtual void Unload() {}
 
-protected:
-    frmMain& f;
-
 private:
     int pageIndex_;
+};
+
+// A part of the shell: it reaches the window and the other parts as f.
+class Page : public PagePart {
+public:
+    Page(frmMain& form, int pageIndex) : PagePart(pageIndex), f(form) {}
+
+protected:
+    frmMain& f;
 };

@@ -260,7 +260,7 @@ void SettingsPage::picBackColor1_Click()
     // Every box that takes the colour, redrawn now rather than at the next start.
     ApplyBackColor1();
     for (int32_t page = kPageViewer; page <= kPageAnimBuilder; ++page)
-        if (Page* p = f.PageAt(page))
+        if (PagePart* p = f.PageAt(page))
             p->Redraw();
 }
 

@@ -1,8 +1,9 @@
 // The viewer's frame export: the current frame as PNG or JPEG, every frame as a
-// numbered series of PNG files.
+// numbered series of PNG files, and the frames as the editors' hand-offs read them.
 #include <algorithm>
 
 #include "controls/save_dialog.h"
+#include "editors/handoff.h"
 #include "formats/plugins.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/viewer_page.h"
@@ -110,4 +111,22 @@ void ViewerPage::cmdSaveAllPNG_Click()
     Info_ShowType();
     if (failed > 0 && !f.m_bClosing)
         Msg_FileError(kErrAccess);
+}
+
+HandoffSource Handoff_ViewerSource(const ViewerPage& viewer)
+{
+    const ViewerPage* v = &viewer;
+    HandoffSource s;
+    s.isPicture = [v] { return v->m_File.Kind == PluginKind::Pictures; };
+    // Count and Handles agree for a filled record; the smaller one is what exists.
+    s.count = [v] {
+        return static_cast<int32_t>(std::min<int64_t>(v->m_File.Count, static_cast<int64_t>(v->m_File.Handles.size())));
+    };
+    s.currentFrame = [v] { return v->m_lCurFrame; };
+    s.handle = [v](int32_t i) {
+        return i >= 0 && static_cast<size_t>(i) < v->m_File.Handles.size() ? HDIB(v->m_File.Handles[i]) : HDIB(0);
+    };
+    s.serial = [v] { return v->PreviewSerial(); };
+    s.frameName = [v](int32_t i) { return v->View_FrameFileName(v->m_sCurFile, i); };
+    return s;
 }

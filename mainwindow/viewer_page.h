@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "controls/drag_scroll.h"
 #include "formats/filetype.h"
-#include "mainwindow/drag_scroll.h"
 #include "mainwindow/page.h"
 
 class IntervalTimer;
@@ -22,6 +22,7 @@ class PictureBox;
 class StyleButton;
 class XP_Slider;
 struct DataObject;
+struct HandoffSource;
 struct PKG_Item;
 
 class ViewerPage : public Page {
@@ -151,3 +152,7 @@ private:
     int32_t drawFailures_ = 0;
     bool bound_ = false;
 };
+
+// The viewer's preview as the hand-offs read it: m_File's frames, the shown frame and
+// the preview's serial.
+HandoffSource Handoff_ViewerSource(const ViewerPage& viewer);

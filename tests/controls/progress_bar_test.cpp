@@ -9,6 +9,18 @@
 
 namespace {
 
+// A bar on a sheet's picture filled in colour over `filled` pixels from x0 + 1 on row y: the
+// fill starts and ends there, and the pixel after it is no longer of the fill.
+void ExpectFillAcross(const QImage& shot, int x0, int y, int filled, uint32_t colour)
+{
+    auto shown = [&](int x) { return FromQRgb(shot.pixel(x, y)); };
+    EXPECT_EQ(shown(x0 + 1) == colour, filled > 0) << filled;
+    if (filled > 0) {
+        EXPECT_EQ(shown(x0 + filled), colour) << filled;
+    }
+    EXPECT_NE(shown(x0 + filled + 1), colour) << filled;
+}
+
 // --- XP_ProgressBar ------------------------------------------------------------------
 
 class XpBar : public ControlTest {
@@ -201,7 +213,22 @@ TEST_F(XpBar, Snapshot)
     }
     sheet.show();
     QCoreApplication::processEvents();
-    SnapshotImage(sheet.grab().toImage(), "xp_progress", 3);
+    const QImage shot = sheet.grab().toImage();
+    SnapshotImage(shot, "xp_progress", 3);
+    auto shown = [&](int x, int y) { return FromQRgb(shot.pixel(x, y)); };
+    const uint32_t chunk = PicAt(chunkH, 0, 6);
+    // Across: whole chunks of 8 over the 178 inner pixels, filled from x 1 (8%: 14.2 pixels
+    // take 2 chunks; 45%: 80.1 take 11; 100% fills all).
+    const int painted[] = {0, 16, 88, 178};
+    for (int i = 0; i < 4; ++i)
+        ExpectFillAcross(shot, 8, 8 + i * 22 + 7, painted[i], chunk);
+    // Upright: the fill rises from the bottom; only the full bar reaches the top.
+    auto upright = [&](int i, int y) { return shown(196 + i * 15 + 6, 8 + y); };
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_NE(upright(i, 117), upright(0, 117)) << values[i];
+        EXPECT_EQ(upright(i, 2) != upright(0, 2), i == 3) << values[i];
+    }
+    EXPECT_EQ(shown(250, 130), 0xE2EFF1u);
 }
 
 // --- Flat_ProgressBar ----------------------------------------------------------------
@@ -371,7 +398,21 @@ TEST_F(FlatBar, Snapshot)
     v->SetValue(60);
     sheet.show();
     QCoreApplication::processEvents();
-    SnapshotImage(sheet.grab().toImage(), "flat_progress", 3);
+    const QImage shot = sheet.grab().toImage();
+    SnapshotImage(shot, "flat_progress", 3);
+    auto shown = [&](int x, int y) { return FromQRgb(shot.pixel(x, y)); };
+    constexpr uint32_t kGreen = 0x3CB371;
+    // Across: the value's share of the 148 inner pixels from x 1, to the nearest pixel.
+    const int filled[] = {0, 49, 74, 148};
+    for (int i = 0; i < 4; ++i) {
+        ExpectFillAcross(shot, 8, 8 + i * 24 + 1, filled[i], kGreen);
+        EXPECT_EQ(shown(8, 8 + i * 24 + 1), 0x99A8ACu) << values[i];
+    }
+    // Upright (18 x 90) at 60%: 53 of the 88 inner rows, filled from the bottom.
+    EXPECT_EQ(shown(171, 8 + 88), kGreen);
+    EXPECT_EQ(shown(171, 8 + 36), kGreen);
+    EXPECT_NE(shown(171, 8 + 35), kGreen);
+    EXPECT_EQ(shown(230, 100), 0xE2EFF1u);
 }
 
 } // namespace

@@ -699,19 +699,13 @@ TEST_F(GaiEditorTest, TextsAndStartState)
     };
     for (const auto& t : kTips)
         EXPECT_EQ(f().Find(t.name, t.index)->toolTip().toStdString(), t.tip) << t.name;
-    const struct {
-        const char* name;
-        const char* caption;
-        int value;
-    } kChecks[] = {
-        {"chkGAICR_HaveBg", "GAI файл требует фоновый GI-фрейм", 0},
-        {"chkGAICR_Packed", "Сжимать GI-фреймы", 0},
-        {"chkGAICR_CropNull", "Подрезать прозрачные пикселы по краям GI-фреймов", 1},
-    };
-    for (const auto& c : kChecks) {
-        EXPECT_EQ(C<XP_CheckBox>(c.name).Caption(), c.caption);
-        EXPECT_EQ(C<XP_CheckBox>(c.name).Value(), c.value) << c.name;
-    }
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_HaveBg").Caption(), "GAI файл требует фоновый GI-фрейм");
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_Packed").Caption(), "Сжимать GI-фреймы");
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_CropNull").Caption(), "Подрезать прозрачные пикселы по краям GI-фреймов");
+    // A new animation cuts its frames' transparent edges, packs nothing and has no background.
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_CropNull").Value(), 1);
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_Packed").Value(), 0);
+    EXPECT_EQ(C<XP_CheckBox>("chkGAICR_HaveBg").Value(), 0);
     EXPECT_EQ(C<XP_Frame>("fraGAICR_XY").Caption(), "Атрибуты GAI");
     EXPECT_EQ(C<XP_Frame>("fraGAICR_GIXY").Caption(), "Координаты фрейма");
     EXPECT_EQ(C<XP_Frame>("fraGAICR_GIType").Caption(), "Тип GI-фрейма");

@@ -10,6 +10,7 @@
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
+#include "editors/hai_frames.h"
 #include "formats/hai.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
@@ -159,7 +160,7 @@ TEST_F(HaiEditorTest, PngsBecomeIndexed128FramesAndSaveAsTheReaderGivesThemBack)
     EXPECT_TRUE(h().m_HAIFrames[0].Buf == indexes);
     EXPECT_TRUE(h().m_HAIFrames[0].Palette == palette);
     // The wide one was rescaled: its left half opaque, the lower right clear.
-    const ImageBuf shown = HaiEditorPage::HAICR_To32(h().m_HAIFrames[1]);
+    const ImageBuf shown = HAICR_To32(h().m_HAIFrames[1]);
     EXPECT_EQ(shown.Buf[(64 * 128 + 10) * 4 + 3], 255);
     EXPECT_EQ(shown.Buf[(10 * 128 + 120) * 4 + 3], 0);
 
@@ -236,8 +237,8 @@ TEST_F(HaiEditorTest, AForeignFileOpensDrawsAndSavedUntouchedKeepsItsFrames)
     h().cmdHAICR_Copy_Click();
     ASSERT_EQ(h().FrameCount2(), 2);
     const ImageBuf& copied = h().m_HAIFrames2[1];
-    EXPECT_TRUE(HaiEditorPage::HAICR_FrameReady(copied));
-    EXPECT_EQ(HaiEditorPage::HAICR_To32(copied).Buf[((127 - 2) * 128 + 80) * 4 + 2], 200) << "red, scaled up";
+    EXPECT_TRUE(HAICR_FrameReady(copied));
+    EXPECT_EQ(HAICR_To32(copied).Buf[((127 - 2) * 128 + 80) * 4 + 2], 200) << "red, scaled up";
     // A mixed list is brought into one form when it is saved.
     List2().SetListIndex(1);
     h().cmdHAICR_Copy2_Click();
@@ -411,7 +412,7 @@ TEST_F(HaiEditorTest, TheViewerHandsOverToTheMainList)
     EXPECT_EQ(C<Label>("lblHAICR_Info").Caption(), "|");
     EXPECT_FALSE(h().m_bHAIBusy);
     for (const ImageBuf& fr : h().m_HAIFrames)
-        EXPECT_TRUE(HaiEditorPage::HAICR_FrameReady(fr));
+        EXPECT_TRUE(HAICR_FrameReady(fr));
     f().SelectPage(kPageViewer);
     f().viewer.m_lCurFrame = 1;
     C<StyleButton>("cmdCopyHAICR").Click();

@@ -193,13 +193,20 @@ TEST_F(PackerPageTest, ARunYieldsByTimeNotByEntry)
         ASSERT_TRUE(log[static_cast<size_t>(i)].starts_with("ZL02: f" + std::to_string(100 + i) + ".txt (Сжатие: "))
             << log[static_cast<size_t>(i)];
     EXPECT_EQ(f().pack.m_dPackSource, 200 * 300);
-    EXPECT_EQ(log[200], Pack_TotalLine(static_cast<int64_t>(f().pack.m_dPackStored), 200 * 300));
     EXPECT_EQ(log[201], "Завершено.");
     EXPECT_EQ(f().pack.lstPack_Work->TopIndex(), 202 - kWorkLogRows);
     int32_t h = PKG_Open(root / "out.pkg", true);
     ASSERT_NE(h, 0);
-    EXPECT_EQ(PKG_ReadTree(h).Count(), 200);
+    const PKG_ItemList tree = PKG_ReadTree(h);
     PKG_Close(h);
+    EXPECT_EQ(tree.Count(), 200);
+    // The total: the items' data as written (each record without its leading length) to the
+    // 60 000 bytes read, in whole percents.
+    int64_t stored = 0;
+    for (const PKG_Item& item : tree.Items)
+        stored += item.PackedSize - 4;
+    EXPECT_EQ(f().pack.m_dPackStored, stored);
+    EXPECT_EQ(log[200], "Итог сжатия: " + std::to_string(stored * 100 / 60000) + "%");
 }
 
 TEST_F(PackerPageTest, PickersFillTheBoxes)

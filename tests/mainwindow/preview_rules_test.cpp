@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "mainwindow/drag_scroll.h"
+#include "controls/drag_scroll.h"
 #include "mainwindow/file_drop.h"
 #include "mainwindow/preview_rules.h"
 #include "mainwindow/status_text.h"

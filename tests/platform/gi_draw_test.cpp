@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -217,7 +218,7 @@ TEST(GiDraw, IndexedPixelsThroughThePalette)
 }
 
 // Streams cut at every length and with bytes flipped, drawn at places in and off a
-// canvas: the sanitizers watch for any step outside the buffers.
+// canvas: the sanitizers watch the reads, guard bytes around the canvas the writes.
 TEST(GiDraw, DamagedStreamsStayInsideTheirBuffers)
 {
     const Draw draws[] = {VXGR_TransBuf_DrawRGBA_16, VXGR_TransAlphaBuf_DrawRGBA_16, VXGR_AlphaBuf_Draw_RGBA,
@@ -233,7 +234,10 @@ TEST(GiDraw, DamagedStreamsStayInsideTheirBuffers)
     for (auto& b : palette)
         b = static_cast<uint8_t>(rng());
     const ByteBuf good = gi_test::Stream(9, 7, pixel, palette);
-    std::vector<uint8_t> canvas(6 * 5 * 4);
+    constexpr size_t kGuard = 64, kCanvas = 6 * 5 * 4;
+    std::vector<uint8_t> memory(kGuard + kCanvas + kGuard, 0xA5);
+    std::fill_n(memory.begin() + kGuard, kCanvas, 0);
+    const std::span<uint8_t> canvas(memory.data() + kGuard, kCanvas);
     for (Draw draw : draws)
         for (size_t n = 0; n <= good.size(); ++n) {
             // Cut copies so that the sanitizer sees the end of each.
@@ -247,6 +251,11 @@ TEST(GiDraw, DamagedStreamsStayInsideTheirBuffers)
         const int32_t x = static_cast<int32_t>(rng() % 20) - 10, y = static_cast<int32_t>(rng() % 20) - 10;
         draws[i % 5](canvas.data(), canvas.size(), x, y, 6, 5, s.data(), s.size());
     }
+    auto guardKept = [](auto from, auto to) { return std::all_of(from, to, [](uint8_t b) { return b == 0xA5; }); };
+    EXPECT_TRUE(guardKept(memory.begin(), memory.begin() + kGuard));
+    EXPECT_TRUE(guardKept(memory.end() - kGuard, memory.end()));
+    // The streams were drawn.
+    EXPECT_TRUE(std::any_of(canvas.begin(), canvas.end(), [](uint8_t b) { return b != 0; }));
 }
 
 // The blends are the rounded quotients of their weighted sums, bit for bit, for every pair

@@ -138,9 +138,11 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
 TEST(Vxmp, FileStreamsReadTheirPartOfTheFile)
 {
     const auto wav = MakeSound(kWavFormat, 22050, 1, 0.05);
-    std::vector<uint8_t> file(100, 0x33);
-    file.insert(file.end(), wav.begin(), wav.end());
-    file.insert(file.end(), 50, 0x44);
+    // 100 bytes before the sound and 50 after it. Filled in place: GCC 12 at -O2 takes the
+    // inlined appends of a vector for overruns.
+    std::vector<uint8_t> file(100 + wav.size() + 50, 0x33);
+    std::copy(wav.begin(), wav.end(), file.begin() + 100);
+    std::fill(file.end() - 50, file.end(), 0x44);
     TempDir dir;
     const std::string path = dir / "f";
     SaveBytes(path, file);
@@ -174,16 +176,24 @@ TEST(Vxmp, WithoutADeviceStreamsOpenButStaySilent)
 TEST(Vxmp, DamagedSoundsEndCleanly)
 {
     const auto wav = MakeSound(kWavFormat, 22050, 1, 0.01), mp3 = MakeSound(kMp3Format, 22050, 1, 0.05);
+    // A damaged sound is refused, or opens as a sound of 1000 Hz or more that frees.
+    auto opens = [](const std::vector<uint8_t>& bytes) {
+        const HSTREAM s = FromMemory(bytes);
+        EXPECT_TRUE(s == 0 || Freq(s) >= 1000) << Freq(s);
+        EXPECT_EQ(VXMP_StreamFree(s), s != 0);
+        return s != 0;
+    };
     std::mt19937 rng(3);
     for (const auto& file : {wav, mp3}) {
         for (size_t n = 1; n < file.size(); n += 7) {
-            std::vector<uint8_t> cut(file.begin(), file.begin() + n);
-            VXMP_StreamFree(FromMemory(cut));
+            const bool opened = opens(std::vector<uint8_t>(file.begin(), file.begin() + n));
+            // Shorter than a RIFF header (12 bytes) or a frame of MP3: nothing to open.
+            EXPECT_TRUE(n >= 12 || !opened) << n;
         }
         for (int round = 0; round < 200; ++round) {
             auto bad = file;
             bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
-            VXMP_StreamFree(FromMemory(bad));
+            opens(bad);
         }
     }
 }

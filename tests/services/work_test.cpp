@@ -19,10 +19,17 @@ TEST(Work, ProgressGoesToTheBarAndTheStatusLabel)
 
 TEST(Work, WithoutADisplayNothingHappens)
 {
+    WorkRecorder taken;
+    // The recorder is taken off again: the calls reach no display.
+    WorkDisplay* const previous = SetWorkDisplay(nullptr);
+    EXPECT_EQ(previous, &taken);
+    EXPECT_NE(&Work_Display(), &taken);
     Work_SetMax(3, "x");
     Work_YieldThrottled();
     Work_Clear();
     Work_Display().SetLabel(WorkLabel::GAIInfo, "|");
+    EXPECT_TRUE(taken.log.empty());
+    SetWorkDisplay(previous);
 }
 
 TEST(Work, ThrottledYieldComesAtMostOncePer10ms)

@@ -1,4 +1,4 @@
-#include "mainwindow/drag_scroll.h"
+#include "controls/drag_scroll.h"
 
 #include "platform/ui/input.h"
 #include "platform/ui/surface_widget.h"
