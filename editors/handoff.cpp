@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "editors/editor_kit.h"
+#include "mainwindow/status_text.h"
 #include "mainwindow/viewer_page.h"
+#include "services/messages.h"
 #include "services/work.h"
 
 namespace {
@@ -38,6 +40,7 @@ HandoffSource Handoff_ViewerSource(const ViewerPage& viewer)
     };
     s.serial = [v] { return v->PreviewSerial(); };
     s.frameName = [v](int32_t i) { return v->View_FrameFileName(v->m_sCurFile, i); };
+    s.cut = [v] { return Info_CutMessage(v->m_File); };
     return s;
 }
 
@@ -55,6 +58,11 @@ bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target)
 
 int32_t Handoff_All(const HandoffSource& source, const HandoffTarget& target, const bool& closing)
 {
+    // The editor could save the frames over the file as if they were all of it.
+    if (const std::string cut = source.cut ? source.cut() : ""; !cut.empty()) {
+        Msg_Error(cut);
+        return 0;
+    }
     if (Busy(target) || !source.isPicture() || source.count() < 1) {
         Show(target);
         return 0;

@@ -5,6 +5,7 @@
 #include "controls/save_dialog.h"
 #include "formats/plugins.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/status_text.h"
 #include "mainwindow/viewer_page.h"
 #include "platform/graphics/vxgf.h"
 #include "services/files.h"
@@ -73,6 +74,11 @@ void ViewerPage::cmdSaveAllPNG_Click()
 {
     if (m_bBusy || m_File.Kind != PluginKind::Pictures)
         return;
+    // Numbered files of part of an animation would pass for all of it.
+    if (const std::string cut = Info_CutMessage(m_File); !cut.empty()) {
+        Msg_Error(cut);
+        return;
+    }
     std::string path;
     if (!AskExportPath(g_sLang_PNGFiles + " (*.png)|*.png", View_FrameFileName(m_sCurFile, -1),
                        path))

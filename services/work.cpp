@@ -139,6 +139,16 @@ void UpdateMemoryStatus()
         g_MemStatus = status;
 }
 
+int64_t Memory_FramesBudget()
+{
+    // The editor takes a copy of what the viewer holds, and the rest of the machine goes on.
+    constexpr int64_t kUnknown = int64_t{256} << 20;
+    MemoryStatus status;
+    if (!MemoryStatus_Parse(g_memInfo.Read(), status) || status.AvailPhys == 0)
+        return kUnknown;
+    return static_cast<int64_t>(status.AvailPhys / 2);
+}
+
 void MemoryStatus_SetSource(const std::string& path)
 {
     g_memInfo.Close();

@@ -495,6 +495,27 @@ TEST_F(DatEditorTest, AClosePutOffForARunningOperationAsksAgainWhenItComes)
     g_bAbort = false;
 }
 
+TEST_F(DatEditorTest, AClosePutOffForARunningOperationAsksOnceAboutTheSameEdits)
+{
+    StartWith();
+    Select("name");
+    Type("!");
+    messages.answer = MsgResult::No;
+    // An operation that yields until the close tells it to stop, as a long save does.
+    QTimer::singleShot(0, &f(), [this] { f().cmdClose_Click(); });
+    for (int i = 0; i < 10000 && !f().m_bClosing; ++i)
+        DoEvents();
+    ASSERT_TRUE(f().m_bClosing);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    // Unwound: the close that was put off comes.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+    EXPECT_EQ(messages.shown.size(), 1u) << "one question per close";
+    EXPECT_EQ(ValueOf(u"name"), u"Привет") << "the edit was dropped";
+    g_bAbort = false;
+}
+
 TEST_F(DatEditorTest, ASignalAsksAsTheCloseButtonDoes)
 {
     ::signal(SIGTERM, SIG_DFL);
@@ -544,6 +565,34 @@ TEST_F(DatEditorDeathTest, ASecondSignalWhileTheQuestionIsOpenEndsAtOnceAfterSav
                 QApplication::processEvents();
         },
         testing::ExitedWithCode(128 + SIGTERM), "File access denied\\.\n.*Options\\.ini");
+    messages.onShow = nullptr;
+    ::chmod(optionsPath().c_str(), 0644);
+    messages.answer = MsgResult::No;
+}
+
+TEST_F(DatEditorDeathTest, TwoSignalsThatComeTogetherEndAtOnceAfterSavingTheSettings)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    StartWith();
+    Select("name");
+    Type("!");
+    ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
+    // Nobody answers the question the first one brings.
+    messages.onShow = [] {
+        for (int i = 0; i < 100; ++i)
+            QApplication::processEvents();
+    };
+    // Both are waiting before the program reads either, as from a session manager.
+    EXPECT_EXIT(
+        {
+            ::kill(::getpid(), SIGTERM);
+            ::kill(::getpid(), SIGHUP);
+            for (int i = 0; i < 100; ++i)
+                QApplication::processEvents();
+        },
+        testing::ExitedWithCode(128 + SIGHUP), "File access denied\\.\n.*Options\\.ini");
     messages.onShow = nullptr;
     ::chmod(optionsPath().c_str(), 0644);
     messages.answer = MsgResult::No;

@@ -140,6 +140,28 @@ TEST_F(FormTest, ATapOnTheCaptionMovesNothing)
     EXPECT_EQ(window.pos(), start);
 }
 
+TEST_F(FormTest, OnlyTheLeftButtonMovesTheWindow)
+{
+    // The window system's move ends with the left button's release: another button's
+    // release would leave the window following the pointer.
+    Form window;
+    window.SetBorderStyle(Form::vbBSNone);
+    window.setGeometry(100, 100, 200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    const QPoint start = window.pos();
+    for (int16_t button : {vbRightButton, vbMiddleButton}) {
+        SCOPED_TRACE(button);
+        Pointer_Move(window.mapToGlobal(QPoint(50, 10)));
+        Pointer_Press(button);
+        Window_StartSystemMove(&window);
+        Pointer_Move(window.mapToGlobal(QPoint(90, 40)));
+        Clock_Advance(10 * kHoverPollMs);
+        EXPECT_EQ(window.pos(), start);
+        Pointer_Release(button);
+    }
+}
+
 TEST(AlphaWindowSeenRegion, IsThePixelsWithAlphaAboveZero)
 {
     // Rows of a picture: '#' alpha 255, '+' alpha 1, '.' alpha 0.
