@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <QKeyEvent>
@@ -539,63 +540,61 @@ TEST_F(DatEditorTest, ASignalAsksAsTheCloseButtonDoes)
     EXPECT_EQ(ValueOf(u"name"), u"Привет!");
 }
 
-using DatEditorDeathTest = DatEditorTest;
+class DatEditorDeathTest : public DatEditorTest {
+protected:
+    // The child runs the test again from its start (Qt's threads forbid a plain fork).
+    DatEditorDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ~DatEditorDeathTest() override
+    {
+        messages.onShow = nullptr;
+        ::chmod(optionsPath().c_str(), 0644);
+        messages.answer = MsgResult::No;
+    }
+    static void RunEvents()
+    {
+        for (int i = 0; i < 100; ++i)
+            QApplication::processEvents();
+    }
+    // An edit and a settings file that cannot be written, whose save then shows on
+    // standard error: it is tried before the end, and nothing waits for an answer.
+    // Nobody answers the question; meanwhile runs while it is open.
+    void EditUnanswered(std::function<void()> meanwhile)
+    {
+        for (int signo : {SIGTERM, SIGHUP})
+            ::signal(signo, SIG_DFL);
+        StartWith();
+        Select("name");
+        Type("!");
+        ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
+        messages.onShow = [meanwhile] {
+            meanwhile();
+            RunEvents();
+        };
+    }
+};
 
 TEST_F(DatEditorDeathTest, ASecondSignalWhileTheQuestionIsOpenEndsAtOnceAfterSavingTheSettings)
 {
-    // The child runs the test again from its start (Qt's threads forbid a plain fork).
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ::signal(SIGTERM, SIG_DFL);
-    StartWith();
-    Select("name");
-    Type("!");
-    // A settings file that cannot be written makes the save show on standard error:
-    // it is tried before the end, and nothing waits for an answer.
-    ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
-    // Nobody answers the question; the second signal comes while it is open.
-    messages.onShow = [] {
-        ::kill(::getpid(), SIGTERM);
-        for (int i = 0; i < 100; ++i)
-            QApplication::processEvents();
-    };
+    EditUnanswered([] { ::kill(::getpid(), SIGTERM); });
     EXPECT_EXIT(
         {
             ::kill(::getpid(), SIGTERM);
-            for (int i = 0; i < 100; ++i)
-                QApplication::processEvents();
+            RunEvents();
         },
         testing::ExitedWithCode(128 + SIGTERM), "File access denied\\.\n.*Options\\.ini");
-    messages.onShow = nullptr;
-    ::chmod(optionsPath().c_str(), 0644);
-    messages.answer = MsgResult::No;
 }
 
 TEST_F(DatEditorDeathTest, TwoSignalsThatComeTogetherEndAtOnceAfterSavingTheSettings)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
-    StartWith();
-    Select("name");
-    Type("!");
-    ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
-    // Nobody answers the question the first one brings.
-    messages.onShow = [] {
-        for (int i = 0; i < 100; ++i)
-            QApplication::processEvents();
-    };
+    EditUnanswered([] {});
     // Both are waiting before the program reads either, as from a session manager.
     EXPECT_EXIT(
         {
             ::kill(::getpid(), SIGTERM);
             ::kill(::getpid(), SIGHUP);
-            for (int i = 0; i < 100; ++i)
-                QApplication::processEvents();
+            RunEvents();
         },
         testing::ExitedWithCode(128 + SIGHUP), "File access denied\\.\n.*Options\\.ini");
-    messages.onShow = nullptr;
-    ::chmod(optionsPath().c_str(), 0644);
-    messages.answer = MsgResult::No;
 }
 
 TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)
