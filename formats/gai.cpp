@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t kTag = 0x696167;  // "gai", 0
 constexpr int32_t kHeader = 48;
+
 struct Header {
     int32_t StartX = 0, StartY = 0, Width = 0, Height = 0, FrameCount = 0, HaveBg = 0;
 };

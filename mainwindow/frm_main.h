@@ -160,7 +160,6 @@ signals:
     void ShutDown();
 
 public:
-
     // --- Shell -------------------------------------------------------------------
     void SetBtnSkin(StyleButton& button);
     void InitLayout();
