@@ -1,5 +1,6 @@
 // The main window on a real desktop: the window manager's states, the notification
-// area, caption drags and taps, the floating preview's clear pixels, repaints and focus.
+// area, caption drags and taps, the floating preview's clear pixels, repaints, focus and
+// the Tab walk, and boxes answered while the window is hidden.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "desktop.h"
+#include "formats/dat.h"
 #include "mainwindow/game_files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
@@ -99,18 +101,21 @@ class DesktopDat : public Desktop {
 protected:
     void OpenAndEdit()
     {
-        // One value, "name" = "hi", in a tree of ided nodes.
+        // One value, "name" = "hi" (id 5): a block of one ided node, texts in UTF-16.
         ByteBuf b;
         int32_t p = 0;
-        Buf_AddByte(b, p, 1);
+        Buf_AddByte(b, p, DAT_Ided);
         Buf_AddLong(b, p, 1);
         Buf_AddLong(b, p, 5);
         Buf_AddLong(b, p, 0);
-        Buf_AddByte(b, p, 1);
+        Buf_AddByte(b, p, DAT_Value);
         for (const char* text : {"name", "hi"}) {
-            for (const char* c = text; *c; ++c)
-                Buf_AddByte(b, p, static_cast<uint8_t>(*c)), Buf_AddByte(b, p, 0);
-            Buf_AddByte(b, p, 0), Buf_AddByte(b, p, 0);
+            for (const char* c = text; *c; ++c) {
+                Buf_AddByte(b, p, static_cast<uint8_t>(*c));
+                Buf_AddByte(b, p, 0);
+            }
+            for (int end = 0; end < 2; ++end)
+                Buf_AddByte(b, p, 0);
         }
         const std::string path = root / "test.dat";
         ASSERT_TRUE(File_SaveBuf(path, b));
