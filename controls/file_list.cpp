@@ -12,6 +12,7 @@
 FileListBox::FileListBox(QWidget* parent)
     : UserControl(parent), model_(*this), bar_(this, *this, ScrollBarPolicy::FileList())
 {
+    TakeTabFocus();
     SurfaceWidget::SetBackColor(0xFFFFFF);
     SurfaceWidget::SetFont(AmbientFont());
     refresher_.SetInterval(kFileListRefreshMs);

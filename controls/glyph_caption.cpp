@@ -74,6 +74,7 @@ GlyphCaptionControl::GlyphCaptionControl(QWidget* parent, const char* caption, i
       hover_(
           this, [this] { return PointerOver(); }, [this] { DrawState(kLookNormal); }, [this] { emit MouseOut(); })
 {
+    TakeTabFocus();
     SurfaceWidget::SetFont(GlyphCaption_DefaultFont());
 }
 

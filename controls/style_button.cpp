@@ -15,6 +15,7 @@
 
 StyleButton::StyleButton(QWidget* parent) : UserControl(parent), poll_([this] { Tick(); })
 {
+    TakeTabFocus();
     skin_ = LoadResPicture(kDefaultSkin);
     UserControl::SetFont(FontSpec{});
     SetBackColor(kBackColour);

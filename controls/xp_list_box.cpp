@@ -38,6 +38,7 @@ FontSpec DefaultFont()
 XP_ListBox::XP_ListBox(QWidget* parent)
     : UserControl(parent), checkGlyphs_(LoadResPicture("LISTBOX_CHECK")), bar_(this, *this, ScrollBarPolicy::ListBox())
 {
+    TakeTabFocus();
     SurfaceWidget::SetBackColor(0xFFFFFF);
     SurfaceWidget::SetForeColor(0);
     SurfaceWidget::SetFont(DefaultFont());

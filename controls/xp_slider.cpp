@@ -27,7 +27,7 @@ int32_t Saturate(int64_t v)
 
 // --- The thumb -----------------------------------------------------------------
 
-SliderThumb::SliderThumb(XP_Slider* owner) : PictureBox(owner), owner_(owner) {}
+SliderThumb::SliderThumb(XP_Slider* owner) : PictureBox(owner), owner_(owner) { TakeTabFocus(); }
 
 void SliderThumb::OnMouseDown(int16_t button, int16_t shift, float x, float y) { owner_->ThumbDown(button, shift, x, y); }
 void SliderThumb::OnMouseMove(int16_t button, int16_t shift, float x, float y) { owner_->ThumbMove(button, shift, x, y); }

@@ -1,6 +1,7 @@
 #include "editors/handoff.h"
 
 #include "editors/editor_kit.h"
+#include "services/messages.h"
 #include "services/work.h"
 
 namespace {
@@ -34,6 +35,11 @@ bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target)
 
 int32_t Handoff_All(const HandoffSource& source, const HandoffTarget& target, const bool& closing)
 {
+    // The editor could save the frames over the file as if they were all of it.
+    if (const std::string cut = source.cut ? source.cut() : ""; !cut.empty()) {
+        Msg_Error(cut);
+        return 0;
+    }
     if (Busy(target) || !source.isPicture() || source.count() < 1) {
         Show(target);
         return 0;

@@ -19,6 +19,8 @@ struct HandoffSource {
     // Changes whenever the preview is closed (its handles are freed then).
     std::function<uint64_t()> serial;
     std::function<std::string(int32_t)> frameName;
+    // Why every frame cannot be passed on as the whole animation ("" or none: they can).
+    std::function<std::string()> cut = nullptr;
 };
 
 // The editor taking the frames.
@@ -42,5 +44,6 @@ bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target);
 
 // Every frame, with the editor busy and its page shown before the first. Stops when
 // the preview changed under it, at its count, or when closing is set. A busy editor
-// refuses at once (its page is still shown). Returns the frames offered.
+// refuses at once (its page is still shown); an animation not read whole is refused
+// with a message, its page not shown. Returns the frames offered.
 int32_t Handoff_All(const HandoffSource& source, const HandoffTarget& target, const bool& closing);

@@ -33,6 +33,8 @@ struct PluginData {
     std::string Info;        // GI frame type, or the sound's sample frequency
     std::string Info2;
     int32_t Count = 0;
+    // A GAI's frames in the file: more than Count when not all could be read (memory, abort).
+    int32_t FramesInFile = 0;
     std::vector<int32_t> Handles;     // one DIB a frame, or the sound stream
     std::vector<int32_t> FrameTypes;  // GI frame type of each frame (GI and GAI only)
 };

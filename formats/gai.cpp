@@ -15,8 +15,6 @@ namespace {
 
 constexpr int32_t kTag = 0x696167;  // "gai", 0
 constexpr int32_t kHeader = 48;
-// The frames of one animation together hold at most this many bytes of pixels.
-constexpr int64_t kFramesMaxBytes = int64_t{256} << 20;
 
 struct Header {
     int32_t StartX = 0, StartY = 0, Width = 0, Height = 0, FrameCount = 0, HaveBg = 0;
@@ -48,8 +46,8 @@ int32_t FramesInFile(const ByteBuf& b, int32_t pos, int32_t frameCount, int64_t 
     return static_cast<int32_t>(std::min<int64_t>(frameCount, std::max<int64_t>(table, 0)));
 }
 
-// How many pictures of w x h the memory limit allows (w x h inside the picture limits).
-int64_t FramesInMemory(int64_t w, int64_t h) { return kFramesMaxBytes / (w * h * 4); }
+// How many pictures of w x h the memory allows (w x h inside the picture limits).
+int64_t FramesInMemory(int64_t w, int64_t h) { return Memory_FramesBudget() / (w * h * 4); }
 
 bool IsKeptType(int32_t frameType) { return frameType == 5 || frameType == 6; }
 
@@ -111,8 +109,9 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
         alt = g_Options.AltGAIMethod;
         bgOne = h.HaveBg == 1;
     }
-    int32_t n = FramesInFile(Buffer, Position, h.FrameCount, Canvas.Width, Canvas.Height);
-    // The viewer shows the frames that fit.
+    const int32_t inFile = FramesInFile(Buffer, Position, h.FrameCount, Canvas.Width, Canvas.Height);
+    // The viewer shows the frames that fit; the record tells how many there are.
+    int32_t n = inFile;
     if (n > 0)
         n = static_cast<int32_t>(std::min<int64_t>(n, FramesInMemory(Canvas.Width, Canvas.Height)));
     if (n == 0)
@@ -138,6 +137,7 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
     pd.FormatName = "GAI";
     pd.Info = std::to_string(Canvas.FrameType);
     pd.Count = done;
+    pd.FramesInFile = inFile;
     return pd;
 }
 

@@ -401,7 +401,10 @@ bool DatEditorPage::DAT_AskSave()
         "Файл " + GetFileName(m_sDATFile) + " был изменен. Сохранить изменения?";
     switch (MsgBox(question, MsgIcon::Question, MsgButtons::YesNoCancel, "Вопрос")) {
     case MsgResult::Yes: return Save();
-    case MsgResult::No: return true;
+    case MsgResult::No:
+        // The edits are dropped: a close that comes back later asks only about new ones.
+        m_bDATChanged = false;
+        return true;
     default: return false;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QCloseEvent>
 
 #include "controls/color_dialog.h"
@@ -163,7 +164,7 @@ void frmMain::BindShell()
     connect(cmdMin, &StyleButton::Click, this, [this] { cmdMin_Click(); });
     connect(cmdClose, &StyleButton::Click, this, [this] { cmdClose_Click(); });
     connect(picCaption, &SurfaceWidget::MouseDown, this, [this](int16_t&, int16_t&, float&, float&) {
-        // picCaption_MouseDown: the system moves the window with the pointer.
+        // picCaption_MouseDown: a left-button drag moves the window with the pointer.
         FocusCurrentList();
         ReleaseCapture();
         Window_StartSystemMove(this);
@@ -187,6 +188,9 @@ void frmMain::Form_Load()
         soundStarted_ = true;
     }
     Termination_Watch([this](int signo) { TerminationSignal(signo); });
+    // The program ends through this window's close only (it asks about unsaved edits):
+    // a box closed while the window is hidden in the tray must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
     m_bActive = true;
     // The check runs from an activation change until the look has settled.
     tmrFocusChecker->SetEnabled(true);
@@ -223,8 +227,9 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // Asked again when a close put off for a running operation comes: what was typed
-    // meanwhile is not lost without a question.
+    // Asked again when a close put off for a running operation comes: an answer
+    // settles what it was asked about, but what was typed meanwhile is not lost
+    // without a question.
     asking_ = true;
     const bool stay = std::any_of(parts_.begin(), parts_.end(), [](PagePart* part) { return !part->QueryUnload(); });
     asking_ = false;
@@ -246,6 +251,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     closeAsked_ = true;
     Form_Unload();
     event->accept();
+    emit ShutDown();
 }
 
 void frmMain::TerminationSignal(int signo)

@@ -41,7 +41,8 @@
 //   window is the WorkDisplay of services/work.h (prgWork, lblInfo, lblDAT_Work,
 //   lblGAICR_Info; its yield is DoEvents). m_bClosing is set once a close is asked
 //   while an operation yields: every loop that yields polls it and stops; the
-//   close runs when the operation has returned, asking the pages again.
+//   close runs when the operation has returned, asking the pages again about what
+//   changed since their answer.
 // - Termination signals (SIGTERM, SIGINT, SIGHUP) close the window as its close
 //   button does; a second one while that close still asks or waits ends the program
 //   at once, after the settings are saved.
@@ -125,6 +126,11 @@ public:
     bool Unloaded() const { return unloaded_; }
     const StartInfo& Start() const { return start_; }
 
+signals:
+    // The window's close has shut the program down: its run is over.
+    void ShutDown();
+
+public:
     // --- Shell -------------------------------------------------------------------
     void SetBtnSkin(StyleButton& button);
     void InitLayout();

@@ -37,8 +37,15 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         frmMain window(start);
+        QObject::connect(&window, &frmMain::ShutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         window.Form_Load();
-        rc = app.exec();
+        // Only the window's close ends the run, after its questions: a loop ended
+        // otherwise (a session manager's quit) closes the window that way first.
+        while (!window.Unloaded()) {
+            rc = app.exec();
+            if (!window.Unloaded())
+                window.close();
+        }
     }
     SetMessageSink(nullptr);
     SetDialogBackend(nullptr);

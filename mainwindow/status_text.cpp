@@ -10,6 +10,8 @@ bool HasPictures(const PluginData& file)
     return file.Kind == PluginKind::Pictures && file.Count >= 1;
 }
 
+bool IsCut(const PluginData& file) { return HasPictures(file) && file.FramesInFile > file.Count; }
+
 }  // namespace
 
 std::string Info_TypeText(const PluginData& file, int32_t curFrame)
@@ -23,7 +25,16 @@ std::string Info_TypeText(const PluginData& file, int32_t curFrame)
     }
     if (!file.Info.empty() && file.Kind == PluginKind::Sound)
         text += "  |  " + g_sLang_Frequency + file.Info + " Hz";
+    if (IsCut(file))
+        text += "  |  Показано кадров: " + std::to_string(file.Count) + " из " + std::to_string(file.FramesInFile);
     return text;
+}
+
+std::string Info_CutMessage(const PluginData& file)
+{
+    if (!IsCut(file))
+        return "";
+    return "Only " + std::to_string(file.Count) + " of " + std::to_string(file.FramesInFile) + " frames are loaded.";
 }
 
 std::string Info_SizeText(const PluginData& file, int32_t frame)

@@ -9,8 +9,12 @@
 #include "formats/filetype.h"
 
 // lblInfo: "Тип: GI  |  Тип фрейма: 3", "Тип: WAV  |  Частота: 44100 Hz". The frame
-// type part is left out for a frame the record has no type for.
+// type part is left out for a frame the record has no type for. An animation not read
+// whole adds "  |  Показано кадров: 256 из 600".
 std::string Info_TypeText(const PluginData& file, int32_t curFrame);
+// Why the frames cannot be saved or passed on as the whole animation: "Only 256 of 600
+// frames are loaded."; "" when the record holds every frame of its file.
+std::string Info_CutMessage(const PluginData& file);
 // lblSize: "|  640 x 480" for a frame of a picture file, else "|".
 std::string Info_SizeText(const PluginData& file, int32_t frame);
 // lblFrames: "|  Кадр: 3 / 24" from the slider for two or more frames, "|  Кадр: 1"

@@ -6,6 +6,7 @@
 #include "editors/handoff.h"
 #include "formats/plugins.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/status_text.h"
 #include "mainwindow/viewer_page.h"
 #include "platform/graphics/vxgf.h"
 #include "services/files.h"
@@ -74,6 +75,11 @@ void ViewerPage::cmdSaveAllPNG_Click()
 {
     if (m_bBusy || m_File.Kind != PluginKind::Pictures)
         return;
+    // Numbered files of part of an animation would pass for all of it.
+    if (const std::string cut = Info_CutMessage(m_File); !cut.empty()) {
+        Msg_Error(cut);
+        return;
+    }
     std::string path;
     if (!AskExportPath(g_sLang_PNGFiles + " (*.png)|*.png", View_FrameFileName(m_sCurFile, -1),
                        path))
@@ -128,5 +134,6 @@ HandoffSource Handoff_ViewerSource(const ViewerPage& viewer)
     };
     s.serial = [v] { return v->PreviewSerial(); };
     s.frameName = [v](int32_t i) { return v->View_FrameFileName(v->m_sCurFile, i); };
+    s.cut = [v] { return Info_CutMessage(v->m_File); };
     return s;
 }

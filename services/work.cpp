@@ -124,7 +124,12 @@ struct MemInfo {
     }
 };
 
-MemInfo g_memInfo;
+// Made at its first use: a static of another file may point it elsewhere as it starts.
+MemInfo& TheMemInfo()
+{
+    static MemInfo memInfo;
+    return memInfo;
+}
 
 // The pulse of the gauge at 97 % or more, from its usual colour through red and back.
 constexpr uint32_t kMemPulse[8] = {kMemoryGaugeColour, 0xAD746C, 0x734D8B, 0x3A27A9,
@@ -135,14 +140,25 @@ constexpr uint32_t kMemPulse[8] = {kMemoryGaugeColour, 0xAD746C, 0x734D8B, 0x3A2
 void UpdateMemoryStatus()
 {
     MemoryStatus status;
-    if (MemoryStatus_Parse(g_memInfo.Read(), status))
+    if (MemoryStatus_Parse(TheMemInfo().Read(), status))
         g_MemStatus = status;
+}
+
+int64_t Memory_FramesBudget()
+{
+    // The editor takes a copy of what the viewer holds, and the rest of the machine goes on.
+    constexpr int64_t kUnknown = int64_t{256} << 20;
+    MemoryStatus status;
+    if (!MemoryStatus_Parse(TheMemInfo().Read(), status) || status.AvailPhys == 0)
+        return kUnknown;
+    return static_cast<int64_t>(status.AvailPhys / 2);
 }
 
 void MemoryStatus_SetSource(const std::string& path)
 {
-    g_memInfo.Close();
-    g_memInfo.path = path.empty() ? "/proc/meminfo" : path;
+    MemInfo& memInfo = TheMemInfo();
+    memInfo.Close();
+    memInfo.path = path.empty() ? "/proc/meminfo" : path;
 }
 
 MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour)

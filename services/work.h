@@ -51,6 +51,9 @@ void UpdateMemoryStatus();
 void MemoryStatus_SetSource(const std::string& path);
 // The status of the text of /proc/meminfo; false when it has no MemTotal.
 bool MemoryStatus_Parse(std::string_view meminfo, MemoryStatus& status);
+// The bytes of pixels the frames of one animation may hold together: half the memory
+// available now, 256 MiB when that cannot be read.
+int64_t Memory_FramesBudget();
 
 // What the caption bar's memory gauge shows: its range and value in MiB, the free and
 // total memory as its tool tip, and its colour, which pulses from one tick to the next

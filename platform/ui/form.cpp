@@ -196,7 +196,7 @@ void Form::leaveEvent(QEvent* event)
 
 namespace {
 
-// The move by hand: follows the pointer on the hover poll until the buttons are up.
+// The move by hand: follows the pointer on the hover poll until the left button is up.
 struct ManualMove {
     QPointer<QWidget> window;
     QPoint grab;   // pointer position at the start
@@ -212,7 +212,7 @@ struct ManualMove {
     {
         if (window)
             window->move(origin + GetCursorPos() - grab);
-        if (!window || Pointer_Buttons() == 0) {
+        if (!window || (Pointer_Buttons() & vbLeftButton) == 0) {
             window = nullptr;
             poll.SetEnabled(false);
         }
@@ -247,11 +247,11 @@ private:
     QPointer<QWidget> window_;
 };
 
-// Whether a button is still down: a tap is over before its press is handled.
-bool ButtonStillDown()
+// Whether the left button is still down: a tap is over before its press is handled.
+bool LeftButtonStillDown()
 {
     const int x11 = X11_ButtonsDown();
-    return x11 < 0 ? Pointer_Buttons() != 0 : x11 != 0;
+    return x11 < 0 ? (Pointer_Buttons() & vbLeftButton) != 0 : (x11 & kX11LeftButton) != 0;
 }
 
 } // namespace
@@ -263,7 +263,9 @@ void Window_StartSystemMove(QWidget* window)
     window = window->window();
     // The press that started the drag must not keep the mouse for a control.
     ReleaseCapture();
-    if (!ButtonStillDown())
+    // The window manager's move ends with the left button's release only: another
+    // button would leave the window following the pointer.
+    if (!LeftButtonStillDown())
         return;
     if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) {
         SystemMove::Watch(window);

@@ -73,9 +73,9 @@ private:
     QRect sizingGeometry_;
 };
 
-// Moves the window with the pointer while the button stays down, as a drag on
+// Moves the window with the pointer while the left button stays down, as a drag on
 // its caption would (the window system's move where it offers one, else by hand).
-// A button already up again (a tap) moves nothing.
+// The left button already up again (a tap), or another button, moves nothing.
 void Window_StartSystemMove(QWidget* window);
 // Shows a top-level window without activating it.
 void Window_ShowNoActivate(QWidget* window);

@@ -61,7 +61,9 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent)
     static const bool slowMove = qputenv("QT_NO_FAST_MOVE", "1");
     (void)slowMove;
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click gives the focus, Tab does not: only the controls that take keys are on
+    // the Tab walk (TakeTabFocus), not the surfaces and strips around them.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     dc_.SetTextColor(TranslateColor(foreColor_));
     InputRouter::Watch();
@@ -321,6 +323,14 @@ void SurfaceWidget::resizeEvent(QResizeEvent*) { OnResize(); }
 
 void SurfaceWidget::showEvent(QShowEvent* event)
 {
+    // Qt keeps for each widget where its children paint themselves whole, and renews it
+    // when a child changes, but not when a hidden ancestor is shown again: one counted
+    // while hidden (a size set on the picture box of a hidden page) would let its
+    // container paint over it. Setting the attribute anew renews it up the chain.
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
     if (!event->spontaneous())
         OnShow();
 }

@@ -37,6 +37,8 @@ class SurfaceWidget : public QWidget {
     Q_OBJECT
 public:
     explicit SurfaceWidget(QWidget* parent = nullptr);
+    // Puts the widget on the Tab walk: for the controls that take keys.
+    void TakeTabFocus() { setFocusPolicy(Qt::StrongFocus); }
 
     // --- The drawing surface ---------------------------------------------------
     HDC hDC();

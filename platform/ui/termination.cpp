@@ -39,13 +39,15 @@ void OnSignal(int signo)
 
 void ReadPipe()
 {
-    // One read per activation (more bytes activate the notifier again): a request may end the watch.
-    unsigned char bytes[64];
-    const ssize_t n = ::read(g_watch.pipe[0], bytes, sizeof bytes);
+    // One signal per activation: the rest activate the notifier again, also from the
+    // loop of a question the first one's request opened, so a second signal that came
+    // with the first is handled while that question waits. A request may end the watch.
+    unsigned char signo = 0;
+    if (::read(g_watch.pipe[0], &signo, 1) != 1)
+        return;
     const bool outer = !std::exchange(g_watch.reading, true);
-    for (ssize_t i = 0; i < n; ++i)
-        if (auto request = g_watch.request)
-            request(bytes[i]);
+    if (auto request = g_watch.request)
+        request(signo);
     if (outer)
         g_watch.reading = false;
 }

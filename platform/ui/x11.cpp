@@ -42,6 +42,8 @@ std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t n
 
 } // namespace
 
+static_assert(kX11LeftButton == XCB_BUTTON_MASK_1);
+
 int X11_ButtonsDown()
 {
     xcb_connection_t* c = Connection();

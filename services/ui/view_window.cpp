@@ -86,7 +86,7 @@ void frmView::View_DrawDIB(HDIB dib)
 
 void frmView::OnMouseDown(int16_t, int16_t, float, float)
 {
-    // Any button drags the window, as a drag on a caption would.
+    // A left-button drag moves the window, as a drag on a caption would.
     Window_StartSystemMove(this);
 }
 

@@ -1,21 +1,38 @@
 // The main window on a real desktop: the window manager's states, the notification
-// area, caption drags and taps, the floating preview's clear pixels, repaints and focus.
+// area, caption drags and taps, the floating preview's clear pixels, repaints, focus and
+// the Tab walk, and boxes answered while the window is hidden.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
+#include "controls/check_box.h"
 #include "controls/file_list.h"
+#include "controls/option_button.h"
 #include "controls/style_button.h"
+#include "controls/xp_list_box.h"
+#include "controls/xp_slider.h"
 #include "desktop.h"
+#include "formats/dat.h"
 #include "mainwindow/game_files.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/input.h"
+#include "platform/ui/message_box.h"
+#include "services/files.h"
+#include "services/messages.h"
 #include "services/ui/view_window.h"
 
 namespace {
@@ -77,6 +94,38 @@ protected:
         return view;
     }
     QPoint Pos(QWidget* window) { return X_State(window).geometry.topLeft(); }
+};
+
+// With a DAT file open in the DAT Editor and a value typed into.
+class DesktopDat : public Desktop {
+protected:
+    void OpenAndEdit()
+    {
+        // One value, "name" = "hi" (id 5): a block of one ided node, texts in UTF-16.
+        ByteBuf b;
+        int32_t p = 0;
+        Buf_AddByte(b, p, DAT_Ided);
+        Buf_AddLong(b, p, 1);
+        Buf_AddLong(b, p, 5);
+        Buf_AddLong(b, p, 0);
+        Buf_AddByte(b, p, DAT_Value);
+        for (const char* text : {"name", "hi"}) {
+            for (const char* c = text; *c; ++c) {
+                Buf_AddByte(b, p, static_cast<uint8_t>(*c));
+                Buf_AddByte(b, p, 0);
+            }
+            for (int end = 0; end < 2; ++end)
+                Buf_AddByte(b, p, 0);
+        }
+        const std::string path = root / "test.dat";
+        ASSERT_TRUE(File_SaveBuf(path, b));
+        dialogs.openAnswer = {path};
+        f().dat.cmdDAT_Open_Click();
+        ASSERT_TRUE(f().dat.m_bDATOpened);
+        f().lstDAT->SetListIndex(1);
+        C<TextBox>("txtText").SetText("hi!");
+        ASSERT_TRUE(f().dat.m_bDATChanged);
+    }
 };
 
 TEST_F(Desktop, TheBrowserListHasTheKeysWhenTheWindowFirstAppears)
@@ -210,6 +259,190 @@ TEST_F(Desktop, TheFloatingPreviewIsGrabbedOnlyWhereItIsSeen)
     ASSERT_TRUE(WaitUntil([&] { return Pos(&view) == target - QPoint(3, 3); }));
     Tap(target);
     EXPECT_TRUE(WaitUntil([&] { return list.ListIndex() == row; })) << "the list got the click";
+}
+
+TEST_F(Desktop, ARightOrMiddleClickOnTheCaptionOrThePreviewMovesNothing)
+{
+    StartShown(Games() + "/ship.gi");
+    frmView& view = AlphaView();
+    for (QWidget* window : {static_cast<QWidget*>(&f()), static_cast<QWidget*>(&view)}) {
+        const QPoint grab = window == &f() ? f().picCaption->mapToGlobal(QPoint(300, 10))
+                                           : Pos(&view) + QPoint(view.width() / 2, view.height() / 2);
+        for (const char* button : {"3", "2"}) {
+            SCOPED_TRACE(std::string(window == &f() ? "caption" : "preview") + ", button " + button);
+            const QPoint start = Pos(window);
+            Xdo(PointerTo(grab));
+            Xdo({"mousedown", button});
+            Pump(100);
+            Xdo({"mouseup", button});
+            Pump(300);
+            Xdo(PointerTo(grab + QPoint(-120, -90)));
+            Pump(500);
+            EXPECT_EQ(Pos(window), start) << "the window does not follow the pointer";
+        }
+    }
+}
+
+TEST_F(Desktop, TheBackColourShowsAfterAMinimiseOnAnotherPage)
+{
+    std::ofstream(optionsPath()) << "BackColor1=#336699\n";
+    StartShown();
+    auto& border = C<PictureBox>("picPictureBorder");
+    auto shown = [&] {
+        const QPoint c = Centre(border);
+        return QGuiApplication::primaryScreen()->grabWindow(0, c.x(), c.y(), 1, 1).toImage().pixel(0, 0) & 0xFFFFFF;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return shown() == 0x336699u; }));
+    Tap(Centre(*f().cmdPage[kPageGAIEditor]));
+    ASSERT_TRUE(WaitUntil([&] { return f().CurrentPage() == kPageGAIEditor; }));
+    Tap(Centre(*f().cmdMin));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return X_State(&f()).wmState == 3 && f().isMinimized() && !QGuiApplication::focusWindow(); }));
+    Xdo({"windowactivate", N(static_cast<int>(f().winId()))});
+    ASSERT_TRUE(WaitUntil([&] { return ShownActive(&f()); }));
+    Tap(Centre(*f().cmdPage[kPageViewer]));
+    ASSERT_TRUE(WaitUntil([&] { return f().CurrentPage() == kPageViewer; }));
+    Pump(300);
+    EXPECT_EQ(shown(), 0x336699u) << "not the border's grey over the picture box";
+    // A repaint of the border alone leaves the picture box over it.
+    border.update();
+    Pump(300);
+    EXPECT_EQ(shown(), 0x336699u);
+}
+
+// The control of the design a focused widget stands for (a slider's thumb, a text box's editor).
+int DesignPlace(frmMain& window, QWidget* focused)
+{
+    const DesignTable& table = window.Design();
+    for (QWidget* w = focused; w && w != &window; w = w->parentWidget())
+        for (size_t i = 0; i < table.size(); ++i)
+            if (window.Find(table[i].name, table[i].index) == w)
+                return static_cast<int>(i);
+    return -1;
+}
+
+bool TakesKeys(QWidget* w)
+{
+    return qobject_cast<FileListBox*>(w) || qobject_cast<XP_ListBox*>(w) || qobject_cast<StyleButton*>(w) ||
+           qobject_cast<XP_CheckBox*>(w) || qobject_cast<XP_OptionButton*>(w) || qobject_cast<SliderThumb*>(w) ||
+           (w && qobject_cast<TextBox*>(w->parentWidget()));
+}
+
+// The focus after each press of the key until it is back on the list, at most 80.
+std::vector<QWidget*> Walk(FileListBox& list, const char* key)
+{
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 80; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        Xdo({"key", key});
+        if (!WaitUntil([&] { return QApplication::focusWidget() != before; }, 2000))
+            break;
+        stops.push_back(QApplication::focusWidget());
+        if (stops.back() == &list)
+            break;
+    }
+    return stops;
+}
+
+TEST_F(Desktop, TabWalksTheVisibleControlsThatTakeKeysInTheDesignsOrder)
+{
+    StartShown(Games());
+    FileListBox& list = *f().lstFiles;
+    ASSERT_EQ(QApplication::focusWidget(), &list);
+    const std::vector<QWidget*> forth = Walk(list, "Tab");
+    ASSERT_FALSE(forth.empty());
+    ASSERT_EQ(forth.back(), &list) << "round to the list again";
+    EXPECT_GE(forth.size(), 5u);
+    int last = DesignPlace(f(), &list);
+    bool wrapped = false;
+    for (QWidget* w : forth) {
+        const std::string name = w->objectName().toStdString() + " (" + w->metaObject()->className() + ")";
+        EXPECT_TRUE(w->isVisible() && w->window() == &f()) << name;
+        EXPECT_TRUE(TakesKeys(w)) << name;
+        const int place = DesignPlace(f(), w);
+        // In the design's order, once round from its end to its start.
+        if (place < last) {
+            EXPECT_FALSE(wrapped) << name;
+            wrapped = true;
+        }
+        last = place;
+    }
+    std::vector<QWidget*> back = Walk(list, "shift+Tab");
+    std::reverse(back.begin(), back.end());
+    back.erase(back.begin());
+    back.push_back(&list);
+    EXPECT_EQ(back, forth) << "Shift+Tab walks the same way back";
+    // From the list, one Tab and back: the list has the keys again.
+    const int32_t row = list.ListIndex();
+    Xdo({"key", "Tab"});
+    Xdo({"key", "shift+Tab"});
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == &list; }));
+    Xdo({"key", "Down"});
+    EXPECT_TRUE(WaitUntil([&] { return list.ListIndex() == row + 1; }));
+}
+
+// Counts the requests to end the event loop, and keeps them from ending it.
+class QuitCounter : public QObject {
+public:
+    QuitCounter() { qApp->installEventFilter(this); }
+    ~QuitCounter() override { qApp->removeEventFilter(this); }
+    int quits = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            ++quits;
+            return true;
+        }
+        return false;
+    }
+};
+
+// Runs the program's event loop while start() shows a real box, which the user answers
+// with Escape; ends once the box is answered and its effects are handled.
+void AnswerInTheLoop(const std::function<void()>& start)
+{
+    QTimer::singleShot(0, start);
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!answered && box && box->isActiveWindow()) {
+            answered = true;
+            Xdo({"key", "Escape"});
+        } else if (answered && !box) {
+            poll.stop();
+            QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+        }
+    });
+    poll.start(50);
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0) << "the box was answered";
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(DesktopDat, ABoxAnsweredWhileTheWindowIsHiddenLeavesTheProgramRunning)
+{
+    SetTrayBackend(nullptr);
+    // A run in the background may have had it ignored.
+    ::signal(SIGTERM, SIG_DFL);
+    StartShown(Games());
+    OpenAndEdit();
+    Tap(Centre(*f().cmdMinT));
+    ASSERT_TRUE(WaitUntil([&] { return !X_TrayIconGeometry().isEmpty() && !X_State(&f()).viewable; }));
+    QtMessageSink boxes;
+    MessageSink* recorder = SetMessageSink(&boxes);
+    QuitCounter counter;
+    // A failed save's box, then a signal's question about the DAT edit (Escape: Отмена).
+    AnswerInTheLoop([] { Msg_Error("File access denied."); });
+    AnswerInTheLoop([] { ::kill(::getpid(), SIGTERM); });
+    SetMessageSink(recorder);
+    EXPECT_EQ(counter.quits, 0) << "nothing ends the program";
+    EXPECT_FALSE(f().Unloaded());
+    EXPECT_TRUE(f().dat.m_bDATChanged) << "the edit is kept";
+    EXPECT_FALSE(X_State(&f()).viewable) << "still hidden";
+    messages.answer = MsgResult::No;
 }
 
 } // namespace

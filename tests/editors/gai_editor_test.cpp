@@ -735,3 +735,50 @@ TEST_F(GaiEditorTest, TextsAndStartState)
 }
 
 } // namespace
+
+TEST_F(GaiEditorTest, AnAnimationNotReadWholeIsNeitherPassedOnNorSavedAsAll)
+{
+    // 25 frames of 16 x 16, 1 KiB of pixels each; half of 20 KiB available holds 10.
+    const ImageBuf frame = PictureOf(16, 16, std::vector<uint32_t>(256, kRed));
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 16, 16, std::vector<ImageBuf>(25, frame), 25, false, false, false));
+    const std::string path = root / "long.gai";
+    ASSERT_TRUE(File_SaveBuf(path, file));
+    Start();
+    WriteMemInfo(8ull << 30, 20 * 1024);
+    f().viewer.View_OpenFile(path);
+    ASSERT_EQ(f().viewer.m_File.Count, 10);
+    EXPECT_EQ(f().Ctl<Label>("lblInfo").Caption(), "Тип: GAI  |  Тип фрейма: 0  |  Показано кадров: 10 из 25");
+
+    const std::string refused = "Only 10 of 25 frames are loaded.";
+    const std::pair<const char*, std::function<void()>> all[] = {
+        {"→ GAI все", [&] { g().cmdCopyGAICRAll_Click(); }},
+        {"→ HAI все", [&] { f().haicr.cmdCopyHAICRAll_Click(); }},
+        {"→ Anim все", [&] { f().animcr.cmdCopyAnimCRAll_Click(); }},
+        {"Все PNG", [&] { f().viewer.cmdSaveAllPNG_Click(); }},
+    };
+    for (const auto& [what, click] : all) {
+        SCOPED_TRACE(what);
+        messages.shown.clear();
+        click();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, refused);
+        EXPECT_EQ(f().CurrentPage(), kPageViewer);
+    }
+    EXPECT_EQ(g().FrameCount(), 0);
+    EXPECT_EQ(f().haicr.FrameCount(), 0);
+    EXPECT_EQ(f().animcr.FrameCount(), 0);
+    EXPECT_TRUE(dialogs.saved.empty()) << "no file name asked for";
+    // The frame shown is still the user's to take.
+    g().cmdCopyGAICR_Click();
+    EXPECT_EQ(g().FrameCount(), 1);
+
+    // With the memory for them, every frame is read and passed on.
+    WriteMemInfo(8ull << 30, 4ull << 30);
+    f().viewer.View_OpenFile(path);
+    EXPECT_EQ(f().Ctl<Label>("lblInfo").Caption(), "Тип: GAI  |  Тип фрейма: 0");
+    messages.shown.clear();
+    g().cmdCopyGAICRAll_Click();
+    EXPECT_EQ(g().FrameCount(), 26);
+    EXPECT_TRUE(messages.shown.empty());
+}

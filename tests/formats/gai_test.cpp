@@ -10,6 +10,7 @@
 #include "services/work.h"
 #include "support/damage.h"
 #include "support/gi_stream.h"
+#include "support/mem_info.h"
 #include "support/picture.h"
 #include "support/work_recorder.h"
 
@@ -415,6 +416,7 @@ TEST(GAI, AbortEndsThePreviewWithTheFramesRead)
     ImageBuf canvas;
     Preview p{GAI_ToPreview(file, canvas, 0)};
     EXPECT_EQ(p.pd.Count, 1);
+    EXPECT_EQ(p.pd.FramesInFile, 3);
     ASSERT_EQ(p.pd.Handles.size(), 3u);
     EXPECT_NE(p.pd.Handles[0], 0);
     EXPECT_EQ(p.pd.Handles[1], 0);
@@ -491,7 +493,9 @@ TEST(GAI, EntriesOutsideTheFileGiveEmptyFrames)
 
 TEST(GAI, AnAnimationPastTheMemoryLimitIsNotReadForEditing)
 {
-    // 17 frames of 2048 x 2048 need 272 MiB: all or nothing, so no cut animation can be saved over the file.
+    // 17 frames of 2048 x 2048 need 272 MiB, past half of 512 MiB available: all or
+    // nothing, so no cut animation can be saved over the file.
+    const FakeMemInfo memory(FakeMemInfo::Available(512 * 1024));
     const Box b{0, 0, 2, 1};
     ByteBuf file = Write(b, std::vector<ImageBuf>(17, Dot(b, 0, 0, kRed)));
     Buf_WriteLong(file, 16, 2048);
@@ -500,6 +504,27 @@ TEST(GAI, AnAnimationPastTheMemoryLimitIsNotReadForEditing)
     EXPECT_EQ(r.n, 0);
     EXPECT_TRUE(r.frames.empty());
     EXPECT_EQ(r.w, 2048);
+}
+
+TEST(GAI, TheFramesTakeHalfTheMemoryAvailableAndTheRecordCountsTheFile)
+{
+    // 25 frames of 16 x 16, 1 KiB of pixels each.
+    const Box b{0, 0, 16, 16};
+    const ByteBuf file = Write(b, std::vector<ImageBuf>(25, Dot(b, 3, 4, kRed)));
+    struct Case {
+        uint64_t availableKB;
+        int32_t shown;  // by the viewer
+        int32_t edited; // by the editor: all or none
+    };
+    for (const Case c : {Case{20, 10, 0}, Case{49, 24, 0}, Case{50, 25, 25}, Case{4096, 25, 25}}) {
+        SCOPED_TRACE(c.availableKB);
+        const FakeMemInfo memory(FakeMemInfo::Available(c.availableKB));
+        ImageBuf canvas;
+        Preview p{GAI_ToPreview(file, canvas, 0)};
+        EXPECT_EQ(p.pd.Count, c.shown);
+        EXPECT_EQ(p.pd.FramesInFile, 25);
+        EXPECT_EQ(ReadFrames(file).n, c.edited);
+    }
 }
 
 TEST(GAI, DamagedFilesEndCleanly)

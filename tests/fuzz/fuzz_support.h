@@ -1,6 +1,6 @@
 // What the fuzz targets share: message boxes swallowed (a reader's error box per input
-// would only slow the run down), a check of decoded pictures, and a scratch file for the
-// readers that take a path.
+// would only slow the run down), a bounded frame budget, a check of decoded pictures,
+// and a scratch file for the readers that take a path.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "formats/imagebuf.h"
 #include "services/messages.h"
+#include "services/work.h"
 #include "support/temp_dir.h"
 
 namespace fuzz {
@@ -24,6 +25,13 @@ public:
     }
 };
 inline SilentSink g_silent;
+
+// The frames of an animation get the budget of an unreadable /proc/meminfo (256 MiB), as
+// the run's memory limits allow, not half of what the machine has free.
+inline const bool g_frameBudget = [] {
+    MemoryStatus_SetSource("/nonexistent/meminfo");
+    return true;
+}();
 
 // A 32-bit picture whose buffer holds exactly its width x height pixels.
 inline bool WholePicture(const ImageBuf& img)

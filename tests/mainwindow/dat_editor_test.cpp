@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <QKeyEvent>
@@ -548,6 +549,27 @@ TEST_F(DatEditorTest, AClosePutOffForARunningOperationAsksAgainWhenItComes)
     g_bAbort = false;
 }
 
+TEST_F(DatEditorTest, AClosePutOffForARunningOperationAsksOnceAboutTheSameEdits)
+{
+    StartWith();
+    Select("name");
+    Type("!");
+    messages.answer = MsgResult::No;
+    // An operation that yields until the close tells it to stop, as a long save does.
+    QTimer::singleShot(0, &f(), [this] { f().cmdClose_Click(); });
+    for (int i = 0; i < 10000 && !f().m_bClosing; ++i)
+        DoEvents();
+    ASSERT_TRUE(f().m_bClosing);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    // Unwound: the close that was put off comes.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+    EXPECT_EQ(messages.shown.size(), 1u) << "one question per close";
+    EXPECT_EQ(ValueOf(u"name"), u"Привет") << "the edit was dropped";
+    g_bAbort = false;
+}
+
 TEST_F(DatEditorTest, ASignalAsksAsTheCloseButtonDoes)
 {
     ::signal(SIGTERM, SIG_DFL);
@@ -571,35 +593,61 @@ TEST_F(DatEditorTest, ASignalAsksAsTheCloseButtonDoes)
     EXPECT_EQ(ValueOf(u"name"), u"Привет!");
 }
 
-using DatEditorDeathTest = DatEditorTest;
+class DatEditorDeathTest : public DatEditorTest {
+protected:
+    // The child runs the test again from its start (Qt's threads forbid a plain fork).
+    DatEditorDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ~DatEditorDeathTest() override
+    {
+        messages.onShow = nullptr;
+        ::chmod(optionsPath().c_str(), 0644);
+        messages.answer = MsgResult::No;
+    }
+    static void RunEvents()
+    {
+        for (int i = 0; i < 100; ++i)
+            QApplication::processEvents();
+    }
+    // An edit and a settings file that cannot be written, whose save then shows on
+    // standard error: it is tried before the end, and nothing waits for an answer.
+    // Nobody answers the question; meanwhile runs while it is open.
+    void EditUnanswered(std::function<void()> meanwhile)
+    {
+        for (int signo : {SIGTERM, SIGHUP})
+            ::signal(signo, SIG_DFL);
+        StartWith();
+        Select("name");
+        Type("!");
+        ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
+        messages.onShow = [meanwhile] {
+            meanwhile();
+            RunEvents();
+        };
+    }
+};
 
 TEST_F(DatEditorDeathTest, ASecondSignalWhileTheQuestionIsOpenEndsAtOnceAfterSavingTheSettings)
 {
-    // The child runs the test again from its start (Qt's threads forbid a plain fork).
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ::signal(SIGTERM, SIG_DFL);
-    StartWith();
-    Select("name");
-    Type("!");
-    // A settings file that cannot be written makes the save show on standard error:
-    // it is tried before the end, and nothing waits for an answer.
-    ASSERT_EQ(::chmod(optionsPath().c_str(), 0444), 0);
-    // Nobody answers the question; the second signal comes while it is open.
-    messages.onShow = [] {
-        ::kill(::getpid(), SIGTERM);
-        for (int i = 0; i < 100; ++i)
-            QApplication::processEvents();
-    };
+    EditUnanswered([] { ::kill(::getpid(), SIGTERM); });
     EXPECT_EXIT(
         {
             ::kill(::getpid(), SIGTERM);
-            for (int i = 0; i < 100; ++i)
-                QApplication::processEvents();
+            RunEvents();
         },
         testing::ExitedWithCode(128 + SIGTERM), "File access denied\\.\n.*Options\\.ini");
-    messages.onShow = nullptr;
-    ::chmod(optionsPath().c_str(), 0644);
-    messages.answer = MsgResult::No;
+}
+
+TEST_F(DatEditorDeathTest, TwoSignalsThatComeTogetherEndAtOnceAfterSavingTheSettings)
+{
+    EditUnanswered([] {});
+    // Both are waiting before the program reads either, as from a session manager.
+    EXPECT_EXIT(
+        {
+            ::kill(::getpid(), SIGTERM);
+            ::kill(::getpid(), SIGHUP);
+            RunEvents();
+        },
+        testing::ExitedWithCode(128 + SIGHUP), "File access denied\\.\n.*Options\\.ini");
 }
 
 TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)

@@ -122,7 +122,7 @@ TEST_F(FormTest, ACaptionDragMovesTheWindowByHandWithoutTheWindowSystemsMove)
     EXPECT_EQ(window.pos(), start + QPoint(30, 20));
 }
 
-TEST_F(FormTest, ATapOnTheCaptionMovesNothing)
+TEST_F(FormTest, ATapOrAnotherButtonOnTheCaptionMovesNothing)
 {
     Form window;
     window.SetBorderStyle(Form::vbBSNone);
@@ -130,14 +130,27 @@ TEST_F(FormTest, ATapOnTheCaptionMovesNothing)
     window.show();
     QCoreApplication::processEvents();
     const QPoint start = window.pos();
-    // Pressed and released before the press is handled, as a touchpad tap comes.
-    Pointer_Move(window.mapToGlobal(QPoint(50, 10)));
-    Pointer_Press(vbLeftButton);
-    Pointer_Release(vbLeftButton);
-    Window_StartSystemMove(&window);
-    Pointer_Move(window.mapToGlobal(QPoint(90, 40)));
-    Clock_Advance(10 * kHoverPollMs);
-    EXPECT_EQ(window.pos(), start);
+    struct Case {
+        const char* what;
+        int16_t button;
+        bool releasedFirst;
+    };
+    // A tap is pressed and released before the press is handled; the window system's
+    // move ends with the left button's release only, so another button starts none.
+    for (const Case c : {Case{"a tap", vbLeftButton, true}, Case{"the right button", vbRightButton, false},
+                         Case{"the middle button", vbMiddleButton, false}}) {
+        SCOPED_TRACE(c.what);
+        Pointer_Move(window.mapToGlobal(QPoint(50, 10)));
+        Pointer_Press(c.button);
+        if (c.releasedFirst)
+            Pointer_Release(c.button);
+        Window_StartSystemMove(&window);
+        Pointer_Move(window.mapToGlobal(QPoint(90, 40)));
+        Clock_Advance(10 * kHoverPollMs);
+        EXPECT_EQ(window.pos(), start);
+        if (!c.releasedFirst)
+            Pointer_Release(c.button);
+    }
 }
 
 TEST(AlphaWindowSeenRegion, IsThePixelsWithAlphaAboveZero)

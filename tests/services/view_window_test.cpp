@@ -195,12 +195,13 @@ TEST_F(FloatingPreview, OnlyWhatIsSeenTakesTheMouse)
     EXPECT_FALSE(view->mask().intersects(view->rect()));
 }
 
-TEST_F(FloatingPreview, AnyButtonDragsIt)
+TEST_F(FloatingPreview, TheLeftButtonDragsItTheOthersDoNot)
 {
     view->View_DrawDIB(Dib(40, 40));
     QCoreApplication::processEvents();
     const QPoint start = view->pos();
-    for (int16_t button : {vbLeftButton, vbRightButton}) {
+    for (int16_t button : {vbLeftButton, vbRightButton, vbMiddleButton}) {
+        SCOPED_TRACE(button);
         const QPoint from = view->pos();
         Pointer_Move(view->mapToGlobal(QPoint(10, 10)));
         Pointer_Press(button);
@@ -209,9 +210,9 @@ TEST_F(FloatingPreview, AnyButtonDragsIt)
         Clock_Advance(kHoverPollMs);
         Pointer_Release(button);
         Clock_Advance(kHoverPollMs);
-        EXPECT_EQ(view->pos(), from + QPoint(-30, -20));
+        EXPECT_EQ(view->pos(), button == vbLeftButton ? from + QPoint(-30, -20) : from);
     }
-    EXPECT_EQ(view->pos(), start + QPoint(-60, -40));
+    EXPECT_EQ(view->pos(), start + QPoint(-30, -20));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include "services/work.h"
+#include "support/mem_info.h"
 #include "support/work_recorder.h"
 
 TEST(Work, ProgressGoesToTheBarAndTheStatusLabel)
@@ -71,4 +75,28 @@ TEST(Work, MemoryStatusIn64Bits)
     EXPECT_GT(g_MemStatus.TotalPhys, uint64_t{64} << 20);
     EXPECT_GT(g_MemStatus.AvailPhys, 0u);
     EXPECT_LE(g_MemStatus.AvailPhys, g_MemStatus.TotalPhys);
+}
+
+TEST(Work, AnAnimationMayHoldHalfTheMemoryAvailable)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> meminfo;
+        int64_t budget;
+    };
+    const Case cases[] = {
+        {"a machine of 24 GB", "MemTotal: 24678072 kB\nMemFree: 1024 kB\nMemAvailable: 19333656 kB\n",
+         int64_t{19333656} * 1024 / 2},
+        {"no MemAvailable: the free memory", "MemTotal: 2048 kB\nMemFree: 1024 kB\n", 512 * 1024},
+        {"nothing available", "MemTotal: 2048 kB\nMemFree: 0 kB\n", int64_t{256} << 20},
+        {"no MemTotal", "SwapTotal: 1 kB\n", int64_t{256} << 20},
+        {"no file", std::nullopt, int64_t{256} << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto memory = c.meminfo ? std::make_unique<FakeMemInfo>(*c.meminfo) : std::make_unique<FakeMemInfo>();
+        EXPECT_EQ(Memory_FramesBudget(), c.budget);
+    }
+    // 600 frames of 512 x 512 fit on the 24 GB machine.
+    EXPECT_GE(cases[0].budget, int64_t{600} * 512 * 512 * 4);
 }
