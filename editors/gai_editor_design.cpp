@@ -8,7 +8,6 @@ namespace {
 constexpr int kW = 720, kH = 670;
 // The column of the list and the fields, right of the picture.
 constexpr int kColX = 468, kColW = 248;
-constexpr uint8_t kRightTop = kAnchorRight | kAnchorTop;
 constexpr uint8_t kRightBottom = kAnchorRight | kAnchorBottom;
 constexpr int kOptionGroup = 20;
 
