@@ -1,8 +1,11 @@
 #include "controls/file_list_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -137,6 +140,17 @@ bool FileList_MatchPattern(const std::string& mask, const std::string& name)
 {
     if (mask.empty() || mask == "*.*" || mask == "*")
         return true;
+    // "*" and a plain tail ("*.bmp"), the usual mask, by the name's end: a big folder is
+    // matched against many masks.
+    const std::string_view tail = std::string_view(mask).substr(1);
+    if (mask[0] == '*' && std::all_of(tail.begin(), tail.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && !std::strchr("*?[]\\", c);
+        })) {
+        return name.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), name.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                      std::tolower(static_cast<unsigned char>(b)); });
+    }
     std::string glob;
     glob.reserve(mask.size() + 4);
     for (char c : mask) {

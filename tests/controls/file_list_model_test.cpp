@@ -115,6 +115,10 @@ TEST(FileListPathTest, FolderNameAndPatterns)
     EXPECT_FALSE(FileList_MatchPattern("*.gi", "a.gif"));
     EXPECT_TRUE(FileList_MatchPattern("[x].gi", "[x].gi"));
     EXPECT_FALSE(FileList_MatchPattern("[x].gi", "x.gi"));
+    EXPECT_FALSE(FileList_MatchPattern("*.gi", "gi"));
+    EXPECT_TRUE(FileList_MatchPattern("*.gi", ".Gi"));
+    EXPECT_TRUE(FileList_MatchPattern("*[x].gi", "a[x].GI"));
+    EXPECT_TRUE(FileList_MatchPattern("*.g?", "a.GA"));
     EXPECT_EQ(FileList_SplitPattern("").size(), 0u);
     EXPECT_EQ(FileList_SplitPattern("*.a;").size(), 2u);
 }
