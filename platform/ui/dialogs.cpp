@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMimeDatabase>
+#include <QPixmapCache>
 #include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -109,6 +110,13 @@ void Prepare(QFileDialog& dialog, const FileDialogRequest& request, const char* 
         dialog.setDefaultSuffix(Q(request.defaultExt));
 }
 
+// Qt's dialogs make their icons anew each time, and Qt keeps what it draws of an icon
+// in its pixmap cache under that icon's own key: left there, a closed dialog's pixmaps
+// are never asked for again and pile up. Made before the dialog, so it ends after it.
+struct DropClosedDialogPixmaps {
+    ~DropClosedDialogPixmaps() { QPixmapCache::clear(); }
+};
+
 } // namespace
 
 DialogBackend* SetDialogBackend(DialogBackend* backend)
@@ -173,6 +181,7 @@ std::string Dialog_QtNameFilter(const std::pair<std::string, std::string>& filte
 
 std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& request)
 {
+    const DropClosedDialogPixmaps drop;
     QFileDialog dialog(QApplication::activeWindow());
     Prepare(dialog, request, "Открыть");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -188,6 +197,7 @@ std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& req
 
 std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& request)
 {
+    const DropClosedDialogPixmaps drop;
     QFileDialog dialog(QApplication::activeWindow());
     Prepare(dialog, request, "Сохранить как");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -200,6 +210,7 @@ std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& re
 
 std::optional<std::string> QtDialogBackend::BrowseFolder(const std::string& prompt)
 {
+    const DropClosedDialogPixmaps drop;
     // The prompt stands above the folder view, as in the folder browser it replaces.
     QDialog frame(QApplication::activeWindow());
     frame.setWindowTitle(QStringLiteral("Обзор папок"));
@@ -220,6 +231,7 @@ std::optional<std::string> QtDialogBackend::BrowseFolder(const std::string& prom
 
 std::optional<uint32_t> QtDialogBackend::ChooseColor(uint32_t initial)
 {
+    const DropClosedDialogPixmaps drop;
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, Qt::white);
     const QColor c = QColorDialog::getColor(ToQColor(initial), QApplication::activeWindow(), QStringLiteral("Цвет"));
