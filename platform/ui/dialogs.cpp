@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPixmapCache>
+#include <QAbstractButton>
+#include <QHash>
 #include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -110,9 +112,28 @@ void Prepare(QFileDialog& dialog, const FileDialogRequest& request, const char* 
         dialog.setDefaultSuffix(Q(request.defaultExt));
 }
 
-// Qt's dialogs make their icons anew each time, and Qt keeps what it draws of an icon
-// in its pixmap cache under that icon's own key: left there, a closed dialog's pixmaps
-// are never asked for again and pile up. Made before the dialog, so it ends after it.
+// Qt makes a dialog's button icons anew each time, and keeps what it draws of an icon in
+// its pixmap cache under that icon's own key for good: every closed dialog would leave its
+// pixmaps there. Its buttons show the icons of the first dialog instead (by the button's
+// name, or its text when it has none), so the cache holds one set. Called once the dialog
+// has all its buttons.
+void ShareButtonIcons(QWidget& dialog)
+{
+    // Never freed: icons must not outlive the application object.
+    static auto* shared = new QHash<QString, QIcon>;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->icon().isNull())
+            continue;
+        const QString key = button->objectName().isEmpty() ? button->text() : button->objectName();
+        auto it = shared->constFind(key);
+        if (it == shared->constEnd())
+            it = shared->insert(key, button->icon());
+        button->setIcon(*it);
+    }
+}
+
+// What Qt cached of the closed dialog's own pictures (the folder model's first icons, its
+// header's) is never asked for again. Made before the dialog, so it ends after it.
 struct DropClosedDialogPixmaps {
     ~DropClosedDialogPixmaps() { QPixmapCache::clear(); }
 };
@@ -188,6 +209,7 @@ std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& req
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
                        : request.fileMustExist ? QFileDialog::ExistingFile
                                                : QFileDialog::AnyFile);
+    ShareButtonIcons(dialog);
     std::vector<std::string> chosen;
     if (dialog.exec() == QDialog::Accepted)
         for (const QString& f : dialog.selectedFiles())
@@ -203,6 +225,7 @@ std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& re
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    ShareButtonIcons(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
@@ -224,6 +247,7 @@ std::optional<std::string> QtDialogBackend::BrowseFolder(const std::string& prom
     dialog->setDirectory(QDir::homePath());
     layout->addWidget(dialog);
     QObject::connect(dialog, &QFileDialog::finished, &frame, &QDialog::done);
+    ShareButtonIcons(frame);
     if (frame.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().first().toStdString();
@@ -231,7 +255,6 @@ std::optional<std::string> QtDialogBackend::BrowseFolder(const std::string& prom
 
 std::optional<uint32_t> QtDialogBackend::ChooseColor(uint32_t initial)
 {
-    const DropClosedDialogPixmaps drop;
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, Qt::white);
     const QColor c = QColorDialog::getColor(ToQColor(initial), QApplication::activeWindow(), QStringLiteral("Цвет"));

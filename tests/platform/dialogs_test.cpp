@@ -218,7 +218,7 @@ TEST(Dialogs, QtDialogsShownAgainAndAgainHoldNoMore)
         const size_t before = HeapInUse();
         for (int i = 0; i < 20; ++i)
             show();
-        // Each file dialog left about 16 KB of pixmaps behind.
+        // Each file dialog left 10 KB and more of pixmaps behind.
         EXPECT_LT(HeapInUse(), before + 40 * 1024);
     }
 }
