@@ -510,7 +510,8 @@ void FileListModel::ShowIfChanged(std::vector<FileListItem> fresh)
         return;
     const bool had = HasCurrent();
     const std::string name = had ? rows_[listIndex_].Name : std::string();
-    // The current row keeps its place in the view; out of view, the view stays put.
+    // The current row keeps its line in the view; one out of view is brought into view
+    // from where the view stood.
     const int32_t top = topIndex_, line = listIndex_ - topIndex_;
     const bool inView = had && line >= 0 && line < Visible();
     // The fresh listing is what a second listing would give.
