@@ -1,14 +1,14 @@
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractButton>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPixmapCache>
-#include <QAbstractButton>
-#include <QHash>
 #include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
