@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QHash>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPixmapCache>
@@ -84,6 +85,17 @@ private:
     QIcon computer_, desktop_, trash_, network_, drive_, folder_, folderLink_, file_, fileLink_;
 };
 
+// Qt's folder model gives its first column's header a new blank picture at every paint,
+// and Qt's pixmap cache keeps a key for each for good: the header goes without it.
+class NoHeaderPictures : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return role == Qt::DecorationRole ? QVariant() : QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
 // Qt's own dialog, listing a folder without reading any file in it.
 void PrepareListing(QFileDialog& dialog)
 {
@@ -91,6 +103,7 @@ void PrepareListing(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setIconProvider(provider);
+    dialog.setProxyModel(new NoHeaderPictures(&dialog));
 }
 
 void Prepare(QFileDialog& dialog, const FileDialogRequest& request, const char* defaultTitle)

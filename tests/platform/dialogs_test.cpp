@@ -215,10 +215,14 @@ TEST(Dialogs, QtDialogsShownAgainAndAgainHoldNoMore)
         // The first ones load what stays for good (translations, the file types, fonts).
         for (int i = 0; i < 5; ++i)
             show();
+        // What the dialogs left to be deleted later is not what they hold.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const size_t before = HeapInUse();
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 40; ++i)
             show();
-        // Each file dialog left 10 KB and more of pixmaps behind.
-        EXPECT_LT(HeapInUse(), before + 40 * 1024);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Each file dialog left 10 KB and more of pixmaps behind; Qt's pixmap cache still
+        // keeps a few of its keys (about 170 bytes each) for good.
+        EXPECT_LT(HeapInUse(), before + 40 * 400);
     }
 }
