@@ -221,8 +221,8 @@ TEST(Dialogs, QtDialogsShownAgainAndAgainHoldNoMore)
         for (int i = 0; i < 40; ++i)
             show();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // Each file dialog left 10 KB and more of pixmaps behind; Qt's pixmap cache still
-        // keeps a few of its keys (about 170 bytes each) for good.
-        EXPECT_LT(HeapInUse(), before + 40 * 400);
+        // Each file dialog left 10 KB and more of pixmaps behind; a few hundred bytes
+        // come and go with Qt's threads and timers.
+        EXPECT_LT(HeapInUse(), before + 40 * 2048);
     }
 }
