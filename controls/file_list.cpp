@@ -184,7 +184,13 @@ void FileListBox::RefreshTick()
         refresher_.SetEnabled(false);
         return;
     }
-    model_.RefreshIfChanged();
+    model_.RefreshTick();
+}
+
+void FileListBox::ListingDone()
+{
+    // On the listing thread: the rows are the interface thread's.
+    QMetaObject::invokeMethod(this, [this] { model_.TakeListing(); }, Qt::QueuedConnection);
 }
 
 void FileListBox::OnShow()

@@ -104,6 +104,7 @@ public:
     void RaiseClick() override { emit Click(); }
     void RaiseChange() override { emit Change(); }
     void MarkChanged(const char* name) override { emit PropertyChanged(name); }
+    void ListingDone() override;
 
     // --- ScrollBarClient ---------------------------------------------------------
     void SB_ValueChanged(int32_t value) override { model_.SyncTopIndex(value); }

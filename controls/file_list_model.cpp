@@ -1,7 +1,11 @@
 #include "controls/file_list_model.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -136,6 +140,17 @@ bool FileList_MatchPattern(const std::string& mask, const std::string& name)
 {
     if (mask.empty() || mask == "*.*" || mask == "*")
         return true;
+    // "*" and a plain tail ("*.bmp"), the usual mask, by the name's end: a big folder is
+    // matched against many masks.
+    const std::string_view tail = std::string_view(mask).substr(1);
+    if (mask[0] == '*' && std::all_of(tail.begin(), tail.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && !std::strchr("*?[]\\", c);
+        })) {
+        return name.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), name.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                      std::tolower(static_cast<unsigned char>(b)); });
+    }
     std::string glob;
     glob.reserve(mask.size() + 4);
     for (char c : mask) {
@@ -165,12 +180,19 @@ std::vector<FileListItem> FileList_ListFolder(const std::string& path, const std
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st;
-        if (::fstatat(fd, e->d_name, &st, 0) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
+        // The entry's kind as the folder keeps it; links (followed) and file systems
+        // that keep none ask for it.
+        bool folder = e->d_type == DT_DIR, file = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(fd, e->d_name, &st, 0) != 0)
+                continue;
+            folder = S_ISDIR(st.st_mode);
+            file = S_ISREG(st.st_mode);
+        }
+        if (folder)
             folders.push_back(MakeNamed(name));
-        else if (S_ISREG(st.st_mode) && name[0] != '.')
+        else if (file && name[0] != '.')
             files.push_back(MakeNamed(name));
         // FIFOs, sockets and devices stand for the system files: never listed.
     }
@@ -397,13 +419,17 @@ void FileListModel::SetPatternDibs(const std::vector<std::pair<std::string, HDIB
 std::vector<FileListItem> FileListModel::Listing()
 {
     const std::string p = FileList_NormalizePath(path_, programDir_);
-    if (p.empty())
+    if (p.empty()) {
+        watch_.Disarm();  // the drive list is short: listed on every refresh
         return FileList_ListDrives(*volumes_, itemDibs_);
+    }
+    watch_.Arm(p);
     return FileList_ListFolder(p, pattern_, dataType_, itemDibs_, patternDibs_);
 }
 
 void FileListModel::FillRows(std::vector<FileListItem> rows)
 {
+    ++fills_;
     rows_ = std::move(rows);
     view_.SetScrollValue(0);
     UpdateScrollRange();
@@ -420,12 +446,63 @@ void FileListModel::FillList()
     FillRows(Listing());
 }
 
+bool FileListModel::RefreshDue()
+{
+    return fillType_ != kFillManual && busy_ == 0 && (rows_.empty() || watch_.Moved());
+}
+
 void FileListModel::RefreshIfChanged()
 {
-    if (fillType_ == kFillManual || busy_ > 0)
+    if (!RefreshDue())
         return;
     Busy busy(busy_);
-    std::vector<FileListItem> fresh = Listing();
+    ShowIfChanged(Listing());
+}
+
+void FileListModel::RefreshTick()
+{
+    if (pending_.valid()) {
+        // The view had no chance to take it yet.
+        if (pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            TakeListing();
+        return;
+    }
+    if (!RefreshDue())
+        return;
+    const std::string p = FileList_NormalizePath(path_, programDir_);
+    if (p.empty()) {
+        RefreshIfChanged();
+        return;
+    }
+    watch_.Arm(p);
+    pendingFills_ = fills_;
+    pending_ = std::async(std::launch::async, [p, pattern = pattern_, dataType = dataType_, itemDibs = itemDibs_,
+                                               patternDibs = patternDibs_, view = &view_] {
+        std::vector<FileListItem> rows = FileList_ListFolder(p, pattern, dataType, itemDibs, patternDibs);
+        view->ListingDone();
+        return rows;
+    });
+}
+
+void FileListModel::TakeListing()
+{
+    if (!pending_.valid())
+        return;
+    std::vector<FileListItem> fresh = pending_.get();
+    // Rows filled since were listed afresh.
+    if (pendingFills_ != fills_ || fillType_ == kFillManual)
+        return;
+    // A host handler that yields: the next tick lists again.
+    if (busy_ > 0) {
+        watch_.Disarm();
+        return;
+    }
+    Busy busy(busy_);
+    ShowIfChanged(std::move(fresh));
+}
+
+void FileListModel::ShowIfChanged(std::vector<FileListItem> fresh)
+{
     bool differ = rows_.empty() || fresh.size() != rows_.size();
     for (size_t i = 0; !differ && i < fresh.size(); ++i)
         differ = fresh[i].Caption != rows_[i].Caption;
@@ -433,30 +510,37 @@ void FileListModel::RefreshIfChanged()
         return;
     const bool had = HasCurrent();
     const std::string name = had ? rows_[listIndex_].Name : std::string();
+    // The current row keeps its line in the view; one out of view is brought into view
+    // from where the view stood.
+    const int32_t top = topIndex_, line = listIndex_ - topIndex_;
+    const bool inView = had && line >= 0 && line < Visible();
     // The fresh listing is what a second listing would give.
     FillRows(std::move(fresh));
-    if (had)
-        SelectByName(name);
-    else
+    if (had) {
+        const int32_t found = std::max(0, FindByName(name));
+        view_.SetScrollValue(inView ? found - line : top);
+        SetListIndex(found);
+    } else {
+        view_.SetScrollValue(top);
         SetListIndex(-1);
+    }
     view_.Repaint();
 }
 
-void FileListModel::SelectByName(const std::string& name)
+int32_t FileListModel::FindByName(const std::string& name) const
 {
     // The exact name first: names that differ only in case are different files here.
-    int32_t found = -1;
-    for (int32_t i = 0; i < ListCount() && found < 0; ++i)
+    for (int32_t i = 0; i < ListCount(); ++i)
         if (rows_[i].Name == name)
-            found = i;
-    if (found < 0) {
-        const QString upper = QString::fromStdString(name).toUpper();
-        for (int32_t i = 0; i < ListCount() && found < 0; ++i)
-            if (QString::fromStdString(rows_[i].Name).toUpper() == upper)
-                found = i;
-    }
-    SetListIndex(found < 0 ? 0 : found);
+            return i;
+    const QString upper = QString::fromStdString(name).toUpper();
+    for (int32_t i = 0; i < ListCount(); ++i)
+        if (QString::fromStdString(rows_[i].Name).toUpper() == upper)
+            return i;
+    return -1;
 }
+
+void FileListModel::SelectByName(const std::string& name) { SetListIndex(std::max(0, FindByName(name))); }
 
 void FileListModel::ChangeFolder()
 {

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "controls/file_list_watch.h"
 #include "platform/graphics/vxgf.h"
 
 class VolumeSource;
@@ -55,6 +57,9 @@ public:
     virtual void RaiseChange() = 0;
     // A persisted property was set.
     virtual void MarkChanged(const char* /*name*/) {}
+    // Called on the listing thread when a refresh's listing is done: the view has
+    // TakeListing run on the interface thread.
+    virtual void ListingDone() {}
 };
 
 // Absolute form of a path: relative paths are taken from programDir; runs of "/"
@@ -130,8 +135,15 @@ public:
 
     // --- Listing -----------------------------------------------------------------
     void FillList();
-    // Re-lists and refills when a caption changed; skipped while a fill is running.
+    // Re-lists and refills when a caption changed; skipped while a fill is running, and
+    // when the folder tells it has not changed since it was listed.
     void RefreshIfChanged();
+    // The timer's refresh: the same, but a folder is listed off the interface thread;
+    // TakeListing shows what it found.
+    void RefreshTick();
+    // Shows the refresh's listing when it still applies, waiting for it to end.
+    void TakeListing();
+    bool ListingPending() const { return pending_.valid(); }
     void SelectByName(const std::string& name);
     void UpdateScrollRange();
 
@@ -156,6 +168,12 @@ public:
 private:
     std::vector<FileListItem> Listing();
     void FillRows(std::vector<FileListItem> rows);
+    // Whether a refresh has anything to do.
+    bool RefreshDue();
+    // The refill of a refresh: keeps the current row and where it stands in the view.
+    void ShowIfChanged(std::vector<FileListItem> fresh);
+    // The row of that name (the exact name first, then without regard to case), or -1.
+    int32_t FindByName(const std::string& name) const;
     std::string CurrentCaption(int32_t kind) const;
 
     // Listing, refilling or entering a folder: a refresh tick that comes in meanwhile
@@ -180,4 +198,10 @@ private:
     ItemDibTable itemDibs_{};
     PatternDibTable patternDibs_{};
     int busy_ = 0;
+    FolderWatch watch_;
+    // Counts the fills, so that a listing begun before one is not shown.
+    uint64_t fills_ = 0;
+    uint64_t pendingFills_ = 0;
+    // Declared last, so ended first: it waits for a listing still running, which calls the view.
+    std::future<std::vector<FileListItem>> pending_;
 };

@@ -1,11 +1,15 @@
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractButton>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHash>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QMimeDatabase>
+#include <QPixmapCache>
 #include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -81,6 +85,17 @@ private:
     QIcon computer_, desktop_, trash_, network_, drive_, folder_, folderLink_, file_, fileLink_;
 };
 
+// Qt's folder model gives its first column's header a new blank picture at every paint,
+// and Qt's pixmap cache keeps a key for each for good: the header goes without it.
+class NoHeaderPictures : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return role == Qt::DecorationRole ? QVariant() : QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
 // Qt's own dialog, listing a folder without reading any file in it.
 void PrepareListing(QFileDialog& dialog)
 {
@@ -88,6 +103,7 @@ void PrepareListing(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setIconProvider(provider);
+    dialog.setProxyModel(new NoHeaderPictures(&dialog));
 }
 
 void Prepare(QFileDialog& dialog, const FileDialogRequest& request, const char* defaultTitle)
@@ -108,6 +124,32 @@ void Prepare(QFileDialog& dialog, const FileDialogRequest& request, const char* 
     if (!request.defaultExt.empty())
         dialog.setDefaultSuffix(Q(request.defaultExt));
 }
+
+// Qt makes a dialog's button icons anew each time, and keeps what it draws of an icon in
+// its pixmap cache under that icon's own key for good: every closed dialog would leave its
+// pixmaps there. Its buttons show the icons of the first dialog instead (by the button's
+// name, or its text when it has none), so the cache holds one set. Called once the dialog
+// has all its buttons.
+void ShareButtonIcons(QWidget& dialog)
+{
+    // Never freed: icons must not outlive the application object.
+    static auto* shared = new QHash<QString, QIcon>;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->icon().isNull())
+            continue;
+        const QString key = button->objectName().isEmpty() ? button->text() : button->objectName();
+        auto it = shared->constFind(key);
+        if (it == shared->constEnd())
+            it = shared->insert(key, button->icon());
+        button->setIcon(*it);
+    }
+}
+
+// What Qt cached of the closed dialog's own pictures (the folder model's first icons, its
+// header's) is never asked for again. Made before the dialog, so it ends after it.
+struct DropClosedDialogPixmaps {
+    ~DropClosedDialogPixmaps() { QPixmapCache::clear(); }
+};
 
 } // namespace
 
@@ -173,12 +215,14 @@ std::string Dialog_QtNameFilter(const std::pair<std::string, std::string>& filte
 
 std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& request)
 {
+    const DropClosedDialogPixmaps drop;
     QFileDialog dialog(QApplication::activeWindow());
     Prepare(dialog, request, "Открыть");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
                        : request.fileMustExist ? QFileDialog::ExistingFile
                                                : QFileDialog::AnyFile);
+    ShareButtonIcons(dialog);
     std::vector<std::string> chosen;
     if (dialog.exec() == QDialog::Accepted)
         for (const QString& f : dialog.selectedFiles())
@@ -188,11 +232,13 @@ std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& req
 
 std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& request)
 {
+    const DropClosedDialogPixmaps drop;
     QFileDialog dialog(QApplication::activeWindow());
     Prepare(dialog, request, "Сохранить как");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    ShareButtonIcons(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
@@ -200,6 +246,7 @@ std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& re
 
 std::optional<std::string> QtDialogBackend::BrowseFolder(const std::string& prompt)
 {
+    const DropClosedDialogPixmaps drop;
     // The prompt stands above the folder view, as in the folder browser it replaces.
     QDialog frame(QApplication::activeWindow());
     frame.setWindowTitle(QStringLiteral("Обзор папок"));
@@ -213,6 +260,7 @@ std::optional<std::string> QtDialogBackend::BrowseFolder(const std::string& prom
     dialog->setDirectory(QDir::homePath());
     layout->addWidget(dialog);
     QObject::connect(dialog, &QFileDialog::finished, &frame, &QDialog::done);
+    ShareButtonIcons(frame);
     if (frame.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().first().toStdString();

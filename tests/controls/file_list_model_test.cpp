@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,10 @@ TEST(FileListPathTest, FolderNameAndPatterns)
     EXPECT_FALSE(FileList_MatchPattern("*.gi", "a.gif"));
     EXPECT_TRUE(FileList_MatchPattern("[x].gi", "[x].gi"));
     EXPECT_FALSE(FileList_MatchPattern("[x].gi", "x.gi"));
+    EXPECT_FALSE(FileList_MatchPattern("*.gi", "gi"));
+    EXPECT_TRUE(FileList_MatchPattern("*.gi", ".Gi"));
+    EXPECT_TRUE(FileList_MatchPattern("*[x].gi", "a[x].GI"));
+    EXPECT_TRUE(FileList_MatchPattern("*.g?", "a.GA"));
     EXPECT_EQ(FileList_SplitPattern("").size(), 0u);
     EXPECT_EQ(FileList_SplitPattern("*.a;").size(), 2u);
 }
@@ -224,6 +229,100 @@ TEST_F(FileListModelTest, RefreshKeepsTheCurrentRow)
     EXPECT_EQ(view.changes, 0);
     EXPECT_EQ(model.Selected(3), true);
     EXPECT_EQ(model.Selected(1), false);
+}
+
+TEST_F(FileListModelTest, TickListsOnlyAFolderThatMoved)
+{
+    namespace fs = std::filesystem;
+    for (const char* f : {"a.gi", "b.gi", "c.gi"})
+        Touch(f);
+    model.SetPath(tmp.path());
+    model.SetListIndex(2);  // b.gi
+    view.clicks = view.repaints = 0;
+    for (int i = 0; i < 3; ++i) {
+        model.RefreshTick();
+        EXPECT_FALSE(model.ListingPending());
+    }
+    EXPECT_EQ(view.clicks + view.repaints, 0);
+
+    const std::string up = "..          ";
+    const struct {
+        std::function<void()> change;
+        std::vector<std::string> captions;
+    } steps[] = {
+        {[&] { Touch("0.gi"); }, {up, "0.gi", "a.gi", "b.gi", "c.gi"}},
+        {[&] { fs::rename(tmp / "c.gi", tmp / "d.gi"); }, {up, "0.gi", "a.gi", "b.gi", "d.gi"}},
+        {[&] { fs::remove(tmp / "0.gi"); }, {up, "a.gi", "b.gi", "d.gi"}},
+        {[&] { fs::create_directory(tmp / "sub"); }, {up, "sub", "a.gi", "b.gi", "d.gi"}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        model.RefreshTick();
+        ASSERT_TRUE(model.ListingPending());
+        model.TakeListing();
+        EXPECT_EQ(Captions(), step.captions);
+        EXPECT_EQ(model.FileName(), "b.gi");
+        model.RefreshTick();
+        EXPECT_FALSE(model.ListingPending());
+    }
+}
+
+TEST_F(FileListModelTest, WatchTellsEntriesNotContents)
+{
+    Touch("a.gi");
+    FolderWatch watch;
+    EXPECT_TRUE(watch.Moved());  // never armed
+    watch.Arm(tmp.path());
+    EXPECT_FALSE(watch.Moved());
+    std::ofstream(tmp / "a.gi", std::ios::app) << "more";
+    EXPECT_FALSE(watch.Moved());
+    Touch("b.gi");
+    EXPECT_TRUE(watch.Moved());
+    watch.Arm(tmp.path());
+    EXPECT_FALSE(watch.Moved());
+    watch.Disarm();
+    EXPECT_TRUE(watch.Moved());
+}
+
+TEST_F(FileListModelTest, ListingBegunBeforeAFillIsNotShown)
+{
+    std::filesystem::create_directory(tmp / "sub");
+    model.SetPath(tmp.path());
+    Touch("a.gi");
+    model.RefreshTick();
+    model.SetPath(tmp / "sub");
+    model.TakeListing();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"..          "});
+}
+
+TEST_F(FileListModelTest, RefreshKeepsTheCurrentRowInItsPlace)
+{
+    namespace fs = std::filesystem;
+    for (int i = 10; i < 30; ++i)
+        Touch("f" + std::to_string(i) + ".gi");
+    model.SetPath(tmp.path());  // "..", f10.gi to f29.gi; 6 rows in view
+    model.SetListIndex(12);
+    model.SetTopIndex(10);
+    ASSERT_EQ(model.FileName(), "f21.gi");
+
+    // Rows come and go above it: it stays on the third line of the view.
+    Touch("a.gi");
+    model.RefreshIfChanged();
+    EXPECT_EQ(model.ListIndex(), 13);
+    EXPECT_EQ(model.TopIndex(), 11);
+    fs::remove(tmp / "a.gi");
+    fs::remove(tmp / "f10.gi");
+    fs::remove(tmp / "f11.gi");
+    model.RefreshIfChanged();
+    EXPECT_EQ(model.FileName(), "f21.gi");
+    EXPECT_EQ(model.ListIndex(), 10);
+    EXPECT_EQ(model.TopIndex(), 8);
+    // Below it, nothing moves.
+    Touch("z.gi");
+    model.RefreshIfChanged();
+    EXPECT_EQ(model.ListCount(), 20);
+    EXPECT_EQ(model.ListIndex(), 10);
+    EXPECT_EQ(model.TopIndex(), 8);
 }
 
 TEST_F(FileListModelTest, HostRows)

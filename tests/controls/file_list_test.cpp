@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "controls/file_list.h"
 #include "controls/volumes.h"
@@ -66,6 +67,11 @@ protected:
         QCoreApplication::sendEvent(list, &e);
     }
     uint32_t Px(int x, int y) { return GetPixel(list->hDC(), x, y); }
+    // A tick lists a changed folder off the interface thread; its rows come through the event loop.
+    void WaitForListing()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Model().ListingPending(); }));
+    }
 
     QWidget window;
     FileListBox* list = nullptr;
@@ -359,6 +365,7 @@ TEST_F(FileListTest, RefreshTimer)
     Clock_Advance(3999);
     EXPECT_EQ(list->ListCount(), 3);
     Clock_Advance(1);
+    WaitForListing();
     EXPECT_EQ(list->ListCount(), 4);
     EXPECT_EQ(list->FileName(), "b.gi");
     EXPECT_EQ(changes, 0);
@@ -396,6 +403,7 @@ TEST_F(FileListTest, RefreshWaitsForAFillToEnd)
     EXPECT_EQ(countInside, 2);  // "..", a.gi: the tick did not rebuild the rows under the handler
     QObject::disconnect(list, &FileListBox::Click, nullptr, nullptr);
     Clock_Advance(kFileListRefreshMs);
+    WaitForListing();
     EXPECT_EQ(list->ListCount(), 3);
 }
 

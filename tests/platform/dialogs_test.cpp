@@ -12,6 +12,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count: it takes the place of malloc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include "platform/ui/app.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/message_box.h"
@@ -36,6 +42,16 @@ QFileDialog* FileDialogOf(QWidget* w)
 {
     auto* dialog = qobject_cast<QFileDialog*>(w);
     return dialog ? dialog : w->findChild<QFileDialog*>();
+}
+
+// The bytes the program holds on its heap.
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
 }
 
 // The four Qt dialogs, each shown once by its backend call.
@@ -177,3 +193,36 @@ TEST(Dialogs, QtFileDialogsKnowAFileByItsNameAlone)
 }
 
 } // namespace
+
+TEST(Dialogs, QtDialogsShownAgainAndAgainHoldNoMore)
+{
+    TestApp();
+    FileDialogRequest request;
+    const QtDialogCase cases[] = {
+        {"open", [&](QtDialogBackend& qt) { qt.OpenFiles(request); }},
+        {"save", [&](QtDialogBackend& qt) { qt.SaveFile(request); }},
+        {"folder", [](QtDialogBackend& qt) { qt.BrowseFolder(""); }},
+        {"colour", [](QtDialogBackend& qt) { qt.ChooseColor(0); }},
+    };
+    QtDialogBackend qt;
+    for (const QtDialogCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Drawn, as a user sees it: its icons go through Qt's pixmap cache.
+        auto show = [&] {
+            WhenUp([](QWidget* w) { w->grab(); });
+            c.show(qt);
+        };
+        // The first ones load what stays for good (translations, the file types, fonts).
+        for (int i = 0; i < 5; ++i)
+            show();
+        // What the dialogs left to be deleted later is not what they hold.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const size_t before = HeapInUse();
+        for (int i = 0; i < 40; ++i)
+            show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Each file dialog left 10 KB and more of pixmaps behind; a few hundred bytes
+        // come and go with Qt's threads and timers.
+        EXPECT_LT(HeapInUse(), before + 40 * 2048);
+    }
+}
