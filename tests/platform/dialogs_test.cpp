@@ -114,6 +114,23 @@ TEST(Dialogs, QtMessageBoxesShowTheIconButtonsAndTitle)
     EXPECT_EQ(buttons, 3);
 }
 
+// A window manager sets its caption buttons beside the title: a box as narrow as
+// "Disk full." showed its title "Error" as an ellipsis.
+TEST(Dialogs, AShortMessageStillGetsABoxWideEnoughForItsTitle)
+{
+    TestApp();
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageSink sink;
+    EXPECT_EQ(sink.Show("Disk full.", "Error", MsgIcon::Critical, MsgButtons::OK), MsgResult::OK);
+    EXPECT_GE(width, 240);
+}
+
 TEST(Dialogs, QtDialogsAreTitledAndSpeakRussian)
 {
     TestApp();
