@@ -304,9 +304,10 @@ TEST(Vxmp, FileSharedAndTakenStreamsPlayWhatTheSameBytesInMemoryPlay)
         const std::string path = dir / "sound", inside = dir / "inside";
         SaveBytes(path, sound);
         // The sound between other bytes, as in an archive.
-        std::vector<uint8_t> around(100, 0x33);
-        around.insert(around.end(), sound.begin(), sound.end());
-        around.insert(around.end(), 50, 0x44);
+        // Sized once and filled in place: GCC 12 at -O2 takes appends to a small vector for overruns.
+        std::vector<uint8_t> around(100 + sound.size() + 50, 0x33);
+        std::copy(sound.begin(), sound.end(), around.begin() + 100);
+        std::fill(around.end() - 50, around.end(), 0x44);
         SaveBytes(inside, around);
         const auto n = static_cast<int64_t>(sound.size());
         const std::function<HSTREAM()> ways[] = {
