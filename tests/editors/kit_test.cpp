@@ -159,7 +159,7 @@ struct FakePreview : WorkDisplay {
                 [this] { return current; },
                 [this](int32_t i) { return i >= 0 && i < n ? HDIB(100 + i) : HDIB(0); },
                 [this] { return serial; },
-                [this](int32_t i) { return "f_" + std::to_string(i); }};
+                [](int32_t i) { return "f_" + std::to_string(i); }};
     }
     void SetMax(int32_t) override {}
     void SetValue(int32_t) override {}

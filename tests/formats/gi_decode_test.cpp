@@ -481,7 +481,9 @@ TEST(GiRead, LayerFramesAreTheirLayerRoutinesInTurn)
     };
     std::mt19937 rng(5);
     auto random = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
-    for (const auto& [type, steps] : types) {
+    for (const auto& typeSteps : types) {
+        const int32_t type = typeSteps.first;
+        const std::vector<Step>& steps = typeSteps.second;
         SCOPED_TRACE(type);
         auto reference = [&steps](ImageBuf canvas, const ByteBuf& gi) {
             std::vector<uint8_t> top(canvas.Buf.size());
