@@ -118,6 +118,12 @@ void AnimBuilderPage::Resized()
 
 void AnimBuilderPage::SetInfo(const std::string& text) { lblAnimCR_Info->SetCaption(text); }
 
+void AnimBuilderPage::TellRefused(bool refused, const char* text)
+{
+    if (refused && !f.m_bClosing)
+        MsgBox(text, MsgIcon::Information, MsgButtons::OK, "Информация");
+}
+
 // --- Enabling -------------------------------------------------------------------------------------
 
 void AnimBuilderPage::AnimCR_UpdateControls()
@@ -205,8 +211,7 @@ void AnimBuilderPage::cmdAnimCR_Add_Click()
         refused = Editor_AddFiles(files, AddLoop(false), f.m_bClosing) > 0;
         SetInfo("|  ");
     }
-    if (refused && !f.m_bClosing)
-        MsgBox(kRefusedDialog, MsgIcon::Information, MsgButtons::OK, "Информация");
+    TellRefused(refused, kRefusedDialog);
     if (!files.empty())
         g_Options.OpenDir = GetPath(files.front());
 }
@@ -224,8 +229,7 @@ void AnimBuilderPage::lstAnimCR_List_OLEDragDrop(const DataObject& data)
         refused = Editor_AddFiles(files, AddLoop(true), f.m_bClosing) > 0;
         SetInfo("|  ");
     }
-    if (refused && !f.m_bClosing)
-        MsgBox(kRefusedDrop, MsgIcon::Information, MsgButtons::OK, "Информация");
+    TellRefused(refused, kRefusedDrop);
 }
 
 // --- List operations ---------------------------------------------------------------------------------
@@ -373,12 +377,19 @@ void AnimBuilderPage::cmdAnimCR_SavePNG_Click()
 
 // --- Hand-offs -----------------------------------------------------------------------------------------
 
-HandoffTarget AnimBuilderPage::AnimCR_HandoffTarget()
+HandoffTarget AnimBuilderPage::AnimCR_HandoffTarget(int32_t& refused)
 {
     HandoffTarget t;
     t.busy = &m_bAnimBusy;
     t.enabling = [this] { AnimCR_UpdateControls(); };
-    t.add = [this](HDIB dib, const std::string& name) { return AnimCR_AddFrameFromDIB(dib, name); };
+    t.add = [this, &refused](HDIB dib, const std::string& name) {
+        // While the processed set is in use every frame is refused, whatever its size.
+        const bool open = SourcesFree();
+        const bool added = AnimCR_AddFrameFromDIB(dib, name);
+        if (!added && open)
+            ++refused;
+        return added;
+    };
     t.setInfo = [this](const std::string& text) { SetInfo(text); };
     t.progress = "Добавление кадров: ";
     t.showPage = [this] { f.SelectPage(kPageAnimBuilder); };
@@ -388,7 +399,9 @@ HandoffTarget AnimBuilderPage::AnimCR_HandoffTarget()
 void AnimBuilderPage::cmdCopyAnimCR_Click()
 {
     // The build holds its own flag: a hand-off during it is refused by the entry point.
-    Handoff_Current(handoffSource, AnimCR_HandoffTarget());
+    int32_t refused = 0;
+    Handoff_Current(handoffSource, AnimCR_HandoffTarget(refused));
+    TellRefused(refused > 0, kRefusedDialog);
 }
 
 void AnimBuilderPage::cmdCopyAnimCRAll_Click()
@@ -398,7 +411,9 @@ void AnimBuilderPage::cmdCopyAnimCRAll_Click()
         f.SelectPage(kPageAnimBuilder);
         return;
     }
-    Handoff_All(handoffSource, AnimCR_HandoffTarget(), f.m_bClosing);
+    int32_t refused = 0;
+    Handoff_All(handoffSource, AnimCR_HandoffTarget(refused), f.m_bClosing);
+    TellRefused(refused > 0, kRefusedDialog);
 }
 
 // --- Drag-scrolling ---------------------------------------------------------------------------------------

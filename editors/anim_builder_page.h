@@ -58,8 +58,8 @@ public:
     // Builds the processed set from the sources: frame 0 blank, frame i the pixels of
     // source i that differ from source i - 1.
     void AnimCR_BuildFrames();
-    // The page as the viewer's hand-offs see it.
-    HandoffTarget AnimCR_HandoffTarget();
+    // The page as the viewer's hand-offs see it; refused counts the frames of another size.
+    HandoffTarget AnimCR_HandoffTarget(int32_t& refused);
 
     // --- Handlers --------------------------------------------------------------------------------
     void cmdAnimCR_Add_Click();
@@ -106,6 +106,8 @@ private:
     bool SourcesFree() const { return !m_bAnimGenerated && !m_bAnimBuilding; }
     bool Idle() const { return !m_bAnimBusy && !m_bAnimBuilding; }
     void SetInfo(const std::string& text);
+    // The information box of pictures not added for their size, when there were any.
+    void TellRefused(bool refused, const char* text);
     AddFilesLoop AddLoop(bool drop);
     StyleButton& Button(const char* name, int index = -1) const;
     bool bound_ = false;

@@ -329,7 +329,8 @@ void GaiEditorPage::cmdGAICR_OpenGAI_Click()
             // Read aside: the live project changes only once the whole file is read.
             std::vector<ImageBuf> read;
             int32_t startX = 0, startY = 0, width = 0, height = 0, haveBg = 0;
-            const int32_t n = GAI_ReadFrames(buf, read, startX, startY, width, height, haveBg);
+            bool packed = false;
+            const int32_t n = GAI_ReadFrames(buf, read, startX, startY, width, height, haveBg, &packed);
             buf.clear();
             if (f.m_bClosing) {
                 // The window goes: nothing to install.
@@ -342,6 +343,8 @@ void GaiEditorPage::cmdGAICR_OpenGAI_Click()
                 for (int i = 0; i < 4; ++i)
                     txtXY[i]->SetText(std::to_string(xy[i]));
                 chkGAICR_HaveBg->SetValue(haveBg != 0 ? 1 : 0);
+                // A save stores the frames as the file did.
+                chkGAICR_Packed->SetValue(packed ? 1 : 0);
                 const std::string title = GetFileTitle(path);
                 for (int32_t i = 0; i < n; ++i)
                     lstGAICR_List->AddItem(title + "_" + FormatZero(i, 3) + ".gi", -1, {}, false);

@@ -52,27 +52,28 @@ int64_t FramesInMemory(int64_t w, int64_t h) { return Memory_FramesBudget() / (w
 bool IsKeptType(int32_t frameType) { return frameType == 5 || frameType == 6; }
 
 // Draws frame i onto the canvas. When keep is given and the frame is of a type that
-// cannot be drawn, its GI stream goes there.
-void DrawFrame(const ByteBuf& b, int32_t pos, int32_t i, ImageBuf& canvas, ByteBuf* keep)
+// cannot be drawn, its GI stream goes there. True when the frame is a compressed block.
+bool DrawFrame(const ByteBuf& b, int32_t pos, int32_t i, ImageBuf& canvas, ByteBuf* keep)
 {
     const int64_t entry = int64_t{pos} + kHeader + 8 * int64_t{i};
     const int32_t size = Buf_ReadLong(b, static_cast<int32_t>(entry + 4));
     const int64_t at = int64_t{pos} + Buf_ReadLong(b, static_cast<int32_t>(entry));
     if (size <= 0 || !Buf_Fits(b, at, size))
-        return;
+        return false;
     int32_t p = static_cast<int32_t>(at);
     if (Buf_ReadLong(b, p) == kZL01) {
         ByteBuf gi;
         if (!ZLib_UnPackBlock(gi, b, size, p))
-            return;
+            return true;
         GI_Read(canvas, gi, 0);
         if (keep && IsKeptType(canvas.FrameType))
             *keep = std::move(gi);
-        return;
+        return true;
     }
     GI_Read(canvas, b, p);
     if (keep && IsKeptType(canvas.FrameType))
         keep->assign(b.begin() + at, b.begin() + at + size);
+    return false;
 }
 
 // The GAI editor's info label, then a yield.
@@ -142,7 +143,7 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
 }
 
 int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int32_t& StartX, int32_t& StartY,
-                       int32_t& Width, int32_t& Height, int32_t& HaveBg)
+                       int32_t& Width, int32_t& Height, int32_t& HaveBg, bool* Packed)
 {
     Header h;
     if (!ReadHeader(Buffer, 0, h))
@@ -158,6 +159,7 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
     if (n > 0 && n > FramesInMemory(h.Width, h.Height))
         n = 0;
     Frames.assign(static_cast<size_t>(n), ImageBuf{});
+    bool packed = false;
     for (int32_t i = 0; i < n; ++i) {
         ImageBuf& f = Frames[i];
         if (h.FrameCount > 1) {
@@ -169,7 +171,7 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
         f.Width = h.Width;
         f.Height = h.Height;
         f.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
-        DrawFrame(Buffer, 0, i, f, &f.GIStream);
+        packed |= DrawFrame(Buffer, 0, i, f, &f.GIStream);
         // The stream's boxes count from the frame's place, so moving the frame moves them;
         // a stream whose boxes cannot is not kept.
         if (!f.GIStream.empty() && !GI_MoveBoxes(f.GIStream, -int64_t{f.StartX}, -int64_t{f.StartY}))
@@ -179,6 +181,8 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
     }
     if (n > 0)
         Label("|");
+    if (Packed)
+        *Packed = packed;
     return n;
 }
 

@@ -14,8 +14,9 @@
 PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Position);
 // Reads the frames for the editor, each a picture of the animation's box.
 // Returns the frame count, or 0 without touching any argument when the tag does not match.
+// *Packed tells whether the frames read are stored as compressed blocks (any of them).
 int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int32_t& StartX, int32_t& StartY,
-                       int32_t& Width, int32_t& Height, int32_t& HaveBg);
+                       int32_t& Width, int32_t& Height, int32_t& HaveBg, bool* Packed = nullptr);
 // The picture cut to the box of its non-empty pixels, as ImageBuf_Crop cuts it.
 ImageBuf GAI_Crop(const ImageBuf& picture);
 // Builds the whole file of the first FrameCount frames in Out.

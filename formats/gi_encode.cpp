@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/graphics/gi_canvas.h"
 #include "platform/graphics/pixels.h"
 #include "services/work.h"
 
@@ -60,11 +61,44 @@ ImageBuf SplitLayer(const ImageBuf& picture, int32_t frameType, int32_t transTyp
     return layer;
 }
 
+// The 5:6:5 colour of a pixel premultiplied by its alpha: each channel rounded, unless the
+// reader gives the channel back as it was only from another value. Dividing the alpha out
+// again it caps at 255, so a bright channel at a low alpha is stored above what rounding
+// gives; and a pixel the reader made is thus stored as it was read.
+uint16_t Premultiplied565(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
+{
+    auto v = static_cast<uint16_t>(
+        RGBto565(BlendByte(0, blue, alpha), BlendByte(0, green, alpha), BlendByte(0, red, alpha)));
+    const uint8_t stored = AlphaTo6(alpha);
+    if (alpha == 255 || GiCanvas_PremultipliedPixel(v, stored) >> 24 == 0)
+        return v;  // opaque, or nothing shows
+    const int want[3] = {blue, green, red};
+    constexpr int kShift[3] = {0, 5, 11}, kMax[3] = {31, 63, 31};
+    for (int c = 0; c < 3; ++c) {
+        const auto shown = [&](uint16_t code) {
+            return static_cast<int>(GiCanvas_PremultipliedPixel(code, stored) >> (8 * c) & 255);
+        };
+        const int got = shown(v);
+        if (got == want[c])
+            continue;
+        // The shown value grows with the stored one: walk towards the wanted value until it is passed.
+        const int step = got < want[c] ? 1 : -1;
+        for (int k = (v >> kShift[c] & kMax[c]) + step; k >= 0 && k <= kMax[c]; k += step) {
+            const auto u = static_cast<uint16_t>((v & ~(kMax[c] << kShift[c])) | k << kShift[c]);
+            const int s = shown(u);
+            if (s == want[c])
+                v = u;
+            if ((s - want[c]) * step >= 0)
+                break;
+        }
+    }
+    return v;
+}
+
 void WritePixel(uint8_t* o, size_t& n, const uint8_t* p, int32_t pixelBytes, bool indexFlag)
 {
     if (pixelBytes == 2) {
-        const auto v = static_cast<uint16_t>(
-            RGBto565(BlendByte(0, p[0], p[3]), BlendByte(0, p[1], p[3]), BlendByte(0, p[2], p[3])));
+        const uint16_t v = Premultiplied565(p[0], p[1], p[2], p[3]);
         o[n++] = static_cast<uint8_t>(v);
         o[n++] = static_cast<uint8_t>(v >> 8);
     } else {
@@ -307,8 +341,7 @@ int32_t GI_EncodeType3(ByteBuf& out, const std::vector<ImageBuf>& layers)
                 Buf_WriteWord(out, pos, RGBto565(c[2], c[1], c[0]));
                 pos += 2;
             } else {
-                Buf_WriteWord(out, pos,
-                              RGBto565(BlendByte(0, c[2], c[3]), BlendByte(0, c[1], c[3]), BlendByte(0, c[0], c[3])));
+                Buf_WriteWord(out, pos, static_cast<int16_t>(Premultiplied565(c[2], c[1], c[0], c[3])));
                 out[static_cast<size_t>(pos) + 2] = AlphaTo6(c[3]);
                 out[static_cast<size_t>(pos) + 3] = 0;
                 pos += 4;

@@ -39,6 +39,10 @@ constexpr size_t kMaxGiLayers = 3;  // the most a frame draws
 void GiCanvas_DrawLayers(bool fresh, bool bottomUp, uint8_t* dst, size_t dstBytes, int32_t dstW, int32_t dstH,
                          std::span<const GiLayer> layers);
 
+// The pixel that a premultiplied 5:6:5 colour with its stored alpha (63 - alpha / 4) makes
+// of a clear pixel, as the premultiplied layers draw it.
+uint32_t GiCanvas_PremultipliedPixel(uint16_t colour, uint8_t storedAlpha);
+
 // n 5:6:5 pixels made opaque 32-bit ones at d.
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n);
 // n 32-bit pixels composited over those at d; with blank, d is taken as all zero and may

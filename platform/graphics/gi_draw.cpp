@@ -547,6 +547,11 @@ void ClearBetween(uint8_t* line, int32_t dstW, const std::vector<Run>* lists[], 
 
 } // namespace
 
+uint32_t GiCanvas_PremultipliedPixel(uint16_t colour, uint8_t storedAlpha)
+{
+    return AddPremultiplied(AlphaFrom6(storedAlpha) << 24, From565(colour), Unpremultiplied());
+}
+
 void GiCanvas_Row565(uint8_t* d, const uint8_t* s, size_t n)
 {
 #if defined(__x86_64__)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/fileio/read.h"
@@ -87,6 +89,81 @@ struct StbSource {
 };
 
 const stbi_io_callbacks kStbIo = {StbSource::Read, StbSource::Skip, StbSource::Eof};
+
+// --- PSD of 16 bits a channel packed with RLE ---
+
+uint32_t BigEndian(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// One row of PackBits from src (n bytes) into exactly out.size() bytes; false when it does not fill it.
+bool UnpackBits(const uint8_t* src, size_t n, std::span<uint8_t> out)
+{
+    size_t at = 0, o = 0;
+    while (at < n && o < out.size()) {
+        const int c = static_cast<int8_t>(src[at++]);
+        if (c >= 0) {
+            const size_t k = static_cast<size_t>(c) + 1;
+            if (k > n - at || k > out.size() - o)
+                return false;
+            std::memcpy(out.data() + o, src + at, k);
+            at += k, o += k;
+        } else if (c != -128) {
+            const size_t k = static_cast<size_t>(1 - c);
+            if (at >= n || k > out.size() - o)
+                return false;
+            std::memset(out.data() + o, src[at++], k);
+            o += k;
+        }
+    }
+    return o == out.size();
+}
+
+// A PSD of 16 bits a channel packed with RLE as the same picture uncompressed at 8 bits (the
+// high byte of each sample, as stb_image takes raw 16-bit samples), with the first four
+// channels only, which are all it reads. None for any other file; empty for a damaged one.
+std::optional<std::vector<uint8_t>> PsdRle16ToRaw8(const uint8_t* data, size_t length)
+{
+    constexpr size_t kHeader = 26;
+    if (length < kHeader || BigEndian(data + 4, 2) != 1 || BigEndian(data + 22, 2) != 16)
+        return std::nullopt;
+    // The colour mode data, the image resources and the layers, each a length and its bytes.
+    size_t at = kHeader;
+    for (int section = 0; section < 3; ++section) {
+        if (length - at < 4 || BigEndian(data + at, 4) > length - at - 4)
+            return std::nullopt;
+        at += 4 + BigEndian(data + at, 4);
+    }
+    if (length - at < 2 || BigEndian(data + at, 2) != 1)
+        return std::nullopt;
+    const uint32_t channels = BigEndian(data + 12, 2), h = BigEndian(data + 14, 4), w = BigEndian(data + 18, 4);
+    const size_t rows = static_cast<size_t>(channels) * h;
+    if (channels < 1 || channels > 16 || !Dib_SizeOk(w, h) || (length - at - 2) / 2 < rows)
+        return std::vector<uint8_t>{};
+    const uint8_t* counts = data + at + 2;
+    size_t src = at + 2 + rows * 2;
+
+    const size_t kept = std::min<uint32_t>(channels, 4), plane = static_cast<size_t>(w) * h;
+    std::vector<uint8_t> out(kHeader + 4 * 3 + 2 + kept * plane, 0);
+    std::memcpy(out.data(), data, kHeader);
+    out[13] = static_cast<uint8_t>(kept);
+    out[22] = 0, out[23] = 8;  // 8 bits; the sections empty and no compression: all zero
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 2);
+    uint8_t* dst = out.data() + kHeader + 4 * 3 + 2;
+    for (size_t r = 0; r < kept * h; ++r) {
+        const size_t n = BigEndian(counts + r * 2, 2);
+        if (n > length - src || !UnpackBits(data + src, n, row))
+            return std::vector<uint8_t>{};
+        src += n;
+        for (size_t x = 0; x < w; ++x)
+            *dst++ = row[x * 2];
+    }
+    return out;
+}
 
 // bpp 0: 32 when the decoder reports an alpha channel, else 24.
 HDIB ReadStb(const uint8_t* data, size_t length, int32_t bpp)
@@ -205,5 +282,10 @@ HDIB VXGF_Read_PSD(const uint8_t* data, size_t length)
     if (!data || length < 14 || std::memcmp(data, "8BPS", 4) != 0)
         return 0;
     const int channels = data[12] << 8 | data[13];
-    return ReadStb(data, length, channels >= 4 ? 32 : 24);
+    const int32_t bpp = channels >= 4 ? 32 : 24;
+    // stb_image unpacks RLE at 8 bits a channel only: 16-bit RLE is given to it as raw 8 bits.
+    const std::optional<std::vector<uint8_t>> raw = PsdRle16ToRaw8(data, length);
+    if (!raw)
+        return ReadStb(data, length, bpp);
+    return raw->empty() ? 0 : ReadStb(raw->data(), raw->size(), bpp);
 }

@@ -314,7 +314,7 @@ TEST_F(AnimBuilderTest, TheFirstFrameFixesTheSizeUntilClear)
     EXPECT_EQ(C<XP_ListBox>("lstAnimCR_List").List(0), "tall");
 }
 
-TEST_F(AnimBuilderTest, RefusedFilesAreNamedOnceAfterTheLoop)
+TEST_F(AnimBuilderTest, RefusedFilesAndFramesAreNamedOnceAfterTheLoop)
 {
     const std::string good = Png("good.png", kF0);
     const std::string other = Png("other.png", PictureOf(2, 2, {R, R, R, R}));
@@ -340,6 +340,29 @@ TEST_F(AnimBuilderTest, RefusedFilesAreNamedOnceAfterTheLoop)
               "или не принадлежат к формату PNG.");
     a().lstAnimCR_List_OLEDragDrop(DataObject{true, {root / "folder"}});
     EXPECT_EQ(messages.shown.size(), 2u);
+
+    // The viewer's frames of another size: the same word as for files, once for all of them.
+    const ImageBuf small = PictureOf(2, 2, {R, R, R, R});
+    const HDIB otherSize = VXGF_Read_Buf(small.Buf.data(), small.Buf.size(), 2, 2);
+    const HDIB sameSize = VXGF_Read_Buf(kF2.Buf.data(), kF2.Buf.size(), kF2.Width, kF2.Height);
+    GivePreview(otherSize, 3);
+    a().cmdCopyAnimCRAll_Click();
+    EXPECT_EQ(a().FrameCount(), 3);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[2].text, messages.shown[0].text);
+    EXPECT_EQ(messages.shown[2].title, "Информация");
+    EXPECT_EQ(messages.shown[2].icon, MsgIcon::Information);
+    EXPECT_EQ(f().CurrentPage(), kPageAnimBuilder);
+    a().cmdCopyAnimCR_Click();
+    ASSERT_EQ(messages.shown.size(), 4u);
+    EXPECT_EQ(messages.shown[3].text, messages.shown[0].text);
+    GivePreview(sameSize, 2);
+    a().cmdCopyAnimCRAll_Click();
+    a().cmdCopyAnimCR_Click();
+    EXPECT_EQ(a().FrameCount(), 6);
+    EXPECT_EQ(messages.shown.size(), 4u);
+    VXGF_DIB_Free(otherSize);
+    VXGF_DIB_Free(sameSize);
 }
 
 TEST_F(AnimBuilderTest, RemoveAndMoveKeepRowsAndFramesTogether)

@@ -15,6 +15,7 @@
 #include "formats/gai.h"
 #include "formats/gi_decode.h"
 #include "formats/gi_encode.h"
+#include "formats/zlblock.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "services/ui/log_window.h"
@@ -214,6 +215,50 @@ TEST_F(GaiEditorTest, AnOpenedFileKeepsPlacesTypesDelaysAndItsUndrawnStreamThrou
         EXPECT_EQ(r.frames[i].Buf, opened[order[i]].Buf) << i;
     }
     EXPECT_EQ(Stream(FileBytes(root / "moved.gai"), 3), Stream(original, 3));
+}
+
+TEST_F(GaiEditorTest, AFileOfAnotherWriterSavedUnchangedKeepsItsPixelsAndItsPacking)
+{
+    // Red on its edges at alpha 48, stored as another writer rounds it: 6 of 31 over an alpha
+    // of 48 reads as 255. The middle pixel is opaque.
+    auto frame = [](int red) {
+        const auto partial = [red](int32_t x, int32_t) {
+            return x == 1 ? ByteBuf{} : ByteBuf{0, static_cast<uint8_t>(red << 3)};
+        };
+        const auto opaque = [](int32_t x, int32_t) { return x == 1 ? ByteBuf{0xE0, 0x07} : ByteBuf{}; };
+        const auto alpha = [](int32_t x, int32_t) { return x == 1 ? ByteBuf{} : ByteBuf{63 - 48 / 4}; };
+        return gi_test::Gi(2, 10, 20, 3, 1, {{10, 20, 3, 1, gi_test::Stream(3, 1, opaque)},
+                                             {10, 20, 3, 1, gi_test::Stream(3, 1, partial)},
+                                             {10, 20, 3, 1, gi_test::Stream(3, 1, alpha)}});
+    };
+    std::vector<ByteBuf> packed;
+    for (int red : {6, 5}) {
+        packed.emplace_back();
+        ASSERT_TRUE(ZLib_PackBlock(packed.back(), frame(red)));
+    }
+    SaveBytes(root / "packed.gai", gi_test::Gai(10, 20, 3, 1, false, packed));
+    SaveBytes(root / "plain.gai", gi_test::Gai(10, 20, 3, 1, false, {frame(6)}));
+
+    Start();
+    auto& pack = C<XP_CheckBox>("chkGAICR_Packed");
+    Open(root / "packed.gai");
+    ASSERT_EQ(g().FrameCount(), 2);
+    EXPECT_EQ(pack.Value(), 1);
+    const auto& edge = g().m_GAIFrames[0].Buf;
+    EXPECT_EQ(ByteBuf(edge.begin(), edge.begin() + 4), (ByteBuf{0, 0, 255, 48}));  // blue, green, red, alpha
+    const std::vector<ImageBuf> opened = g().m_GAIFrames;
+    Save(root / "saved.gai");
+    const ByteBuf saved = FileBytes(root / "saved.gai");
+    const Read r = ReadGai(root / "saved.gai");
+    ASSERT_EQ(r.n, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Buf_ReadLong(Stream(saved, i), 0), kZL01) << i;
+        EXPECT_EQ(r.frames[i].Buf, opened[i].Buf) << i;
+    }
+
+    Open(root / "plain.gai");
+    ASSERT_EQ(g().FrameCount(), 1);
+    EXPECT_EQ(pack.Value(), 0);
 }
 
 TEST_F(GaiEditorTest, TheCheckLogsEachFindingAndASaveWithErrorsAsks)

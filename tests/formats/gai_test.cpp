@@ -73,27 +73,9 @@ struct Preview {
     }
 };
 
-// A GAI of the given frame streams laid out as the writer lays them out.
 ByteBuf RawGai(Box b, bool haveBg, const std::vector<ByteBuf>& frames)
 {
-    const int32_t n = static_cast<int32_t>(frames.size());
-    const int32_t header = n > 1 ? 66 + 16 * n : 48 + 8 * n;
-    ByteBuf f(static_cast<size_t>(header), 0);
-    const int32_t fields[] = {0x696167, 1, b.x, b.y, b.x + b.w, b.y + b.h, n, haveBg ? 1 : 0,
-                              n > 1 ? 48 + 8 * n : 0, n > 1 ? 18 + 8 * n : 0};
-    for (int32_t k = 0; k < 10; ++k)
-        Buf_WriteLong(f, 4 * k, fields[k]);
-    if (n > 1)
-        for (auto [at, v] : {std::pair{0, 1}, {4, 12}, {8, 14}, {14, n}})
-            Buf_WriteLong(f, 48 + 8 * n + at, v);
-    for (int32_t i = 0; i < n; ++i) {
-        if (n > 1)
-            Buf_WriteLong(f, 48 + 8 * n + 18 + 8 * i, i);
-        Buf_WriteLong(f, 48 + 8 * i, static_cast<int32_t>(f.size()));
-        Buf_WriteLong(f, 52 + 8 * i, static_cast<int32_t>(frames[i].size()));
-        f.insert(f.end(), frames[i].begin(), frames[i].end());
-    }
-    return f;
+    return gi_test::Gai(b.x, b.y, b.w, b.h, haveBg, frames);
 }
 
 ByteBuf Gi(const ImageBuf& picture)

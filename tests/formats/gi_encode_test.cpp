@@ -69,8 +69,10 @@ std::vector<StreamCase> StreamCases()
 {
     const ImageBuf redBlue = Picture(2, 1, {kRed, kBlue}, 10, 20);
     const ImageBuf white = Picture(1, 1, {kWhite}, 5, 6);
-    const ImageBuf half = Picture(1, 1, {0x80FFFFFF}, 5, 6);  // white at alpha 128: premultiplied 128 each
-    const uint16_t half565 = 0x7BEF;
+    // White at alpha 128: premultiplied 128 each would narrow to 15, 31, 15, which the reader,
+    // dividing by the stored alpha's 130, shows as 241; 16, 32, 16 shows white again.
+    const ImageBuf half = Picture(1, 1, {0x80FFFFFF}, 5, 6);
+    const uint16_t half565 = 0x8410;
     const uint8_t halfAlpha6 = 31;
     const ByteBuf type1 =
         Bytes{}.Header(5, 6, 6, 7, false, 1, 1).Entry(96, 20, 5, 6, 6, 7).Sub(4, 1, 1).B({0x81}).W(0xFFFF).B({0}).b;

@@ -151,6 +151,10 @@ TEST(Pictures, BmpAndPsd)
         {MakeBMP(5, 3, 32, px), VXGF_Read_BMP, 32, px},
         {MakePSD(5, 3, 3, px), VXGF_Read_PSD, 24, WithAlpha255(px)},
         {MakePSD(5, 3, 4, clearOrOpaque), VXGF_Read_PSD, 32, clearOrOpaque},
+        {MakePSD(5, 3, 3, px, 16), VXGF_Read_PSD, 24, WithAlpha255(px)},
+        {MakePSD(5, 3, 3, px, 8, true), VXGF_Read_PSD, 24, WithAlpha255(px)},
+        {MakePSD(5, 3, 3, px, 16, true), VXGF_Read_PSD, 24, WithAlpha255(px)},
+        {MakePSD(5, 3, 4, clearOrOpaque, 16, true), VXGF_Read_PSD, 32, clearOrOpaque},
     };
     for (const Case& c : cases) {
         HDIB dib = c.read(c.file.data(), c.file.size());
@@ -169,6 +173,33 @@ TEST(Pictures, BmpAndPsd)
     EXPECT_EQ(VXGF_Read_DDS(bmp.data(), bmp.size()), 0);
     const Bytes psd = MakePSD(2, 2, 3, TestPixels(2, 2, true));
     EXPECT_EQ(VXGF_Read_BMP(psd.data(), psd.size()), 0);
+}
+
+TEST(Pictures, SixteenBitPsdPackedWithRle)
+{
+    // Long runs of one colour, split at 128 bytes, and short ones with copies between.
+    const int w = 300, h = 4;
+    Bytes px(static_cast<size_t>(w) * h * 4);
+    for (int i = 0; i < w * h; ++i)
+        for (int c = 0; c < 4; ++c)
+            px[i * 4 + c] = static_cast<uint8_t>(i % w < 200 ? 40 * c + i / w : i * (c + 3));
+    const Bytes file = MakePSD(w, h, 3, px, 16, true);
+    const HDIB dib = VXGF_Read_PSD(file.data(), file.size());
+    ASSERT_NE(dib, 0);
+    EXPECT_EQ(DibBytes(dib), WithAlpha255(px));
+    VXGF_DIB_Free(dib);
+    // Cut anywhere past the header, or with a row count past its row, it reads as nothing.
+    for (size_t n : {size_t{30}, size_t{40}, file.size() / 2, file.size() - 1})
+        EXPECT_EQ(VXGF_Read_PSD(file.data(), n), 0) << n;
+    // The first row's count (after the header, the three section lengths and the compression).
+    const size_t at = 26 + 12 + 2;
+    const int count = file[at] << 8 | file[at + 1];
+    for (int changed : {0xFFFF, count - 1}) {
+        Bytes bad = file;
+        bad[at] = static_cast<uint8_t>(changed >> 8);
+        bad[at + 1] = static_cast<uint8_t>(changed);
+        EXPECT_EQ(VXGF_Read_PSD(bad.data(), bad.size()), 0) << changed;
+    }
 }
 
 namespace {

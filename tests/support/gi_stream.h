@@ -173,4 +173,28 @@ inline std::vector<Layer> Type2Layers(int32_t x, int32_t y, int32_t w, int32_t h
             {x, y, w, h, Stream(w, h, alpha)}};
 }
 
+// A GAI of the given frame data (GI streams or compressed blocks), laid out as the writer
+// lays it out.
+inline ByteBuf Gai(int32_t x, int32_t y, int32_t w, int32_t h, bool haveBg, const std::vector<ByteBuf>& frames)
+{
+    const int32_t n = static_cast<int32_t>(frames.size());
+    const int32_t header = n > 1 ? 66 + 16 * n : 48 + 8 * n;
+    ByteBuf f(static_cast<size_t>(header), 0);
+    const int32_t fields[] = {0x696167, 1, x, y, x + w, y + h, n, haveBg ? 1 : 0,
+                              n > 1 ? 48 + 8 * n : 0, n > 1 ? 18 + 8 * n : 0};
+    for (int32_t k = 0; k < 10; ++k)
+        Put32(f, 4 * k, fields[k]);
+    if (n > 1)
+        for (auto [at, v] : {std::pair{0, 1}, {4, 12}, {8, 14}, {14, n}})
+            Put32(f, 48 + 8 * n + at, v);
+    for (int32_t i = 0; i < n; ++i) {
+        if (n > 1)
+            Put32(f, 48 + 8 * n + 18 + 8 * i, i);
+        Put32(f, 48 + 8 * i, static_cast<int32_t>(f.size()));
+        Put32(f, 52 + 8 * i, static_cast<int32_t>(frames[i].size()));
+        f.insert(f.end(), frames[i].begin(), frames[i].end());
+    }
+    return f;
+}
+
 } // namespace gi_test

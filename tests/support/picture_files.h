@@ -82,8 +82,33 @@ inline Bytes MakeBMP(int w, int h, int bpp, const Bytes& px)
     return b;
 }
 
-// An uncompressed 8-bit RGB PSD of 3 channels, or 4 with alpha.
-inline Bytes MakePSD(int w, int h, int channels, const Bytes& px)
+// PackBits of one row: runs of two or more equal bytes repeated, the rest copied.
+inline Bytes PackBits(const Bytes& row)
+{
+    Bytes out;
+    for (size_t i = 0; i < row.size();) {
+        size_t run = 1;
+        while (i + run < row.size() && run < 128 && row[i + run] == row[i])
+            ++run;
+        if (run >= 2) {
+            out.push_back(static_cast<uint8_t>(257 - run));
+            out.push_back(row[i]);
+            i += run;
+            continue;
+        }
+        size_t n = 1;
+        while (i + n < row.size() && n < 128 && (i + n + 1 >= row.size() || row[i + n] != row[i + n + 1]))
+            ++n;
+        out.push_back(static_cast<uint8_t>(n - 1));
+        out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(i), row.begin() + static_cast<std::ptrdiff_t>(i + n));
+        i += n;
+    }
+    return out;
+}
+
+// An RGB PSD of 3 channels, or 4 with alpha, of 8 or 16 bits a channel, raw or packed with
+// RLE. A 16-bit sample is the byte, then the byte again or, every third pixel, its complement.
+inline Bytes MakePSD(int w, int h, int channels, const Bytes& px, int depth = 8, bool rle = false)
 {
     Bytes b;
     PutText(b, "8BPS");
@@ -92,16 +117,29 @@ inline Bytes MakePSD(int w, int h, int channels, const Bytes& px)
     PutBE(b, channels, 2);
     PutBE(b, h, 4);
     PutBE(b, w, 4);
-    PutBE(b, 8, 2);
+    PutBE(b, depth, 2);
     PutBE(b, 3, 2); // RGB
     for (int section = 0; section < 3; ++section)
         PutBE(b, 0, 4);
-    PutBE(b, 0, 2); // raw planes: red, green, blue, alpha, each top row first
+    PutBE(b, rle ? 1 : 0, 2); // planes: red, green, blue, alpha, each top row first
     static const int fromBGRA[] = {2, 1, 0, 3};
+    std::vector<Bytes> rows;
     for (int c = 0; c < channels; ++c)
-        for (int y = h - 1; y >= 0; --y)
-            for (int x = 0; x < w; ++x)
-                b.push_back(px[(static_cast<size_t>(y) * w + x) * 4 + fromBGRA[c]]);
+        for (int y = h - 1; y >= 0; --y) {
+            Bytes row;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t v = px[(static_cast<size_t>(y) * w + x) * 4 + fromBGRA[c]];
+                row.push_back(v);
+                if (depth == 16)
+                    row.push_back(x % 3 ? v : static_cast<uint8_t>(~v));
+            }
+            rows.push_back(rle ? PackBits(row) : row);
+        }
+    if (rle)
+        for (const Bytes& row : rows)
+            PutBE(b, static_cast<uint32_t>(row.size()), 2);
+    for (const Bytes& row : rows)
+        b.insert(b.end(), row.begin(), row.end());
     return b;
 }
 
