@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/render_png.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -648,6 +649,26 @@ TEST_F(DatEditorDeathTest, TwoSignalsThatComeTogetherEndAtOnceAfterSavingTheSett
             RunEvents();
         },
         testing::ExitedWithCode(128 + SIGHUP), "File access denied\\.\n.*Options\\.ini");
+}
+
+TEST_F(DatEditorTest, ASaveOntoAFullDiskIsToldAndKeepsTheEditAndTheFile)
+{
+    SmallDisk disk(64 << 10);
+    const std::string path = disk / "test.dat";
+    WriteFile(path, Sample());
+    Begin();
+    Open(path);
+    Select("name");
+    Type("!");
+    disk.Fill();
+    ClickOn(C<StyleButton>("cmdDAT_Save"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Disk full.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_TRUE(dat().m_bDATChanged);
+    EXPECT_EQ(ReadFile(path), Sample());
+    messages.answer = MsgResult::No;
+    ASSERT_TRUE(Close());
 }
 
 TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)
