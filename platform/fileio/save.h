@@ -77,4 +77,3 @@ bool FileIO_MaySave(const std::string& path);
 // Called first thing at program start: a write past the file-size limit (ulimit -f) then
 // fails with EFBIG, as a full disk does, instead of ending the program.
 void FileIO_IgnoreSizeLimitSignal();
-
