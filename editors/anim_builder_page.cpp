@@ -1,6 +1,7 @@
 #include "editors/anim_builder_page.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "controls/open_dialog.h"
 #include "controls/save_dialog.h"
@@ -350,6 +351,7 @@ void AnimBuilderPage::cmdAnimCR_SavePNG_Click()
     const std::string chosen = f.dlgSave->FileName();
     frames.StopPlay();
     int32_t failed = 0;
+    int firstError = 0;  // the reason told for the run
     {
         BusyGuard busy(m_bAnimBusy, [this] { AnimCR_UpdateControls(); });
         const std::string folder = GetPath(chosen);
@@ -362,8 +364,10 @@ void AnimBuilderPage::cmdAnimCR_SavePNG_Click()
             const ImageBuf& fr = m_AnimGenFrames[i];
             const HDIB dib = VXGF_Read_Buf(fr.Buf.data(), fr.Buf.size(), fr.Width, fr.Height, 32);
             const std::string path = base + "_" + FormatZero(static_cast<int32_t>(i), 3) + ".png";
-            if (dib == 0 || !VXGF_Write_PNG_File(path.c_str(), dib))
-                ++failed;
+            if (dib == 0 || !VXGF_Write_PNG_File(path.c_str(), dib)) {
+                if (failed++ == 0)
+                    firstError = dib ? errno : 0;
+            }
             if (dib != 0)
                 VXGF_DIB_Free(dib);
             Work_Yield();
@@ -372,7 +376,7 @@ void AnimBuilderPage::cmdAnimCR_SavePNG_Click()
     }
     // One word for the whole run, not one per frame.
     if (failed > 0 && !f.m_bClosing)
-        Msg_Error("File access denied.");
+        Msg_WriteError(firstError);
 }
 
 // --- Hand-offs -----------------------------------------------------------------------------------------

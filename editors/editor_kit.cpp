@@ -1,6 +1,7 @@
 #include "editors/editor_kit.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QObject>
 
@@ -177,9 +178,11 @@ void NumberField_Bind(TextBox& box)
 
 bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title)
 {
-    if (ok && !buf.empty() && File_SaveBuf(path, buf))
+    const bool made = ok && !buf.empty();
+    if (made && File_SaveBuf(path, buf))
         return true;
-    MsgBox("File access denied.", MsgIcon::Critical, MsgButtons::OK, title);
+    // Only a write can find the disk full.
+    Msg_WriteError(made ? errno : 0, title);
     return false;
 }
 

@@ -120,8 +120,8 @@ inline constexpr const char* kEditorOutOfRange = "Start position out of range.";
 
 // Writes a writer's result to path. A writer that failed (ok false) or gave no
 // bytes writes nothing; then, as when the write fails, "File access denied." is
-// shown (critical, titled "Error" unless told: the GI creator titles it with the
-// file's name) and the result is false.
+// shown ("Disk full." for a write that found no room; critical, titled "Error"
+// unless told: the GI creator titles it with the file's name) and the result is false.
 bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title = "Error");
 // A PNG file as a new DIB; 0 for anything that is not a regular file holding a
 // readable PNG (a pipe or a folder is never waited on).

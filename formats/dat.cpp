@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -280,7 +281,11 @@ ByteBuf DAT_Encode(const DAT_Tree& tree)
 bool DAT_Save(const std::string& path, const DAT_Tree& tree)
 {
     const ByteBuf bytes = DAT_Encode(tree);
-    return !bytes.empty() && File_SaveBuf(path, bytes);
+    if (bytes.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    return File_SaveBuf(path, bytes);
 }
 
 DAT_Text::DAT_Text(const std::u16string& text) : size_(text.size())

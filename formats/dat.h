@@ -78,7 +78,8 @@ constexpr int64_t kDatPathSlack = int64_t{1} << 20;
 DAT_Tree DAT_Open(const std::string& path);
 // The tree of a file's bytes; empty when they are not a whole valid tree, or it cannot be held in memory.
 DAT_Tree DAT_Decode(const ByteBuf& bytes);
-// Encodes the tree and replaces the file with it at once; false, the old file kept, on any failure.
+// Encodes the tree and replaces the file with it at once; false, the old file kept, on any failure,
+// errno telling why (EINVAL for a tree that gives no file).
 bool DAT_Save(const std::string& path, const DAT_Tree& tree);
 // The file's bytes; empty when the tree's counts do not match its nodes, it nests
 // deeper than kDatMaxDepth or it could pass 2^31 - 1 bytes.

@@ -1,6 +1,7 @@
 #include "mainwindow/dat_editor_page.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QString>
 
@@ -331,12 +332,13 @@ bool DatEditorPage::SaveTo(const std::string& path)
     UpdateEnabling();
     // DAT_Save replaces the file in one step: the old one stays whole until the new one is written.
     const bool saved = DAT_Save(path, m_DAT);
+    const int err = errno;
     busy_ = false;
     if (saved)
         m_bDATChanged = false;
     UpdateEnabling();
     if (!saved)
-        MsgBox("File access denied.", MsgIcon::Critical, MsgButtons::OK, "Error");
+        Msg_WriteError(err);
     return saved;
 }
 

@@ -1,7 +1,6 @@
 #include "mainwindow/frm_main.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +13,7 @@
 #include "controls/save_dialog.h"
 #include "controls/style_button.h"
 #include "controls/xp_progress_bar.h"
+#include "platform/fileio/save.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "platform/ui/termination.h"
@@ -257,9 +257,10 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::TerminationSignal(int signo)
 {
     if (signalClose_) {
-        // The first one's close still asks or waits: no one may be there to answer.
+        // The first one's close still asks or waits: no one may be there to answer. A pack or
+        // a save under way leaves no temporary file.
         SaveSettings();
-        std::_Exit(128 + signo);
+        FileIO_ExitNow(128 + signo);
     }
     signalClose_ = true;
     // A close that asks already: its answer decides.

@@ -45,7 +45,8 @@
 //   changed since their answer.
 // - Termination signals (SIGTERM, SIGINT, SIGHUP) close the window as its close
 //   button does; a second one while that close still asks or waits ends the program
-//   at once, after the settings are saved.
+//   at once, after the settings are saved, removing the temporary files of the writes
+//   under way.
 // - Enabling and busy: each page keeps its enabling in UpdateEnabling() and answers
 //   Busy() while its long operation runs; GlobalDraw() redraws the page shown.
 #pragma once

@@ -128,12 +128,12 @@ std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const s
     return folders;
 }
 
-// The box of the archive's file failing with err: its cause where it has a message (a full
-// disk among them), else no access.
+// The box of the archive's file failing with err: its cause where it has a message, else
+// what every writer says.
 void Pack_WriteFailed(int err)
 {
     if (!Msg_FileError(FileErrorCode(err)))
-        Msg_Error("File access denied.");
+        Msg_WriteError(err);
 }
 
 // Lists the tree on a thread of its own while the caller writes the archive folder by

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -173,18 +174,18 @@ void SettingsPage::Settings_Load()
 void SettingsPage::Settings_Save(bool quiet) const
 {
     if (optionsWritable_ && !Options_Save(optionsPath_, g_Options))
-        TellNotSaved(quiet);
+        TellNotSaved(quiet, errno);
 }
 
 void SettingsPage::Settings_CheckWritable() const
 {
     if (optionsWritable_ && !FileIO_MaySave(optionsPath_))
-        TellNotSaved(false);
+        TellNotSaved(false, EACCES);
 }
 
-void SettingsPage::TellNotSaved(bool quiet) const
+void SettingsPage::TellNotSaved(bool quiet, int err) const
 {
-    const std::string text = "File access denied.\n" + optionsPath_;
+    const std::string text = WriteErrorText(err) + "\n" + optionsPath_;
     if (quiet)
         std::fprintf(stderr, "Error: %s\n", text.c_str());
     else

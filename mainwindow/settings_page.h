@@ -75,7 +75,8 @@ private:
     // The picture boxes that take BackColor1 as their background.
     void ApplyBackColor1();
 
-    void TellNotSaved(bool quiet) const;
+    // The reason of errno err and the file's path.
+    void TellNotSaved(bool quiet, int err) const;
 
     std::string optionsPath_;  // known from Settings_Load on
     // False when Options.ini is there but could not be read.

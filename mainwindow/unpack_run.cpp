@@ -14,6 +14,7 @@
 #include "services/buffers.h"
 #include "services/files.h"
 #include "services/language.h"
+#include "services/messages.h"
 
 namespace {
 
@@ -132,6 +133,21 @@ private:
         ++result.errorCount;
     }
 
+    // A file not written, errno err: its reason on the log. With no room left the run stops
+    // there; the files written before stay whole.
+    void WriteFailed(int err)
+    {
+        Fail(kUnpackWriteError + (": " + WriteErrorText(err)));
+        if (FileErrorCode(err) == kFileDiskFull)
+            NoRoom(err);
+    }
+
+    void NoRoom(int err)
+    {
+        result.error = 4;
+        host_.ShowError(WriteErrorText(err));
+    }
+
     // Extracts one directory block into the open folder dirfd, its folders recursively.
     void UnPack_FolderTree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
     {
@@ -168,7 +184,7 @@ private:
             host_.Log("FLDR: " + prefix + item.Name);
             DirFd level(OpenLevel(dirfd, item.Name));
             if (level.get() < 0)
-                return InvalidPath();
+                return FileErrorCode(errno) == kFileDiskFull ? NoRoom(errno) : InvalidPath();
             return UnPack_FolderTree(level.get(), folder + "/" + item.Name, prefix + item.Name + "/", item.Offset,
                                      depth + 1);
         }
@@ -180,7 +196,7 @@ private:
         if (!PKG_ReadData(archive_, buffer_, item))
             return Fail(kUnpackReadError);
         if (!UnPack_WriteAt(dirfd, item.Name, buffer_.data(), buffer_.size()))
-            return Fail(kUnpackWriteError);
+            return WriteFailed(errno);
     }
 
     UnpackHost& host_;
@@ -254,6 +270,9 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
         break;
     case 3:
         host.Log(kUnpackBadPath + target);
+        break;
+    case 4:
+        host.Log(kUnpackDiskFull + target);
         break;
     default:
         if (result.stopped || host.Stopped()) {

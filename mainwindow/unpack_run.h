@@ -12,7 +12,9 @@ inline constexpr const char* kUnpackAborted = "Прервано пользова
 inline constexpr const char* kUnpackNotFound = "Ошибка: файл не найден ";
 inline constexpr const char* kUnpackNoAccess = "Ошибка: нет доступа к файлу ";
 inline constexpr const char* kUnpackBadPath = "Ошибка: неверный путь ";
+inline constexpr const char* kUnpackDiskFull = "Ошибка: нет места на диске ";
 inline constexpr const char* kUnpackReadError = "ERR: Ошибка чтения файла";
+// Followed by ": " and the reason ("Disk full.", "File access denied.").
 inline constexpr const char* kUnpackWriteError = "ERR: Ошибка записи файла";
 // The message of an archive that cannot be read as the browser listed it (written over since,
 // or an entry that does not unpack).
@@ -55,7 +57,9 @@ struct UnpackJob {
 };
 
 struct UnpackResult {
-    int32_t error = 0;       // 0 none, 1 archive not found, 2 not accessible, 3 invalid target
+    // 0 none, 1 archive not found, 2 not accessible, 3 invalid target, 4 no room left in the
+    // target (the run stops at the entry that found none)
+    int32_t error = 0;
     int32_t errorCount = 0;  // entries that were skipped or could not be read or written
     bool stopped = false;    // ended by an abort or the window's close
 };

@@ -232,5 +232,5 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
         return;
     }
     if (!File_SaveBuf(path, bytes))
-        Msg_Error("File access denied.");
+        Msg_WriteError(errno);
 }

@@ -1,6 +1,7 @@
 // The viewer's frame export: the current frame as PNG or JPEG, every frame as a
 // numbered series of PNG files, and the frames as the editors' hand-offs read them.
 #include <algorithm>
+#include <cerrno>
 
 #include "controls/save_dialog.h"
 #include "editors/handoff.h"
@@ -14,13 +15,6 @@
 #include "services/messages.h"
 #include "services/options.h"
 #include "services/work.h"
-
-namespace {
-
-// Write failures are told as the file errors are: no access.
-constexpr int32_t kErrAccess = 70;
-
-}  // namespace
 
 HDIB ViewerPage::ExportFrame(int32_t frame) const
 {
@@ -64,7 +58,7 @@ void ViewerPage::SaveCurFrame(bool jpeg)
     const bool written = jpeg ? VXGF_Write_JPEG_File(path.c_str(), dib, JpegQualityArg())
                               : VXGF_Write_PNG_File(path.c_str(), dib);
     if (!written)
-        Msg_FileError(kErrAccess);
+        Msg_WriteError(errno);
 }
 
 void ViewerPage::cmdSavePNG_Click() { SaveCurFrame(false); }
@@ -96,6 +90,7 @@ void ViewerPage::cmdSaveAllPNG_Click()
     View_UpdateToolbar();
     Work_SetMax(count, "");
     int32_t failed = 0;
+    int firstError = 0;  // the reason told for the series
     for (int32_t i = 0; i < count; ++i) {
         // Lets the messages run: Abort, Esc or a close stop the series after this frame.
         Work_SetValue(i, g_sLang_SavingPNG + std::to_string(i + 1) + " / " + std::to_string(count));
@@ -104,8 +99,10 @@ void ViewerPage::cmdSaveAllPNG_Click()
         const HDIB dib = ExportFrame(i);
         // Numbered files replace old ones without a question.
         const std::string name = dir + View_FrameFileName(path, i) + ".png";
-        if (!dib || !VXGF_Write_PNG_File(name.c_str(), dib))
-            ++failed;
+        if (!dib || !VXGF_Write_PNG_File(name.c_str(), dib)) {
+            if (failed++ == 0)
+                firstError = dib ? errno : 0;
+        }
         if (g_bAbort || f.m_bClosing)
             break;
     }
@@ -116,7 +113,7 @@ void ViewerPage::cmdSaveAllPNG_Click()
     Work_Clear();
     Info_ShowType();
     if (failed > 0 && !f.m_bClosing)
-        Msg_FileError(kErrAccess);
+        Msg_WriteError(firstError);
 }
 
 HandoffSource Handoff_ViewerSource(const ViewerPage& viewer)

@@ -88,7 +88,8 @@ public:
     // --- Frame export (viewer_export.cpp) ------------------------------------------------------
     // The current frame as PNG or JPEG (quality the setting + 28, at most 100); every
     // frame as folder/title_000.png ... (Abort, Esc and a close stop the series).
-    // A file that cannot be written is told ("File access denied.", once per series).
+    // A file that cannot be written is told ("File access denied.", "Disk full." when no room
+    // was left; once per series).
     void cmdSavePNG_Click();
     void cmdSaveJPG_Click();
     void cmdSaveAllPNG_Click();

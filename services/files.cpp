@@ -72,7 +72,10 @@ bool MakeDir(const std::string& path)
         pos = slash;
     }
     // A last level that exists as a file is no folder.
-    return IsDir(path);
+    if (IsDir(path))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 std::string GetPath(const std::string& path)

@@ -22,7 +22,7 @@ bool File_Delete(const std::string& path);
 // True for an existing regular file; the name is taken literally.
 bool FileExists(const std::string& path);
 
-// True when every folder of the path exists afterwards (created as needed).
+// True when every folder of the path exists afterwards (created as needed); errno tells why not.
 bool MakeDir(const std::string& path);
 
 std::string GetPath(const std::string& path);

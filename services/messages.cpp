@@ -56,23 +56,37 @@ int32_t FileErrorCode(int err)
     }
 }
 
-bool Msg_FileError(int32_t code)
+namespace {
+
+// The message of a file error code; nullptr for a code without one.
+const char* FileErrorText(int32_t code)
 {
     switch (code) {
     case 70:
-    case 75:
-        Msg_Error("File access denied.");
-        return true;
-    case 71:
-        Msg_Error("Drive not ready.");
-        return true;
-    case 76:
-        Msg_Error("Invalid path.");
-        return true;
-    case kFileDiskFull:
-        Msg_Error("Disk full.");
-        return true;
-    default:
-        return false;
+    case 75: return "File access denied.";
+    case 71: return "Drive not ready.";
+    case 76: return "Invalid path.";
+    case kFileDiskFull: return "Disk full.";
+    default: return nullptr;
     }
+}
+
+} // namespace
+
+bool Msg_FileError(int32_t code)
+{
+    const char* text = FileErrorText(code);
+    if (text)
+        Msg_Error(text);
+    return text != nullptr;
+}
+
+std::string WriteErrorText(int err)
+{
+    return FileErrorText(FileErrorCode(err) == kFileDiskFull ? kFileDiskFull : 70);
+}
+
+void Msg_WriteError(int err, const std::string& title)
+{
+    MsgBox(WriteErrorText(err), MsgIcon::Critical, MsgButtons::OK, title);
 }

@@ -40,3 +40,9 @@ int32_t FileErrorCode(int err);
 // "Drive not ready." for 71, "Invalid path." for 76, "Disk full." for kFileDiskFull) and
 // returns true; other codes show nothing.
 bool Msg_FileError(int32_t code);
+
+// What every writer (a save, an export, an extracted or unpacked file, the settings) says of a
+// write that failed with errno err: "Disk full." when no room was left, else "File access denied.".
+std::string WriteErrorText(int err);
+// That text in a critical box titled title.
+void Msg_WriteError(int err, const std::string& title = "Error");

@@ -41,7 +41,8 @@ std::string Options_Path(const std::string& programDir);
 // The file is UTF-8; a line that is not is read as Windows-1251 (a file brought over from Windows).
 OptionsData Options_Load(const std::string& path);
 
-// Writes the 27 lines (UTF-8, CR LF), creating the folder when needed. False when it could not.
+// Writes the 27 lines (UTF-8, CR LF), creating the folder when needed. False when it could not,
+// errno telling why.
 bool Options_Save(const std::string& path, const OptionsData& options);
 
 std::string Ini_GetKey(const std::string& line);

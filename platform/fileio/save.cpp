@@ -8,8 +8,15 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_set>
 
 namespace {
+
+// The writes in progress, for FileIO_ExitNow.
+std::mutex g_writingLock;
+std::unordered_set<const FileIO_Replacement*> g_writing;
 
 bool WriteAll(int fd, const uint8_t* p, size_t n)
 {
@@ -81,12 +88,26 @@ FileIO_Replacement::~FileIO_Replacement()
 
 void FileIO_Replacement::Discard()
 {
+    Untrack();
     if (fd_ >= 0)
         ::close(fd_);
     if (!temp_.empty())
         ::unlinkat(dir_, temp_.c_str(), 0);
     fd_ = -1;
     temp_.clear();
+}
+
+// temp_ and dir_ change only while the file is off the list.
+void FileIO_Replacement::Track()
+{
+    std::lock_guard<std::mutex> guard(g_writingLock);
+    g_writing.insert(this);
+}
+
+void FileIO_Replacement::Untrack()
+{
+    std::lock_guard<std::mutex> guard(g_writingLock);
+    g_writing.erase(this);
 }
 
 bool FileIO_Replacement::Begin(const std::string& path)
@@ -125,6 +146,7 @@ bool FileIO_Replacement::Open(int dirfd, const std::string& name, bool newInPlac
         if (fd_ >= 0) {
             temp_ = name;
             inPlace_ = true;
+            Track();
             return true;
         }
         if (errno != EEXIST)
@@ -155,6 +177,7 @@ bool FileIO_Replacement::Open(int dirfd, const std::string& name, bool newInPlac
         temp_.clear();
         return false;
     }
+    Track();
     if (replacing_) {
         // Owner and group where we may set them (root), else the group alone where we belong to it;
         // then the permission bits alone: new bytes never inherit a set-uid, set-gid or sticky bit
@@ -195,6 +218,7 @@ bool FileIO_Replacement::Commit()
         errno = err;
         return false;
     }
+    Untrack();
     temp_.clear();
     // The new file is in place: a folder that cannot be flushed fails nothing.
     if (replacing_) {
@@ -220,3 +244,12 @@ bool FileIO_SaveAt(int dirfd, const std::string& name, const uint8_t* data, size
 }
 
 void FileIO_IgnoreSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+void FileIO_ExitNow(int code)
+{
+    // Held to the end: no write starts meanwhile.
+    g_writingLock.lock();
+    for (const FileIO_Replacement* file : g_writing)
+        ::unlinkat(file->dir_, file->temp_.c_str(), 0);
+    std::_Exit(code);
+}

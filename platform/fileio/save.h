@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <string>
 
+// Ends the program at once with code (std::_Exit: no destructors, nothing flushed), after
+// removing the files of the writes still in progress (the temporary file beside a file being
+// replaced, or a new file of an unpack written in place), so an exit in the middle of a write
+// leaves the old files as they were and nothing half-written. Not for a signal handler: it
+// waits for a write that is just starting or ending on another thread.
+[[noreturn]] void FileIO_ExitNow(int code);
+
 // A file being written. The new contents go into a temporary file beside the target and
 // take its place only at Commit, so a failure at any point (a full disk, a file-size limit)
 // keeps the old file and leaves no temporary one behind.
@@ -40,8 +47,14 @@ public:
     bool Commit();
 
 private:
+    friend void FileIO_ExitNow(int code);
+
     bool Open(int dirfd, const std::string& name, bool newInPlace);
     void Discard();
+    // The file being written is on the list FileIO_ExitNow removes, from the moment it is made
+    // until it has its place or is removed.
+    void Track();
+    void Untrack();
 
     int dir_ = -1;
     bool ownDir_ = false;

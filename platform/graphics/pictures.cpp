@@ -3,6 +3,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -195,6 +196,13 @@ HDIB ReadStb(const uint8_t* data, size_t length, int32_t bpp)
 
 using TjHandle = std::unique_ptr<void, decltype(&tjDestroy)>;
 
+// A write that had no picture to write: no file error of the disk.
+bool NoPicture()
+{
+    errno = EINVAL;
+    return false;
+}
+
 } // namespace
 
 HDIB VXGF_Read_PNG(const uint8_t* data, size_t length)
@@ -221,7 +229,7 @@ bool VXGF_Write_PNG_File(const char* path, HDIB dib)
 {
     const Dib* d = Dib_Get(dib);
     if (!path || !d)
-        return false;
+        return NoPicture();
     png_image img = NewPngImage();
     img.width = static_cast<png_uint_32>(d->width);
     img.height = static_cast<png_uint_32>(d->height);
@@ -231,7 +239,7 @@ bool VXGF_Write_PNG_File(const char* path, HDIB dib)
     std::vector<uint8_t> out(size);
     const png_int_32 stride = -static_cast<png_int_32>(d->width * 4);
     if (!png_image_write_to_memory(&img, out.data(), &size, 0, d->px.data(), stride, nullptr))
-        return false;
+        return NoPicture();
     return FileIO_SaveAtomic(path, out.data(), size);
 }
 
@@ -255,14 +263,14 @@ bool VXGF_Write_JPEG_File(const char* path, HDIB dib, int32_t quality)
 {
     const Dib* d = Dib_Get(dib);
     if (!path || !d)
-        return false;
+        return NoPicture();
     TjHandle tj(tjInitCompress(), tjDestroy);
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     if (!tj || tjCompress2(tj.get(), d->px.data(), d->width, d->width * 4, d->height, TJPF_BGRA, &jpeg, &size,
                              TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_BOTTOMUP) != 0) {
         tjFree(jpeg);
-        return false;
+        return NoPicture();
     }
     bool ok = FileIO_SaveAtomic(path, jpeg, size);
     tjFree(jpeg);

@@ -38,7 +38,8 @@ HDIB VXGF_Read_PSD(const uint8_t* data, size_t length);
 // DXT1, DXT3, DXT5 and uncompressed 16, 24 and 32-bit masked RGB; the first mipmap level.
 HDIB VXGF_Read_DDS(const uint8_t* data, size_t length);
 HDIB VXGF_Read_PNG_File(const char* path);
-// Both write atomically (an old file stays whole on failure) and return false on failure.
+// Both write atomically (an old file stays whole on failure) and return false on failure,
+// errno telling why (EINVAL when there was no picture to write).
 // PNG keeps every pixel and its alpha; JPEG takes a quality clamped to 1..100.
 bool VXGF_Write_PNG_File(const char* path, HDIB dib);
 bool VXGF_Write_JPEG_File(const char* path, HDIB dib, int32_t quality);

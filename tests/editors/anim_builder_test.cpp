@@ -14,6 +14,7 @@
 #include "support/picture_files.h"
 #include "support/picture_of.h"
 #include "support/render_png.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -183,12 +184,21 @@ TEST_F(AnimBuilderTest, SaveWritesNumberedFilesOfTheProcessedFramesAndNotTheChos
     a().cmdAnimCR_SavePNG_Click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "File access denied.");
+
+    // No room: told as such, once.
+    SmallDisk disk(16 << 10);
+    disk.Fill();
+    dialogs.saveAnswer = disk / "walk.png";
+    a().cmdAnimCR_SavePNG_Click();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "Disk full.");
+    EXPECT_FALSE(std::filesystem::exists(disk / "walk_000.png"));
     EXPECT_EQ(Info(), "|");
     EXPECT_TRUE(Enabled("cmdAnimCR_SavePNG"));
     // A cancel changes nothing.
     dialogs.saveAnswer.reset();
     a().cmdAnimCR_SavePNG_Click();
-    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown.size(), 2u);
 }
 
 TEST_F(AnimBuilderTest, SendGivesTheGaiEditorTheProcessedFramesOverABackground)

@@ -11,6 +11,9 @@
 #include "support/fifo.h"
 #include "support/message_recorder.h"
 #include "support/picture_files.h"
+#include "support/size_limit.h"
+#define TARNWICK_DISK_SEAM
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/ui_test_env.h"
 
@@ -120,6 +123,30 @@ TEST(SaveResultTest, AFailedOrEmptyWriteLeavesTheFileAndSaysSo)
     ASSERT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(messages.shown[2].title, "folder.gi");
     EXPECT_EQ(messages.shown[2].icon, MsgIcon::Critical);
+}
+
+// A full disk and the file-size limit leave no room: "Disk full.", under the title given.
+TEST(SaveResultTest, NoRoomForTheFileIsToldAsAFullDisk)
+{
+    MessageRecorder messages;
+    const ByteBuf big(64 << 10, 5);
+    SmallDisk disk(16 << 10);
+    ASSERT_TRUE(File_SaveBuf(disk / "a.gi", ByteBuf{1, 2, 3}));
+    EXPECT_FALSE(Editor_SaveResult(disk / "a.gi", true, big, "a.gi"));
+    TempDir dir;
+    {
+        SizeLimit limit(1000);
+        EXPECT_FALSE(Editor_SaveResult(dir / "b.gai", true, big));
+    }
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "Disk full.");
+    EXPECT_EQ(messages.shown[0].title, "a.gi");
+    EXPECT_EQ(messages.shown[1].text, "Disk full.");
+    EXPECT_EQ(messages.shown[1].title, "Error");
+    ByteBuf back;
+    ASSERT_EQ(File_LoadBuf(disk / "a.gi", back), 3);
+    EXPECT_EQ(back, (ByteBuf{1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.gai"));
 }
 
 TEST(ReadPngTest, APipeOrFolderGivesNoPictureAtOnce)

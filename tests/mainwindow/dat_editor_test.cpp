@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/render_png.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -648,6 +650,61 @@ TEST_F(DatEditorDeathTest, TwoSignalsThatComeTogetherEndAtOnceAfterSavingTheSett
             RunEvents();
         },
         testing::ExitedWithCode(128 + SIGHUP), "File access denied\\.\n.*Options\\.ini");
+}
+
+TEST_F(DatEditorDeathTest, ASecondSignalDuringAPackLeavesNoTemporaryArchive)
+{
+    // The child runs the test again from its start: it packs in the parent's folder.
+    const char* given = std::getenv("TARNWICK_TEST_PACK_DIR");
+    const std::string folder = given ? given : root / "pack";
+    ScopedEnv shared("TARNWICK_TEST_PACK_DIR", folder);
+    fs::create_directories(folder + "/src");
+    for (int i = 0; i < 5; ++i)
+        WriteFile(folder + "/src/f" + std::to_string(i) + ".bin", ByteBuf(300000, static_cast<uint8_t>(i)));
+    WriteFile(folder + "/out.pkg", {'q', 'q'});
+    EditUnanswered([] {});
+    f().pack.txtPack_Folder->SetText(folder + "/src");
+    f().pack.txtPack_FileName->SetText(folder + "/out.pkg");
+    // Yes to replacing the archive; the question about the edit waits while the second signal comes.
+    messages.answer = MsgResult::Yes;
+    messages.onShow = [this] {
+        if (messages.shown.back().text.starts_with("Файл test.dat")) {
+            ::kill(::getpid(), SIGTERM);
+            RunEvents();
+        }
+    };
+    EXPECT_EXIT(
+        {
+            QTimer::singleShot(0, &f(), [] {
+                ::kill(::getpid(), SIGTERM);
+                RunEvents();
+            });
+            f().pack.cmdPack_Click();
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "File access denied\\.\n.*Options\\.ini");
+    EXPECT_EQ(ReadFile(folder + "/out.pkg"), (ByteBuf{'q', 'q'}));
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+}
+
+TEST_F(DatEditorTest, ASaveOntoAFullDiskIsToldAndKeepsTheEditAndTheFile)
+{
+    SmallDisk disk(64 << 10);
+    const std::string path = disk / "test.dat";
+    WriteFile(path, Sample());
+    Begin();
+    Open(path);
+    Select("name");
+    Type("!");
+    disk.Fill();
+    ClickOn(C<StyleButton>("cmdDAT_Save"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Disk full.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_TRUE(dat().m_bDATChanged);
+    EXPECT_EQ(ReadFile(path), Sample());
+    messages.answer = MsgResult::No;
+    ASSERT_TRUE(Close());
 }
 
 TEST_F(DatEditorTest, WhileTheFileLoadsThePageIsBusy)

@@ -14,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
 #include "services/files.h"
+#include "support/size_limit.h"
 
 namespace {
 
@@ -191,6 +192,20 @@ TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsToldAtStartAndAtTheClose)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_NE(err.find(told), std::string::npos) << err;
     ::chmod(optionsPath().c_str(), 0644);
+}
+
+TEST_F(StartupTest, ASettingsFileWithoutRoomIsToldAsAFullDiskAndKeptWhole)
+{
+    Start();
+    const OptionsData before = Options_Load(optionsPath());
+    g_Options.JPEGQuality = before.JPEGQuality + 1;
+    {
+        SizeLimit limit(100);
+        ASSERT_TRUE(Close());
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Disk full.\n" + optionsPath());
+    EXPECT_EQ(Options_Load(optionsPath()), before);
 }
 
 TEST_F(StartupTest, ASignalWhileABoxIsOpenClosesItAndTheProgramOnceItHasReturned)

@@ -188,7 +188,7 @@ TEST_F(UnpackRun, OnlyRegularFilesAreReplacedAndTheyKeepTheirOwner)
         UnpackResult r;
         EXPECT_TRUE(ReturnsAtOnce(out + "/readme", [&] { r = Run(out); }));
         EXPECT_EQ(r.errorCount, 1);
-        EXPECT_TRUE(Follows(host.log, "FILE:  readme", kUnpackWriteError));
+        EXPECT_TRUE(Follows(host.log, "FILE:  readme", kUnpackWriteError + std::string(": File access denied.")));
         EXPECT_EQ(host.log.back(), "Завершено.");
         EXPECT_TRUE(IsSpecialFile(out + "/readme", kind));
         // The link in the target is replaced itself; what it leads to is not written.
@@ -206,7 +206,7 @@ TEST_F(UnpackRun, OnlyRegularFilesAreReplacedAndTheyKeepTheirOwner)
     }
 }
 
-TEST_F(UnpackRun, AFullDiskOrASizeLimitKeepsTheOldFile)
+TEST_F(UnpackRun, AFullDiskOrASizeLimitStopsTheRunAndKeepsTheOldFile)
 {
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "full disk" : "size limit");
@@ -222,12 +222,48 @@ TEST_F(UnpackRun, AFullDiskOrASizeLimitKeepsTheOldFile)
             SizeLimit limit(100000);
             r = Run(out);
         }
-        EXPECT_GE(r.errorCount, 1);
-        EXPECT_TRUE(Follows(host.log, "ZL02: data/image.gi", kUnpackWriteError));
-        EXPECT_EQ(host.log.back(), "Завершено.");
+        EXPECT_EQ(r.error, 4);
+        EXPECT_EQ(r.errorCount, 1);
+        EXPECT_EQ(host.errors, std::vector<std::string>{"Disk full."});
+        EXPECT_EQ(host.log, (std::vector<std::string>{"FLDR: data", "FILE:  data/list.txt", "ZL02: data/image.gi",
+                                                      "ERR: Ошибка записи файла: Disk full.", "Количество ошибок: 1",
+                                                      "Ошибка: нет места на диске " + out}));
+        EXPECT_EQ(host.beeps, 0);
+        EXPECT_EQ(FileBytes(out + "/data/list.txt"), Content(3000, 1));
         EXPECT_EQ(FileBytes(out + "/data/image.gi"), (Bytes{1, 2, 3}));
+        EXPECT_FALSE(fs::exists(out + "/data/maps")) << "nothing after it is tried";
         EXPECT_EQ(Leftovers(out), 0u);
     }
+}
+
+// 50 files of 3000 bytes onto a 64 KiB disk: those before the first that finds no room are
+// whole, that one is not there, and no other is tried.
+TEST_F(UnpackRun, ARunOntoAFullDiskStopsAtTheFirstFileThatFindsNoRoom)
+{
+    std::vector<PkgNode> files;
+    for (int i = 0; i < 50; ++i)
+        files.push_back({"f" + std::to_string(100 + i), PKG_Stored, Content(3000, static_cast<uint8_t>(i)), {}});
+    ASSERT_TRUE(WritePkgArchive(dir / "many.pkg", files));
+    SmallDisk disk(64 << 10);
+    UnpackJob job;
+    job.fileName = dir / "many.pkg";
+    job.folder = disk.path();
+    const UnpackResult r = UnPack_Execute(host, job);
+    EXPECT_EQ(r.error, 4);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Disk full."});
+    const std::map<std::string, Bytes> written = Tree(disk.path());
+    const size_t n = written.size();
+    ASSERT_GT(n, 10u);
+    ASSERT_LT(n, 22u);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(written.at("f" + std::to_string(100 + i)), Content(3000, static_cast<uint8_t>(i))) << i;
+    std::vector<std::string> log;
+    for (size_t i = 0; i <= n; ++i)
+        log.push_back("FILE:  f" + std::to_string(100 + i));
+    log.insert(log.end(), {"ERR: Ошибка записи файла: Disk full.", "Количество ошибок: 1",
+                           "Ошибка: нет места на диске " + disk.path()});
+    EXPECT_EQ(host.log, log);
+    EXPECT_EQ(host.beeps, 0);
 }
 
 TEST_F(UnpackRun, StartFailuresEndWithTheirLine)

@@ -13,6 +13,7 @@
 #include "support/file_bytes.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -287,6 +288,14 @@ TEST_F(UnpackerPageTest, ExtractingAFileWritesTheSelectedEntrysBytes)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "File access denied.");
     EXPECT_EQ(g_Options.OpenDir, root / "no/such/folder");
+
+    // No room for the entry: told so, and nothing of it is left.
+    SmallDisk disk(64 << 10);
+    dialogs.saveAnswer = disk / "big.gi";
+    page().cmdExtract_Click(Select("data\\image.gi"));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, "Disk full.");
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
 }
 
 TEST_F(UnpackerPageTest, AFileIsExtractedFromTheArchiveTheBrowserListedOrNotAtAll)

@@ -20,6 +20,7 @@
 #include "services/files.h"
 #include "services/language.h"
 #include "services/work.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -292,6 +293,26 @@ TEST_F(ExportTest, SaveAllStopsWhenTheWindowCloses)
     QApplication::processEvents();
     EXPECT_TRUE(f().Unloaded());
     g_bAbort = false;
+}
+
+TEST_F(ExportTest, AFullDiskIsToldAsOne)
+{
+    Start();
+    v().View_OpenFile(Gai("ship.gai", 4));
+    SmallDisk disk(16 << 10);
+    disk.Fill();
+    dialogs.saveAnswer = disk / "x.png";
+    v().cmdSaveAllPNG_Click();
+    dialogs.saveAnswer = disk / "one.png";
+    v().cmdSavePNG_Click();
+    dialogs.saveAnswer = disk / "one.jpg";
+    v().cmdSaveJPG_Click();
+    ASSERT_EQ(messages.shown.size(), 3u) << "the series once";
+    for (const auto& shown : messages.shown) {
+        EXPECT_EQ(shown.text, "Disk full.");
+        EXPECT_EQ(shown.title, "Error");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 1) << "the filler alone";
 }
 
 TEST_F(ExportTest, AReadOnlyFolderShowsTheErrorOnce)

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/fileio/read.h"
@@ -266,4 +267,42 @@ TEST(FileIOSave, AFolderThatCannotBeFlushedFailsNothingOnceTheFileIsInPlace)
     g_failFolderSync = false;
     ::close(folder);
     EXPECT_EQ(Read(dir / "f"), Bytes{3});
+}
+
+// A child that is in the middle of three writes (a file being replaced, a new file beside it,
+// a new name of an unpack written in place) and has finished a fourth, when it ends at once.
+int ExitWhileWriting(const std::string& folder, bool removing)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const Bytes part(5000, 9);
+        FileIO_Replacement replaced, beside, inPlace, done;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool begun = replaced.Begin(folder + "/old") && beside.Begin(folder + "/new") &&
+                           inPlace.BeginAt(dir, "unpacked") && done.Begin(folder + "/done");
+        for (const FileIO_Replacement* file : {&replaced, &beside, &inPlace, &done})
+            if (!begun || ::write(file->fd(), part.data(), part.size()) != static_cast<ssize_t>(part.size()))
+                ::_exit(2);
+        if (!done.Commit())
+            ::_exit(3);
+        if (removing)
+            FileIO_ExitNow(143);
+        std::_Exit(143);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FileIOSave, AnExitInTheMiddleOfWritesRemovesWhatTheyWrote)
+{
+    for (const bool removing : {false, true}) {
+        SCOPED_TRACE(removing ? "FileIO_ExitNow" : "a plain exit");
+        TempDir dir;
+        ASSERT_TRUE(Save(dir / "old", {1, 2, 3}));
+        EXPECT_EQ(ExitWhileWriting(dir.path(), removing), 143);
+        EXPECT_EQ(Read(dir / "old"), (Bytes{1, 2, 3}));
+        EXPECT_EQ(Read(dir / "done"), Bytes(5000, 9)) << "a finished write stays";
+        EXPECT_EQ(Entries(dir.path()), removing ? 2u : 5u) << "the two temporary files and the unpacked one";
+    }
 }

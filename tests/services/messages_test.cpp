@@ -37,3 +37,22 @@ TEST(Messages, FileErrorShowsTheKnownCodes)
         }
     }
 }
+
+TEST(Messages, AWriteWithoutRoomIsADiskFullEveryOtherFailureNoAccess)
+{
+    struct Case {
+        int err;
+        const char* text;
+    } cases[] = {{ENOSPC, "Disk full."},          {EDQUOT, "Disk full."},          {EFBIG, "Disk full."},
+                 {EACCES, "File access denied."}, {ENOENT, "File access denied."}, {EIO, "File access denied."},
+                 {EINVAL, "File access denied."}, {0, "File access denied."}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(WriteErrorText(c.err), c.text) << c.err;
+        MessageRecorder rec;
+        Msg_WriteError(c.err, "x.gi");
+        ASSERT_EQ(rec.shown.size(), 1u);
+        EXPECT_EQ(rec.shown[0].text, c.text);
+        EXPECT_EQ(rec.shown[0].title, "x.gi");
+        EXPECT_EQ(rec.shown[0].icon, MsgIcon::Critical);
+    }
+}

@@ -68,6 +68,21 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
+    // Takes the room left, with a file named "filler": every write from now on finds none.
+    void Fill()
+    {
+        if (!mounted_) {
+            std::lock_guard<std::mutex> guard(small_disk::lock);
+            small_disk::room = 0;
+            return;
+        }
+        const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const char block[4096] = {};
+        while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
+        }
+        ::close(fd);
+    }
+
     const std::string& path() const { return dir_.path(); }
     std::string operator/(const std::string& name) const { return dir_ / name; }
     bool mounted() const { return mounted_; }
