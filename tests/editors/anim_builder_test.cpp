@@ -8,6 +8,7 @@
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "formats/gai.h"
+#include "formats/gi_encode.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/file_bytes.h"
@@ -233,8 +234,11 @@ TEST_F(AnimBuilderTest, SendGivesTheGaiEditorTheProcessedFramesOverABackground)
     int32_t sx = -1, sy = -1, w = 0, h = 0, bg = 0;
     ASSERT_EQ(GAI_ReadFrames(file, read, sx, sy, w, h, bg), 3);
     EXPECT_EQ((std::vector<int32_t>{sx, sy, w, h, bg}), (std::vector<int32_t>{0, 0, 4, 2, 1}));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(read[i].Buf, a().m_AnimGenFrames[i].Buf) << i;
+    // A frame with nothing to show is written as an empty entry, read back as one of no pixels.
+    for (int i = 0; i < 3; ++i) {
+        const ImageBuf& sent = a().m_AnimGenFrames[i];
+        EXPECT_EQ(read[i].Buf, ImageBuf_Crop(sent).Buf.empty() ? DibPixels{} : sent.Buf) << i;
+    }
 }
 
 TEST_F(AnimBuilderTest, ASendIsRefusedWhileTheGaiEditorIsBusy)
