@@ -275,7 +275,10 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
                 continue;
             }
         } else {
-            const ImageBuf source = CropNull && f.FrameType != 4 ? GAI_Crop(f) : f;
+            // A frame written whole is not copied first.
+            const bool crop = CropNull && f.FrameType != 4;
+            const ImageBuf cropped = crop ? GAI_Crop(f) : ImageBuf{};
+            const ImageBuf& source = crop ? cropped : f;
             // Pixels of a type the writer encodes that give no stream (a box past 32 bits) are
             // not left out of the file: it is not written.
             const bool encoded = GI_Create(gi, source, f.FrameType, f.TransType, CropNull) > 0;

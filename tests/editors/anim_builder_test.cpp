@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "editor_fixture.h"
 #include "controls/check_box.h"
@@ -239,6 +240,28 @@ TEST_F(AnimBuilderTest, SendGivesTheGaiEditorTheProcessedFramesOverABackground)
         const ImageBuf& sent = a().m_AnimGenFrames[i];
         EXPECT_EQ(read[i].Buf, ImageBuf_Crop(sent).Buf.empty() ? DibPixels{} : sent.Buf) << i;
     }
+}
+
+TEST_F(AnimBuilderTest, ASendPastTheFramesBudgetIsRefusedAndTheGaiProjectKept)
+{
+    Start();
+    ASSERT_TRUE(f().gaicr.GAICR_AddFrameFromBuf(PictureOf(2, 2, {R, R, R, R}), "old"));
+    AddThree();
+    a().cmdAnimCR_Gen_Click();
+    const int64_t sent = ImageBuf_Bytes(a().m_AnimGenFrames);
+    // A data limit that leaves the frames nothing beyond what they hold.
+    std::filesystem::create_directories(machine / "proc/self");
+    std::ofstream(machine / "proc/self/limits") << "Max data size             1                    unlimited            bytes\n";
+    std::ofstream(machine / "proc/self/status") << "VmData:\t       1 kB\n";
+    ASSERT_LT(Memory_FramesRoom() + ImageBuf_Bytes(f().gaicr.m_GAIFrames), sent);
+    const int32_t page = f().CurrentPage();
+    a().cmdAnimCR_AddGAI_Click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Not enough memory: the frames need 1 MB, 0 MB", 0), 0u);
+    EXPECT_EQ(f().gaicr.FrameCount(), 1);
+    EXPECT_EQ(C<XP_ListBox>("lstGAICR_List").List(0), "old");
+    EXPECT_EQ(f().CurrentPage(), page);
+    EXPECT_FALSE(a().m_bAnimBusy);
 }
 
 TEST_F(AnimBuilderTest, ASendIsRefusedWhileTheGaiEditorIsBusy)
