@@ -320,7 +320,8 @@ void AnimBuilderPage::cmdAnimCR_AddGAI_Click()
         return;
     // Busy here too: a clear or a new build would free the frames the loop reads.
     BusyGuard busy(m_bAnimBusy, [this] { AnimCR_UpdateControls(); });
-    if (!gai.GAICR_Clear())
+    // The copies replace the GAI project.
+    if (!Editor_FramesFit(ImageBuf_Bytes(m_AnimGenFrames), ImageBuf_Bytes(gai.m_GAIFrames)) || !gai.GAICR_Clear())
         return;
     gai.txtXY[2]->SetText(std::to_string(m_lAnimWidth));
     gai.txtXY[3]->SetText(std::to_string(m_lAnimHeight));

@@ -18,6 +18,7 @@
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
 #include "mainwindow/page_host.h"
+#include "services/work.h"
 
 class IntervalTimer;
 class Label;
@@ -111,4 +112,5 @@ private:
     AddFilesLoop AddLoop(bool drop);
     StyleButton& Button(const char* name, int index = -1) const;
     bool bound_ = false;
+    FramesAccount account_{[this] { return ImageBuf_Bytes(m_AnimFrames) + ImageBuf_Bytes(m_AnimGenFrames); }};
 };

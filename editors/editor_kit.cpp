@@ -176,6 +176,15 @@ void NumberField_Bind(TextBox& box)
     QObject::connect(&box, &TextBox::KeyPress, &box, [](int16_t& key) { Key_OnlyDigits(key); });
 }
 
+bool Editor_FramesFit(int64_t bytes, int64_t freed)
+{
+    const int64_t room = Memory_FramesRoom() + freed;
+    if (bytes <= room)
+        return true;
+    Msg_Error(Memory_NoRoomText(bytes, room));
+    return false;
+}
+
 bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title)
 {
     const bool made = ok && !buf.empty();

@@ -118,6 +118,10 @@ void NumberField_Bind(TextBox& box);
 // The message of a picture or frame whose box at its start position leaves 32 bits: it cannot be written.
 inline constexpr const char* kEditorOutOfRange = "Start position out of range.";
 
+// Whether new frames of these bytes fit the room left for frames, once the frames they
+// replace (freed bytes) are let go; when not, says so ("Not enough memory: ...") and false.
+bool Editor_FramesFit(int64_t bytes, int64_t freed = 0);
+
 // Writes a writer's result to path. A writer that failed (ok false) or gave no
 // bytes writes nothing; then, as when the write fails, "File access denied." is
 // shown ("Disk full." for a write that found no room; critical, titled "Error"

@@ -19,6 +19,7 @@
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
 #include "mainwindow/page_host.h"
+#include "services/work.h"
 
 class IntervalTimer;
 class Label;
@@ -135,4 +136,5 @@ private:
     StyleButton& Button(const char* name, int index = -1) const;
     int32_t& XYValue(int32_t field);
     bool bound_ = false;
+    FramesAccount account_{[this] { return ImageBuf_Bytes(m_GAIFrames); }};
 };

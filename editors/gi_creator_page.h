@@ -17,6 +17,7 @@
 #include "formats/imagebuf.h"
 #include "mainwindow/page_host.h"
 #include "services/buffers.h"
+#include "services/work.h"
 
 class Label;
 class PictureBox;
@@ -123,4 +124,5 @@ private:
     void Spin(TextBox& box, int32_t& value, int32_t index);
     StyleButton& Button(const char* name, int index = -1) const;
     bool bound_ = false;
+    FramesAccount account_{[this] { return ImageBuf_Bytes(m_GICRLayers) + static_cast<int64_t>(m_bytGICRGI.size()); }};
 };

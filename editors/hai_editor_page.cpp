@@ -395,6 +395,8 @@ HandoffTarget HaiEditorPage::HAICR_HandoffTarget()
     t.setInfo = [this](const std::string& text) { SetInfo(text); };
     t.progress = kAdding;
     t.showPage = [this] { f.SelectPage(kPageHAIEditor); };
+    // Whatever its size, a frame is kept as indexes of 128 x 128 and a palette.
+    t.frameBytes = [](int32_t, int32_t) { return int64_t{kHaiSide} * kHaiSide + kHaiPaletteBytes; };
     return t;
 }
 

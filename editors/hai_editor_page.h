@@ -18,6 +18,7 @@
 #include "editors/handoff.h"
 #include "formats/imagebuf.h"
 #include "mainwindow/page_host.h"
+#include "services/work.h"
 
 class IntervalTimer;
 class Label;
@@ -109,4 +110,5 @@ private:
     // Copies every frame of one list into the other, busy, yielding per frame.
     void CopyAll(int32_t target);
     bool bound_ = false;
+    FramesAccount account_{[this] { return ImageBuf_Bytes(m_HAIFrames) + ImageBuf_Bytes(m_HAIFrames2); }};
 };

@@ -19,6 +19,19 @@ bool Usable(const HandoffSource& s, int32_t frame)
     return s.isPicture() && frame >= 0 && frame < s.count() && s.handle(frame) != 0;
 }
 
+// Whether the editor has room for its copies of frames first to last - 1 (it keeps them
+// beside the preview's); says so when not.
+bool Fits(const HandoffSource& s, const HandoffTarget& target, int32_t first, int32_t last)
+{
+    int64_t bytes = 0;
+    for (int32_t i = first; i < last; ++i) {
+        const HDIB dib = s.handle(i);
+        const int32_t w = VXGF_DIB_GetWidth(dib), h = VXGF_DIB_GetHeight(dib);
+        bytes += !dib ? 0 : target.frameBytes ? target.frameBytes(w, h) : int64_t{w} * h * 4;
+    }
+    return Editor_FramesFit(bytes);
+}
+
 } // namespace
 
 bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target)
@@ -26,6 +39,8 @@ bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target)
     bool given = false;
     const int32_t frame = source.currentFrame();
     if (!Busy(target) && Usable(source, frame)) {
+        if (!Fits(source, target, frame, frame + 1))
+            return false;
         target.add(source.handle(frame), source.frameName(frame));
         given = true;
     }
@@ -44,6 +59,8 @@ int32_t Handoff_All(const HandoffSource& source, const HandoffTarget& target, co
         Show(target);
         return 0;
     }
+    if (!Fits(source, target, 0, source.count()))
+        return 0;
     bool local = false;
     BusyGuard busy(target.busy ? *target.busy : local, target.enabling);
     Show(target);

@@ -35,15 +35,19 @@ struct HandoffTarget {
     std::string progress;
     // Shows the editor's page.
     std::function<void()> showPage;
+    // The bytes the editor keeps of a frame of w x h (none: its 32-bit pixels).
+    std::function<int64_t(int32_t w, int32_t h)> frameBytes = nullptr;
 };
 
 // The current frame: given when the preview is a picture, 0 <= frame < Count, its
-// handle non-zero and the editor not busy. The page is shown in every case. True
-// when the entry point was called.
+// handle non-zero and the editor not busy. The page is shown in every case but one: a
+// frame past the room left for frames is refused with a message. True when the entry
+// point was called.
 bool Handoff_Current(const HandoffSource& source, const HandoffTarget& target);
 
 // Every frame, with the editor busy and its page shown before the first. Stops when
 // the preview changed under it, at its count, or when closing is set. A busy editor
-// refuses at once (its page is still shown); an animation not read whole is refused
-// with a message, its page not shown. Returns the frames offered.
+// refuses at once (its page is still shown); an animation not read whole, or one past the
+// room left for frames, is refused with a message, its page not shown. Returns the frames
+// offered.
 int32_t Handoff_All(const HandoffSource& source, const HandoffTarget& target, const bool& closing);

@@ -46,19 +46,31 @@ int32_t FramesInFile(const ByteBuf& b, int32_t pos, int32_t frameCount, int64_t 
     return static_cast<int32_t>(std::min<int64_t>(frameCount, std::max<int64_t>(table, 0)));
 }
 
-// How many pictures of w x h the memory allows (w x h inside the picture limits).
-int64_t FramesInMemory(int64_t w, int64_t h) { return Memory_FramesBudget() / (w * h * 4); }
-
 bool IsKeptType(int32_t frameType) { return frameType == 5 || frameType == 6; }
+
+// Where the data of frame i lies; false for an empty entry or one that leads outside the file.
+bool FrameData(const ByteBuf& b, int32_t pos, int32_t i, int64_t& at, int32_t& size)
+{
+    const int64_t entry = int64_t{pos} + kHeader + 8 * int64_t{i};
+    size = Buf_ReadLong(b, static_cast<int32_t>(entry + 4));
+    at = int64_t{pos} + Buf_ReadLong(b, static_cast<int32_t>(entry));
+    return size > 0 && Buf_Fits(b, at, size);
+}
+
+bool HasData(const ByteBuf& b, int32_t pos, int32_t i)
+{
+    int64_t at = 0;
+    int32_t size = 0;
+    return FrameData(b, pos, i, at, size);
+}
 
 // Draws frame i onto the canvas. When keep is given and the frame is of a type that
 // cannot be drawn, its GI stream goes there. True when the frame is a compressed block.
 bool DrawFrame(const ByteBuf& b, int32_t pos, int32_t i, ImageBuf& canvas, ByteBuf* keep)
 {
-    const int64_t entry = int64_t{pos} + kHeader + 8 * int64_t{i};
-    const int32_t size = Buf_ReadLong(b, static_cast<int32_t>(entry + 4));
-    const int64_t at = int64_t{pos} + Buf_ReadLong(b, static_cast<int32_t>(entry));
-    if (size <= 0 || !Buf_Fits(b, at, size))
+    int64_t at = 0;
+    int32_t size = 0;
+    if (!FrameData(b, pos, i, at, size))
         return false;
     int32_t p = static_cast<int32_t>(at);
     if (Buf_ReadLong(b, p) == kZL01) {
@@ -111,26 +123,46 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
         bgOne = h.HaveBg == 1;
     }
     const int32_t inFile = FramesInFile(Buffer, Position, h.FrameCount, Canvas.Width, Canvas.Height);
-    // The viewer shows the frames that fit; the record tells how many there are.
-    int32_t n = inFile;
-    if (n > 0)
-        n = static_cast<int32_t>(std::min<int64_t>(n, FramesInMemory(Canvas.Width, Canvas.Height)));
-    if (n == 0)
+    if (inFile == 0)
         return pd;
 
-    if (n > 1)
-        Work_SetMax(n - 1, Counter("Чтение фреймов: ", 0, n));
-    pd.Handles.assign(static_cast<size_t>(n), 0);
-    pd.FrameTypes.assign(static_cast<size_t>(n), 0);
+    // The viewer shows the frames that fit; the record tells how many there are. An empty
+    // entry shows the canvas as it stands, so it takes the picture made of it last (on a
+    // canvas cleared for every frame, the one blank picture) and costs nothing.
+    const int64_t picture = int64_t{Canvas.Width} * Canvas.Height * 4;
+    const int64_t room = Memory_FramesRoom();
+    const bool fresh = h.HaveBg == 0 || (bgOne && !alt);
+    bool clear = fresh;  // the canvas is known to be clear (a new one is)
+    HDIB shown = 0, blank = 0;  // the pictures of the canvas as it stands and of the clear canvas
+    int64_t used = 0;
+    if (inFile > 1)
+        Work_SetMax(inFile - 1, Counter("Чтение фреймов: ", 0, inFile));
+    pd.Handles.assign(static_cast<size_t>(inFile), 0);
+    pd.FrameTypes.assign(static_cast<size_t>(inFile), 0);
     int32_t done = 0;
-    for (; done < n && !g_bAbort; ++done) {
-        if (h.HaveBg == 0 || (bgOne && !alt))
+    for (; done < inFile && !g_bAbort; ++done) {
+        if (fresh && !clear) {
             std::fill(Canvas.Buf.begin(), Canvas.Buf.end(), 0);
-        DrawFrame(Buffer, Position, done, Canvas, nullptr);
-        pd.Handles[done] = ImageBuf_ToDIB(Canvas);
+            clear = true;
+            shown = blank;
+        }
+        if (HasData(Buffer, Position, done)) {
+            DrawFrame(Buffer, Position, done, Canvas, nullptr);
+            clear = false;
+            shown = 0;
+        }
+        if (!shown) {
+            if (used + picture > room)
+                break;
+            used += picture;
+            shown = ImageBuf_ToDIB(Canvas);
+            if (clear)
+                blank = shown;
+        }
+        pd.Handles[done] = shown;
         pd.FrameTypes[done] = Canvas.FrameType;
-        if (n > 1)
-            Work_SetValue(done, Counter("Чтение фреймов: ", done + 1, n));
+        if (inFile > 1)
+            Work_SetValue(done, Counter("Чтение фреймов: ", done + 1, inFile));
     }
     g_bAbort = false;
     Work_Clear();
@@ -156,7 +188,7 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
 
     int32_t n = FramesInFile(Buffer, 0, h.FrameCount, h.Width, h.Height);
     // The editor gets all frames or none: an animation cut to what fits could be saved over the file.
-    if (n > 0 && n > FramesInMemory(h.Width, h.Height))
+    if (GAI_EditBytes(Buffer) > Memory_FramesRoom())
         n = 0;
     Frames.assign(static_cast<size_t>(n), ImageBuf{});
     bool packed = false;
@@ -168,10 +200,13 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
         }
         f.StartX = h.StartX;
         f.StartY = h.StartY;
-        f.Width = h.Width;
-        f.Height = h.Height;
-        f.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
-        packed |= DrawFrame(Buffer, 0, i, f, &f.GIStream);
+        // An empty entry is a frame without pixels, as the writer makes it again.
+        if (HasData(Buffer, 0, i)) {
+            f.Width = h.Width;
+            f.Height = h.Height;
+            f.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
+            packed |= DrawFrame(Buffer, 0, i, f, &f.GIStream);
+        }
         // The stream's boxes count from the frame's place, so moving the frame moves them;
         // a stream whose boxes cannot is not kept.
         if (!f.GIStream.empty() && !GI_MoveBoxes(f.GIStream, -int64_t{f.StartX}, -int64_t{f.StartY}))
@@ -184,6 +219,18 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
     if (Packed)
         *Packed = packed;
     return n;
+}
+
+int64_t GAI_EditBytes(const ByteBuf& Buffer)
+{
+    Header h;
+    if (!ReadHeader(Buffer, 0, h))
+        return 0;
+    const int32_t n = FramesInFile(Buffer, 0, h.FrameCount, h.Width, h.Height);
+    int64_t pictures = 0;
+    for (int32_t i = 0; i < n; ++i)
+        pictures += HasData(Buffer, 0, i) ? 1 : 0;
+    return pictures * h.Width * h.Height * 4;
 }
 
 ImageBuf GAI_Crop(const ImageBuf& picture) { return ImageBuf_Crop(picture); }
@@ -232,7 +279,10 @@ bool GAI_Write(ByteBuf& Out, int32_t StartX, int32_t StartY, int32_t Width, int3
                 continue;
             }
         } else {
-            const ImageBuf source = CropNull && f.FrameType != 4 ? GAI_Crop(f) : f;
+            // A frame written whole is not copied first.
+            const bool crop = CropNull && f.FrameType != 4;
+            const ImageBuf cropped = crop ? GAI_Crop(f) : ImageBuf{};
+            const ImageBuf& source = crop ? cropped : f;
             // Pixels of a type the writer encodes that give no stream (a box past 32 bits) are
             // not left out of the file: it is not written.
             const bool encoded = GI_Create(gi, source, f.FrameType, f.TransType, CropNull) > 0;

@@ -36,3 +36,11 @@ void ImageBuf_FlipV(ImageBuf& image)
     for (size_t lo = 0, hi = rows - 1; lo < hi; ++lo, --hi)
         std::swap_ranges(top + lo * stride, top + (lo + 1) * stride, top + hi * stride);
 }
+
+int64_t ImageBuf_Bytes(std::span<const ImageBuf> frames)
+{
+    int64_t bytes = 0;
+    for (const ImageBuf& f : frames)
+        bytes += static_cast<int64_t>(f.Buf.size() + f.GIStream.size() + f.Palette.size());
+    return bytes;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,5 @@ int32_t ImageBuf_Stride(const ImageBuf& image);
 int32_t ImageBuf_RowOffset(const ImageBuf& image, int32_t y);
 // Reverses the row order of a 32-bit image in place.
 void ImageBuf_FlipV(ImageBuf& image);
+// The bytes the frames hold (pixels, kept streams, palettes).
+int64_t ImageBuf_Bytes(std::span<const ImageBuf> frames);

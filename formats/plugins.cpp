@@ -1,5 +1,7 @@
 #include "formats/plugins.h"
 
+#include <algorithm>
+
 #include "formats/aft.h"
 #include "formats/gai.h"
 #include "formats/gi_decode.h"
@@ -21,6 +23,18 @@ ImageBuf Background(const std::string& path)
         if (FileExists(base + ext))
             return GI_LoadFile(base + ext);
     return {};
+}
+
+// The distinct pictures of a record's frames: empty GAI frames share one.
+std::vector<int32_t> Pictures(const PluginData& rec)
+{
+    if (rec.Kind != PluginKind::Pictures)
+        return {};
+    const auto n = static_cast<ptrdiff_t>(std::clamp<size_t>(rec.Count, 0, rec.Handles.size()));
+    std::vector<int32_t> own(rec.Handles.begin(), rec.Handles.begin() + n);
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    return own;
 }
 
 } // namespace
@@ -92,8 +106,8 @@ void Plugin_Free(PluginData& rec)
     if (rec.Count == 0)
         return;
     if (rec.Kind == PluginKind::Pictures) {
-        for (int32_t i = 0; i < rec.Count && i < static_cast<int32_t>(rec.Handles.size()); ++i)
-            VXGF_DIB_Free(rec.Handles[i]);
+        for (const int32_t dib : Pictures(rec))
+            VXGF_DIB_Free(dib);
     } else if (rec.Kind == PluginKind::Sound && !rec.Handles.empty()) {
         Sound_Close(static_cast<HSTREAM>(rec.Handles[0]));
     }
@@ -104,4 +118,12 @@ void Plugin_Free(PluginData& rec)
     rec.Count = 0;
     rec.Handles.clear();
     rec.FrameTypes.clear();
+}
+
+int64_t Plugin_Bytes(const PluginData& rec)
+{
+    int64_t bytes = 0;
+    for (const int32_t dib : Pictures(rec))
+        bytes += int64_t{VXGF_DIB_GetWidth(dib)} * VXGF_DIB_GetHeight(dib) * 4;
+    return bytes;
 }

@@ -16,6 +16,8 @@ PluginData Plugin_OpenBuf(const ByteBuf& buf);
 // leaves buf empty and gives the record of no file. A sound plays from the archive's bytes,
 // never copied: a stored one where it lies in the file, a packed one from buf, which it takes over.
 PluginData Plugin_OpenEntry(int32_t pkg, const PKG_Item& item, ByteBuf& buf);
-// Frees the DIBs or the sound stream and leaves the record empty (Kind Empty);
-// a record of Count 0 is left as it is.
+// Frees the DIBs (a picture that frames share once) or the sound stream and leaves the
+// record empty (Kind Empty); a record of Count 0 is left as it is.
 void Plugin_Free(PluginData& rec);
+// The bytes of the pixels of the record's frames, a shared picture counted once.
+int64_t Plugin_Bytes(const PluginData& rec);

@@ -14,7 +14,9 @@
 
 #include "controls/drag_scroll.h"
 #include "formats/filetype.h"
+#include "formats/plugins.h"
 #include "mainwindow/page.h"
+#include "services/work.h"
 
 class IntervalTimer;
 class Label;
@@ -152,6 +154,7 @@ private:
     uint64_t previewSerial_ = 0;
     int32_t drawFailures_ = 0;
     bool bound_ = false;
+    FramesAccount account_{[this] { return Plugin_Bytes(m_File); }};
 };
 
 // The viewer's preview as the hand-offs read it: m_File's frames, the shown frame and

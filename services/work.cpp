@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "services/language.h"
 
@@ -24,17 +28,24 @@ NoDisplay g_none;
 WorkDisplay* g_display = nullptr;
 std::chrono::steady_clock::time_point g_lastYield;
 
-// The number of kB after "key:" in meminfo, in bytes.
-bool Field(std::string_view text, std::string_view key, uint64_t& bytes)
+// The rest of the line that starts with key; none when no line does.
+std::optional<std::string_view> After(std::string_view text, std::string_view key)
 {
-    for (size_t at = 0; (at = text.find(key, at)) != std::string_view::npos; at += key.size()) {
-        if ((at == 0 || text[at - 1] == '\n') && text.substr(at + key.size()).starts_with(':')) {
-            const std::string rest(text.substr(at + key.size() + 1, 32));
-            bytes = std::strtoull(rest.c_str(), nullptr, 10) * 1024;
-            return true;
+    for (size_t at = 0; (at = text.find(key, at)) != std::string_view::npos; at += key.size())
+        if (at == 0 || text[at - 1] == '\n') {
+            const std::string_view rest = text.substr(at + key.size());
+            return rest.substr(0, rest.find('\n'));
         }
-    }
-    return false;
+    return std::nullopt;
+}
+
+// The number of kB after "key:" in meminfo, in bytes.
+bool Field(std::string_view text, const std::string& key, uint64_t& bytes)
+{
+    const std::optional<std::string_view> rest = After(text, key + ":");
+    if (rest)
+        bytes = std::strtoull(std::string(rest->substr(0, 32)).c_str(), nullptr, 10) * 1024;
+    return rest.has_value();
 }
 
 } // namespace
@@ -97,10 +108,10 @@ bool MemoryStatus_Parse(std::string_view meminfo, MemoryStatus& status)
 
 namespace {
 
-// Kept open: the gauge reads it ten times a second, and procfs makes its text anew at
-// every read.
+// The root the memory readers look under ("" the machine's own), and its meminfo, kept
+// open: the gauge reads it ten times a second, and procfs makes its text anew at every read.
 struct MemInfo {
-    std::string path = "/proc/meminfo";
+    std::string root;
     int fd = -1;
     ~MemInfo() { Close(); }
     void Close()
@@ -113,7 +124,7 @@ struct MemInfo {
     std::string Read()
     {
         if (fd < 0)
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = ::open((root + "/proc/meminfo").c_str(), O_RDONLY | O_CLOEXEC);
         std::string text;
         char buf[8192];
         for (ssize_t n = sizeof buf; fd >= 0 && n == sizeof buf;) {
@@ -131,6 +142,95 @@ MemInfo& TheMemInfo()
     return memInfo;
 }
 
+// A small file of /proc or /sys under the root, "" when it cannot be read.
+std::string ReadSmall(const std::string& path)
+{
+    std::string text;
+    const int fd = ::open((TheMemInfo().root + path).c_str(), O_RDONLY | O_CLOEXEC);
+    char buf[4096];
+    for (ssize_t n = 1; fd >= 0 && n > 0 && text.size() < 65536;) {
+        n = ::read(fd, buf, sizeof buf);
+        text.append(buf, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return text;
+}
+
+// The number a text starts with (after blanks); false for "max", "unlimited" or none.
+bool Number(std::string_view text, int64_t& value)
+{
+    const std::string s(text.substr(0, 32));
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (end == s.c_str() || errno != 0 || v < 0)
+        return false;
+    value = v;
+    return true;
+}
+
+// What a limit leaves, limit less use in units of the use, at least 0; nothing when
+// either is not a number (no limit).
+void AddRoom(std::vector<int64_t>& rooms, std::string_view limit, std::string_view used, int64_t unit = 1)
+{
+    int64_t l = 0, u = 0;
+    if (Number(limit, l) && Number(used, u))
+        rooms.push_back(std::max<int64_t>(l - std::min(u, INT64_MAX / unit) * unit, 0));
+}
+
+// The rooms of the control group at path and of each group above it: the limit of any of
+// them stops the program. A level that is not there (a container sees its own group as
+// the root) is passed over.
+void GroupRooms(std::vector<int64_t>& rooms, const std::string& base, std::string path, const char* limitFile,
+                const char* usageFile)
+{
+    for (;;) {
+        const std::string dir = base + path + "/";
+        AddRoom(rooms, ReadSmall(dir + limitFile), ReadSmall(dir + usageFile));
+        const size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return;
+        path.erase(slash);
+    }
+}
+
+// What every limit on the program leaves it: its control groups (the v2 line "0::path",
+// the v1 line of the memory controller), then its address space and data under their limits.
+std::vector<int64_t> LimitRooms()
+{
+    std::vector<int64_t> rooms;
+    const std::string groups = ReadSmall("/proc/self/cgroup");
+    for (size_t at = 0; at < groups.size();) {
+        const size_t end = std::min(groups.find('\n', at), groups.size());
+        const std::string_view line = std::string_view(groups).substr(at, end - at);
+        at = end + 1;
+        const size_t c1 = line.find(':');
+        const size_t c2 = c1 == std::string_view::npos ? c1 : line.find(':', c1 + 1);
+        if (c2 == std::string_view::npos)
+            continue;
+        const std::string controllers = "," + std::string(line.substr(c1 + 1, c2 - c1 - 1)) + ",";
+        std::string path(line.substr(c2 + 1));
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+        if (line.substr(0, c1) == "0" && controllers == ",,")
+            GroupRooms(rooms, "/sys/fs/cgroup", path, "memory.max", "memory.current");
+        else if (controllers.find(",memory,") != std::string::npos)
+            GroupRooms(rooms, "/sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes");
+    }
+    const std::string limits = ReadSmall("/proc/self/limits");
+    const std::string status = ReadSmall("/proc/self/status");
+    AddRoom(rooms, After(limits, "Max address space").value_or(""), After(status, "VmSize:").value_or(""), 1024);
+    AddRoom(rooms, After(limits, "Max data size").value_or(""), After(status, "VmData:").value_or(""), 1024);
+    return rooms;
+}
+
+std::vector<const FramesAccount*>& Accounts()
+{
+    static std::vector<const FramesAccount*> accounts;
+    return accounts;
+}
+
 // The pulse of the gauge at 97 % or more, from its usual colour through red and back.
 constexpr uint32_t kMemPulse[8] = {kMemoryGaugeColour, 0xAD746C, 0x734D8B, 0x3A27A9,
                                    0x0000C8,           0x3A27A8, 0x734D8A, 0xAD746B};
@@ -144,21 +244,50 @@ void UpdateMemoryStatus()
         g_MemStatus = status;
 }
 
-int64_t Memory_FramesBudget()
-{
-    // The editor takes a copy of what the viewer holds, and the rest of the machine goes on.
-    constexpr int64_t kUnknown = int64_t{256} << 20;
-    MemoryStatus status;
-    if (!MemoryStatus_Parse(TheMemInfo().Read(), status) || status.AvailPhys == 0)
-        return kUnknown;
-    return static_cast<int64_t>(status.AvailPhys / 2);
-}
-
-void MemoryStatus_SetSource(const std::string& path)
+void Memory_SetRoot(const std::string& root)
 {
     MemInfo& memInfo = TheMemInfo();
     memInfo.Close();
-    memInfo.path = path.empty() ? "/proc/meminfo" : path;
+    memInfo.root = root;
+}
+
+FramesAccount::FramesAccount(std::function<int64_t()> held) : held_(std::move(held)) { Accounts().push_back(this); }
+
+FramesAccount::~FramesAccount() { std::erase(Accounts(), this); }
+
+int64_t Memory_FramesHeld()
+{
+    int64_t held = 0;
+    for (const FramesAccount* a : Accounts())
+        held += a->held_();
+    return held;
+}
+
+int64_t Memory_FramesBudget()
+{
+    // The editors take copies of what the viewer holds, and the rest of the machine goes on.
+    constexpr int64_t kUnknown = int64_t{256} << 20;
+    const int64_t held = Memory_FramesHeld();
+    // Every measure of what is left already lacks what the frames hold.
+    auto half = [held](uint64_t left) {
+        return static_cast<int64_t>((std::min<uint64_t>(left, INT64_MAX / 2) + static_cast<uint64_t>(held)) / 2);
+    };
+    MemoryStatus status;
+    int64_t budget = MemoryStatus_Parse(TheMemInfo().Read(), status) && status.AvailPhys > 0
+                         ? half(status.AvailPhys)
+                         : kUnknown;
+    for (const int64_t room : LimitRooms())
+        budget = std::min(budget, half(static_cast<uint64_t>(room)));
+    return budget;
+}
+
+int64_t Memory_FramesRoom() { return std::max<int64_t>(Memory_FramesBudget() - Memory_FramesHeld(), 0); }
+
+std::string Memory_NoRoomText(int64_t bytes, int64_t room)
+{
+    constexpr int64_t kMiB = 1048576;
+    return "Not enough memory: the frames need " + std::to_string((bytes + kMiB - 1) / kMiB) + " MB, " +
+           std::to_string(std::max<int64_t>(room, 0) / kMiB) + " MB are left for frames.";
 }
 
 MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,13 +48,38 @@ struct MemoryStatus {
 extern MemoryStatus g_MemStatus;
 // Fills g_MemStatus from /proc/meminfo; left as it was when that cannot be read.
 void UpdateMemoryStatus();
-// The file UpdateMemoryStatus reads ("" is /proc/meminfo; tests give their own).
-void MemoryStatus_SetSource(const std::string& path);
+// Where the memory readers find /proc and /sys ("" is the machine's own "/"; tests give a
+// folder of their own files).
+void Memory_SetRoot(const std::string& root);
 // The status of the text of /proc/meminfo; false when it has no MemTotal.
 bool MemoryStatus_Parse(std::string_view meminfo, MemoryStatus& status);
-// The bytes of pixels the frames of one animation may hold together: half the memory
-// available now, 256 MiB when that cannot be read.
+
+// One holder of frames in memory (the preview, an editor's project): while it lives, the
+// bytes it tells it holds count against the one budget of all frames. User-interface thread.
+class FramesAccount {
+public:
+    explicit FramesAccount(std::function<int64_t()> held);
+    ~FramesAccount();
+    FramesAccount(const FramesAccount&) = delete;
+    FramesAccount& operator=(const FramesAccount&) = delete;
+
+private:
+    friend int64_t Memory_FramesHeld();
+    std::function<int64_t()> held_;
+};
+// The bytes every holder holds now.
+int64_t Memory_FramesHeld();
+// The bytes the frames of the program (the preview's and the editors' together) may hold:
+// half of the memory left to the program counted with what they hold now. What is left is
+// the least of the memory available, the room of each of the program's control groups up to
+// the root, and the room under its address-space and data limits; 256 MiB when
+// /proc/meminfo cannot be read.
 int64_t Memory_FramesBudget();
+// What new frames may take: the budget less what is held, at least 0.
+int64_t Memory_FramesRoom();
+// The refusal of frames of these bytes: "Not enough memory: the frames need 960 MB,
+// 412 MB are left for frames."
+std::string Memory_NoRoomText(int64_t bytes, int64_t room);
 
 // What the caption bar's memory gauge shows: its range and value in MiB, the free and
 // total memory as its tool tip, and its colour, which pulses from one tick to the next

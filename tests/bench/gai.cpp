@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/gai.h"
+#include "formats/plugins.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ void BM_GAI_ToPreview(benchmark::State& state)
     for (auto _ : state) {
         ImageBuf canvas;
         PluginData pd = GAI_ToPreview(gai, canvas, 0);
-        for (HDIB h : pd.Handles)
-            VXGF_DIB_Free(h);
+        Plugin_Free(pd);
     }
     state.SetLabel(state.range(0) ? "packed" : "plain");
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "editor_fixture.h"
 #include "controls/check_box.h"
@@ -8,6 +9,7 @@
 #include "controls/xp_list_box.h"
 #include "controls/xp_slider.h"
 #include "formats/gai.h"
+#include "formats/gi_encode.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
 #include "support/file_bytes.h"
@@ -243,8 +245,33 @@ TEST_F(AnimBuilderTest, SendGivesTheGaiEditorTheProcessedFramesOverABackground)
     int32_t sx = -1, sy = -1, w = 0, h = 0, bg = 0;
     ASSERT_EQ(GAI_ReadFrames(file, read, sx, sy, w, h, bg), 3);
     EXPECT_EQ((std::vector<int32_t>{sx, sy, w, h, bg}), (std::vector<int32_t>{0, 0, 4, 2, 1}));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(read[i].Buf, a().m_AnimGenFrames[i].Buf) << i;
+    // A frame with nothing to show is written as an empty entry, read back as one of no pixels.
+    for (int i = 0; i < 3; ++i) {
+        const ImageBuf& sent = a().m_AnimGenFrames[i];
+        EXPECT_EQ(read[i].Buf, ImageBuf_Crop(sent).Buf.empty() ? DibPixels{} : sent.Buf) << i;
+    }
+}
+
+TEST_F(AnimBuilderTest, ASendPastTheFramesBudgetIsRefusedAndTheGaiProjectKept)
+{
+    Start();
+    ASSERT_TRUE(f().gaicr.GAICR_AddFrameFromBuf(PictureOf(2, 2, {R, R, R, R}), "old"));
+    AddThree();
+    a().cmdAnimCR_Gen_Click();
+    const int64_t sent = ImageBuf_Bytes(a().m_AnimGenFrames);
+    // A data limit that leaves the frames nothing beyond what they hold.
+    std::filesystem::create_directories(machine / "proc/self");
+    std::ofstream(machine / "proc/self/limits") << "Max data size             1                    unlimited            bytes\n";
+    std::ofstream(machine / "proc/self/status") << "VmData:\t       1 kB\n";
+    ASSERT_LT(Memory_FramesRoom() + ImageBuf_Bytes(f().gaicr.m_GAIFrames), sent);
+    const int32_t page = f().CurrentPage();
+    a().cmdAnimCR_AddGAI_Click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Not enough memory: the frames need 1 MB, 0 MB", 0), 0u);
+    EXPECT_EQ(f().gaicr.FrameCount(), 1);
+    EXPECT_EQ(C<XP_ListBox>("lstGAICR_List").List(0), "old");
+    EXPECT_EQ(f().CurrentPage(), page);
+    EXPECT_FALSE(a().m_bAnimBusy);
 }
 
 TEST_F(AnimBuilderTest, ASendIsRefusedWhileTheGaiEditorIsBusy)

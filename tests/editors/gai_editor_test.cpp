@@ -827,3 +827,52 @@ TEST_F(GaiEditorTest, AnAnimationNotReadWholeIsNeitherPassedOnNorSavedAsAll)
     EXPECT_EQ(g().FrameCount(), 26);
     EXPECT_TRUE(messages.shown.empty());
 }
+
+TEST_F(GaiEditorTest, TheViewerAndTheEditorsShareOneBudget)
+{
+    // 16 frames of 256 x 256, 256 KiB of pixels each, 4 MiB in all.
+    const ImageBuf frame = PictureOf(256, 256, std::vector<uint32_t>(256 * 256, kRed));
+    ByteBuf file;
+    ASSERT_TRUE(GAI_Write(file, 0, 0, 256, 256, std::vector<ImageBuf>(16, frame), 16, false, false, false));
+    const std::string path = root / "big.gai";
+    ASSERT_TRUE(File_SaveBuf(path, file));
+    Start();
+    // 10 MiB available beside what the frames hold: they may take half of it and of what they hold.
+    WriteMemInfo(8ull << 30, 10ull << 20);
+    f().viewer.View_OpenFile(path);
+    ASSERT_EQ(f().viewer.m_File.Count, 16);
+    EXPECT_EQ(Memory_FramesHeld(), 4 << 20);
+
+    // The viewer holds 4 of 7 MiB: a copy of every frame does not fit.
+    messages.shown.clear();
+    g().cmdCopyGAICRAll_Click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Not enough memory: the frames need 4 MB, 3 MB are left for frames.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_EQ(g().FrameCount(), 0);
+    EXPECT_EQ(f().CurrentPage(), kPageViewer);
+    // The HAI editor keeps each as 128 x 128 indexes: they fit.
+    messages.shown.clear();
+    f().haicr.cmdCopyHAICRAll_Click();
+    EXPECT_EQ(f().haicr.FrameCount(), 16);
+    // One frame fits, and is counted with the viewer's.
+    g().cmdCopyGAICR_Click();
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_GT(Memory_FramesHeld(), (4 << 20) + (256 << 10));
+
+    // Opening the file in the editor too would pass the budget: said so, the project kept.
+    Open(path);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Not enough memory: the frames need 4 MB, ", 0), 0u)
+        << messages.shown[0].text;
+    EXPECT_EQ(g().FrameCount(), 1);
+    EXPECT_FALSE(g().m_bGAIBusy);
+
+    // With the viewer's frames let go, the file opens.
+    f().viewer.View_OpenFile(Png("small.png", kOpaque));
+    messages.shown.clear();
+    Open(path);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(g().FrameCount(), 16);
+}

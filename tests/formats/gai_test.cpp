@@ -2,9 +2,11 @@
 #include <sys/resource.h>
 
 #include <random>
+#include <set>
 
 #include "formats/gai.h"
 #include "formats/gi_encode.h"
+#include "formats/plugins.h"
 #include "formats/zlblock.h"
 #include "services/options.h"
 #include "services/work.h"
@@ -66,12 +68,26 @@ Read ReadFrames(const ByteBuf& file)
 // Frees the record's pictures at the end of a test.
 struct Preview {
     PluginData pd;
-    ~Preview()
-    {
-        for (HDIB h : pd.Handles)
-            VXGF_DIB_Free(h);
-    }
+    ~Preview() { Plugin_Free(pd); }
 };
+
+// Frame i of the record as a picture.
+ImageBuf Shown(const Preview& p, int32_t i) { return ImageBuf_FromDIB(p.pd.Handles[static_cast<size_t>(i)]); }
+
+// The 183 bytes of a fuzzed GAI: 16 frames of 3072 x 1281 whose entries are empty (even
+// ones) or lead outside the file (odd ones), and 7 bytes of nothing after the table.
+ByteBuf EmptyEntries()
+{
+    ByteBuf f(183, 0);
+    const int32_t fields[] = {0x696167, 1, 0, 0, 3072, 1281, 16, 0};
+    for (int32_t k = 0; k < 8; ++k)
+        Buf_WriteLong(f, 4 * k, fields[k]);
+    for (int32_t i = 1; i < 16; i += 2) {
+        Buf_WriteLong(f, 48 + 8 * i, 0x7FFFFF00);
+        Buf_WriteLong(f, 52 + 8 * i, 64);
+    }
+    return f;
+}
 
 ByteBuf RawGai(Box b, bool haveBg, const std::vector<ByteBuf>& frames)
 {
@@ -216,13 +232,15 @@ TEST(GAI, RoundTripsKeepEveryFrameInItsPlace)
             const int32_t classes[] = {2, 1, 1, 1};
             for (int32_t i = 0; i < 4; ++i) {
                 const ImageBuf& f = r.frames[i];
+                // The empty frame's entry, cropped, gives a frame of no pixels at the box's start.
+                const bool none = crop && i == 2;
                 EXPECT_EQ(f.StartX, 100);
                 EXPECT_EQ(f.StartY, 50);
-                EXPECT_EQ(f.Width, 64);
-                EXPECT_EQ(f.Height, 32);
-                EXPECT_EQ(f.Buf, frames[i].Buf) << i;
+                EXPECT_EQ(f.Width, none ? 0 : 64);
+                EXPECT_EQ(f.Height, none ? 0 : 32);
+                EXPECT_EQ(f.Buf, none ? DibPixels{} : frames[i].Buf) << i;
                 EXPECT_EQ(f.Delay, frames[i].Delay);
-                EXPECT_EQ(f.TransType, classes[i]);
+                EXPECT_EQ(f.TransType, none ? 0 : classes[i]);
                 if (i != 2) {
                     EXPECT_EQ(f.FrameType, frames[i].FrameType);
                 }
@@ -458,7 +476,9 @@ TEST(GAI, EntriesOutsideTheFileGiveEmptyFrames)
     Read r = ReadFrames(file);
     ASSERT_EQ(r.n, 3);
     EXPECT_EQ(r.frames[0].Buf, frames[0].Buf);
-    EXPECT_EQ(r.frames[1].Buf, ByteBuf(8, 0));
+    EXPECT_TRUE(r.frames[1].Buf.empty());
+    EXPECT_EQ(r.frames[1].Width, 0);
+    EXPECT_EQ(r.frames[1].Delay, 2);
     EXPECT_EQ(r.frames[2].Buf, frames[2].Buf);
 
     // A count beyond the file: no more frames than its frame table can hold.
@@ -547,4 +567,81 @@ TEST(GAI, FramesOfJunkClaimingAGigabyteReadQuicklyAsEmpty)
     for (const ImageBuf& f : r.frames)
         EXPECT_EQ(f.Buf, ByteBuf(8, 0));
     EXPECT_LT((after.ru_maxrss - before.ru_maxrss) / 1024, 64);
+}
+
+TEST(GAI, EmptyEntriesCostNothing)
+{
+    const ByteBuf file = EmptyEntries();
+    ASSERT_EQ(file.size(), 183u);
+    constexpr int64_t kPicture = int64_t{3072} * 1281 * 4;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const Read r = ReadFrames(file);
+    ASSERT_EQ(r.n, 16);
+    for (const ImageBuf& f : r.frames) {
+        EXPECT_EQ(f.Width, 0);
+        EXPECT_TRUE(f.Buf.empty());
+    }
+    EXPECT_EQ(GAI_EditBytes(file), 0);
+    ImageBuf canvas;
+    Preview p{GAI_ToPreview(file, canvas, 0)};
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(p.pd.Count, 16);
+    // One blank picture for all, beside the canvas.
+    EXPECT_EQ(Plugin_Bytes(p.pd), kPicture);
+    EXPECT_EQ(std::set<int32_t>(p.pd.Handles.begin(), p.pd.Handles.end()).size(), 1u);
+    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) * 1024, 3 * kPicture);
+}
+
+TEST(GAI, AnEmptyEntryShowsTheCanvasAsItStands)
+{
+    // Red at (0, 0), empty, green at (1, 0), empty, empty: 1 KiB pictures of 16 x 16.
+    const Box b{0, 0, 16, 16};
+    const ImageBuf red = Dot(b, 0, 0, kRed), green = Dot(b, 1, 0, kGreen);
+    ByteBuf file = RawGai(b, false, {Gi(red), {}, Gi(green), {}, {}});
+    struct Case {
+        int32_t haveBg;
+        uint64_t availableKB;
+        int32_t shown;
+        int32_t pictures;                // distinct
+        std::vector<uint32_t> topLeft;   // of each frame shown: (0, 0) and (1, 0) together
+    };
+    const Case cases[] = {
+        // A canvas cleared for every frame: the empty ones share one blank picture.
+        {0, 4096, 5, 3, {kRed, 0, kGreen, 0, 0}},
+        // Accumulated: an empty one shows the frame before it.
+        {2, 4096, 5, 2, {kRed, kRed, kRed | kGreen, kRed | kGreen, kRed | kGreen}},
+        // Room for two pictures: red and the blank; green would be a third.
+        {0, 4, 2, 2, {kRed, 0}},
+        {2, 4, 5, 2, {kRed, kRed, kRed | kGreen, kRed | kGreen, kRed | kGreen}},
+        {2, 2, 2, 1, {kRed, kRed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "haveBg " << c.haveBg << " kB " << c.availableKB);
+        const FakeMemInfo memory(FakeMemInfo::Available(c.availableKB));
+        Buf_WriteLong(file, 28, c.haveBg);
+        ImageBuf canvas;
+        Preview p{GAI_ToPreview(file, canvas, 0)};
+        ASSERT_EQ(p.pd.Count, c.shown);
+        EXPECT_EQ(p.pd.FramesInFile, 5);
+        EXPECT_EQ(Plugin_Bytes(p.pd), c.pictures * 1024);
+        for (int32_t i = 0; i < c.shown; ++i) {
+            const ImageBuf shown = Shown(p, i);
+            EXPECT_EQ(PixelAt(shown, 0, 0) | PixelAt(shown, 1, 0), c.topLeft[static_cast<size_t>(i)]) << i;
+        }
+    }
+    // The editor: a picture for each frame with data, all or none.
+    Buf_WriteLong(file, 28, 0);
+    EXPECT_EQ(GAI_EditBytes(file), 2 * 1024);
+    for (const auto& [availableKB, n] : {std::pair{4, 5}, {3, 0}}) {
+        const FakeMemInfo memory(FakeMemInfo::Available(availableKB));
+        const Read r = ReadFrames(file);
+        ASSERT_EQ(r.n, n) << availableKB;
+        if (n == 0)
+            continue;
+        EXPECT_EQ(r.frames[0].Buf, red.Buf);
+        EXPECT_EQ(r.frames[2].Buf, green.Buf);
+        for (const int32_t empty : {1, 3, 4})
+            EXPECT_EQ(r.frames[static_cast<size_t>(empty)].Width, 0) << empty;
+    }
 }

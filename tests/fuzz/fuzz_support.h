@@ -29,7 +29,7 @@ inline SilentSink g_silent;
 // The frames of an animation get the budget of an unreadable /proc/meminfo (256 MiB), as
 // the run's memory limits allow, not half of what the machine has free.
 inline const bool g_frameBudget = [] {
-    MemoryStatus_SetSource("/nonexistent/meminfo");
+    Memory_SetRoot("/nonexistent");
     return true;
 }();
 

@@ -55,6 +55,7 @@ protected:
         std::filesystem::create_directories(programDir());
         std::filesystem::create_directories(root / "config");
         std::filesystem::create_directories(root / "data");
+        std::filesystem::create_directories(machine / "proc");
         SetTrayBackend(&tray);
         WriteMemInfo(8ull << 30, 4ull << 30);
     }
@@ -63,15 +64,17 @@ protected:
     {
         Close();
         SetTrayBackend(nullptr);
+        Memory_SetRoot("");
         g_Options = OptionsData{};
         g_bAbort = false;
     }
 
     std::string programDir() const { return root / "program"; }
-    std::string memInfoPath() const { return root / "meminfo"; }
+    std::string memInfoPath() const { return machine / "proc/meminfo"; }
     std::string optionsPath() const { return programDir() + "/Options.ini"; }
 
-    // The /proc/meminfo the memory gauge reads.
+    // The /proc/meminfo the memory gauge and the frames' budget read (the machine's root has
+    // no control group or limit).
     void WriteMemInfo(uint64_t totalBytes, uint64_t availBytes)
     {
         std::ofstream out(memInfoPath(), std::ios::trunc);
@@ -91,7 +94,7 @@ protected:
         // A shut-down before leaves the abort request set.
         g_bAbort = false;
         window = std::make_unique<frmMain>(info);
-        MemoryStatus_SetSource(memInfoPath());
+        Memory_SetRoot(machine.path());
         window->SetActiveOverride(true);
         window->Form_Load();
         return *window;
@@ -166,6 +169,8 @@ protected:
     }
 
     TempDir root;
+    // The /proc and /sys the memory readers see.
+    TempDir machine;
     RecordingTray tray;
     MessageRecorder messages;
     DialogRecorder dialogs;

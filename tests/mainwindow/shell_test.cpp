@@ -219,7 +219,7 @@ TEST_F(ShellTest, ANewWindowKeepsItsActiveLookUntilTheWindowManagerHasActivatedI
         info.workingDir = root.path();
         info.sound = false;
         window = std::make_unique<frmMain>(info);
-        MemoryStatus_SetSource(memInfoPath());
+        Memory_SetRoot(machine.path());
         window->SetActiveOverride(false);
         window->Form_Load();
         const int before = f().SkinDrawCount();

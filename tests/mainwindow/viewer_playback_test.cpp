@@ -133,7 +133,7 @@ TEST_F(PlaybackTest, ASoundsEndBringsThePlayPictureBackWithinOneTick)
     info.workingDir = root.path();
     info.sound = true;  // SDL's dummy driver in the tests
     window = std::make_unique<frmMain>(info);
-    MemoryStatus_SetSource(memInfoPath());
+    Memory_SetRoot(machine.path());
     window->SetActiveOverride(true);
     window->Form_Load();
     g_Options.SoundVolume = 30;

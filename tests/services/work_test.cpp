@@ -100,3 +100,87 @@ TEST(Work, AnAnimationMayHoldHalfTheMemoryAvailable)
     // 600 frames of 512 x 512 fit on the 24 GB machine.
     EXPECT_GE(cases[0].budget, int64_t{600} * 512 * 512 * 4);
 }
+
+TEST(Work, TheBudgetTakesTheLeastOfEveryLimitOnTheProgram)
+{
+    constexpr int64_t kMiB = 1 << 20;
+    // 8 GiB available on the machine; each case adds the files of one setting.
+    const std::string meminfo = FakeMemInfo::Available(8 * 1024 * 1024);
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    const std::string v2 = "0::/user.slice/app.scope\n";
+    const std::string v1 = "12:pids:/x\n4:cpu,memory:/docker/abc\n1:name=systemd:/docker/abc\n";
+    const std::string status = "Name:\ttarnwick\nVmPeak:\t  2000000 kB\nVmSize:\t  1048576 kB\nVmData:\t   524288 kB\n";
+    auto limits = [](const char* as, const char* data) {
+        return std::string("Limit                     Soft Limit           Hard Limit           Units     \n") +
+               "Max data size             " + data + "            unlimited            bytes     \n" +
+               "Max address space         " + as + "            unlimited            bytes     \n";
+    };
+    struct Case {
+        const char* what;
+        Files files;
+        int64_t budget;
+    };
+    const Case cases[] = {
+        {"no limits: half the memory available", {}, 4096 * kMiB},
+        {"v2: the group's room", {{"proc/self/cgroup", v2},
+                                  {"sys/fs/cgroup/user.slice/app.scope/memory.max", "3221225472\n"},
+                                  {"sys/fs/cgroup/user.slice/app.scope/memory.current", "1073741824\n"}},
+         1024 * kMiB},
+        {"v2: a group above with less room", {{"proc/self/cgroup", v2},
+                                              {"sys/fs/cgroup/user.slice/app.scope/memory.max", "max\n"},
+                                              {"sys/fs/cgroup/user.slice/app.scope/memory.current", "5\n"},
+                                              {"sys/fs/cgroup/user.slice/memory.max", "2147483648\n"},
+                                              {"sys/fs/cgroup/user.slice/memory.current", "1610612736\n"}},
+         256 * kMiB},
+        {"v2: no limit anywhere", {{"proc/self/cgroup", v2},
+                                   {"sys/fs/cgroup/user.slice/memory.max", "max\n"},
+                                   {"sys/fs/cgroup/user.slice/memory.current", "1610612736\n"}},
+         4096 * kMiB},
+        {"v2: past the limit", {{"proc/self/cgroup", "0::/\n"},
+                                {"sys/fs/cgroup/memory.max", "1000\n"},
+                                {"sys/fs/cgroup/memory.current", "2000\n"}},
+         0},
+        // A container sees its own group as the root of the memory controller.
+        {"v1: the container's group", {{"proc/self/cgroup", v1},
+                                       {"sys/fs/cgroup/memory/memory.limit_in_bytes", "1073741824\n"},
+                                       {"sys/fs/cgroup/memory/memory.usage_in_bytes", "536870912\n"}},
+         256 * kMiB},
+        {"v1: unlimited", {{"proc/self/cgroup", v1},
+                           {"sys/fs/cgroup/memory/docker/abc/memory.limit_in_bytes", "9223372036854771712\n"},
+                           {"sys/fs/cgroup/memory/docker/abc/memory.usage_in_bytes", "536870912\n"}},
+         4096 * kMiB},
+        {"address space", {{"proc/self/limits", limits("3221225472", "unlimited")}, {"proc/self/status", status}},
+         1024 * kMiB},
+        {"data", {{"proc/self/limits", limits("unlimited", "1073741824")}, {"proc/self/status", status}},
+         256 * kMiB},
+        {"limits without the use", {{"proc/self/limits", limits("1", "1")}}, 4096 * kMiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakeMemInfo memory(meminfo);
+        for (const auto& [name, text] : c.files)
+            memory.File(name, text);
+        EXPECT_EQ(Memory_FramesBudget(), c.budget);
+        EXPECT_EQ(Memory_FramesRoom(), c.budget);
+    }
+}
+
+TEST(Work, WhatTheFramesHoldCountsOnceAgainstTheBudget)
+{
+    // 1 GiB available beside what the frames hold: they may take half of it all.
+    constexpr int64_t kMiB = 1 << 20;
+    const FakeMemInfo memory(FakeMemInfo::Available(1024 * 1024));
+    int64_t viewer = 0, editor = 0;
+    const FramesAccount a([&] { return viewer; });
+    {
+        const FramesAccount b([&] { return editor; });
+        viewer = 300 * kMiB;
+        editor = 100 * kMiB;
+        EXPECT_EQ(Memory_FramesHeld(), 400 * kMiB);
+        EXPECT_EQ(Memory_FramesBudget(), 712 * kMiB);
+        EXPECT_EQ(Memory_FramesRoom(), 312 * kMiB);
+    }
+    EXPECT_EQ(Memory_FramesHeld(), 300 * kMiB);
+    EXPECT_EQ(Memory_NoRoomText(400 * kMiB + 1, 312 * kMiB + 5),
+              "Not enough memory: the frames need 401 MB, 312 MB are left for frames.");
+}
