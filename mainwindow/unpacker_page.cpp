@@ -176,8 +176,8 @@ void UnpackerPage::cmdExtract_Click()
     selection.archivePath = a.m_sPkgPath;
     selection.archive = a.m_hPkg;
     selection.row = f.lstPKG->ListIndex();
-    if (selection.row >= 1 && selection.row <= a.m_PkgList.Count())
-        selection.entry = a.m_PkgList.Items[static_cast<size_t>(selection.row - 1)];
+    if (const PKG_Item* entry = a.PKG_RowEntry(selection.row))
+        selection.entry = *entry;
     else
         selection.row = -1;
     cmdExtract_Click(selection);

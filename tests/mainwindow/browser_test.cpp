@@ -425,6 +425,54 @@ TEST_F(BrowserTest, EntryIconsFollowTheFilePatterns)
     EXPECT_EQ(f().archive.PKG_ItemIcon(" .. ", PKG_Folder), g_dibIcons[kIconFolderUp]);
 }
 
+TEST_F(BrowserTest, LongPathsListToTheBottom)
+{
+    // 64 folders of 60-character names over 2000 files: their paths take many times the archive.
+    std::vector<PkgNode> tree;
+    std::vector<PkgNode>* level = &tree;
+    for (int i = 0; i < 64; ++i) {
+        level->push_back({std::string(58, 'd') + std::to_string(10 + i), PKG_Folder, {}, {}});
+        level = &level->front().kids;
+    }
+    for (int i = 0; i < 2000; ++i)
+        level->push_back({std::string(56, 'f') + std::to_string(1000 + i), PKG_Stored, {}, {}});
+    ASSERT_TRUE(WritePkgArchive(game() + "/long.pkg", tree));
+    Open();
+    Select(*f().lstFiles, "long.pkg");
+    Enter(*f().lstFiles);
+    ASSERT_EQ(f().CurrentView(), 1);
+    FileListBox& pkg = *f().lstPKG;
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(pkg.ListCount(), 2) << i;
+        pkg.SetListIndex(1);
+        Enter(pkg);
+    }
+    EXPECT_EQ(pkg.ListCount(), 2001);
+    EXPECT_EQ(f().archive.m_sPkgDir.size(), 64u * 61 - 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BrowserTest, FoldersTheViewCannotShowAreToldOnEntering)
+{
+    // The root lists itself: that folder is not shown, and the view says so.
+    PKG_Item self;
+    self.Name = "self";
+    self.Type = PKG_Folder;
+    self.Offset = 4;
+    int32_t h = PKG_Create(game() + "/loop.pkg");
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{self}}));
+    PKG_Close(h);
+    Open();
+    Select(*f().lstFiles, "loop.pkg");
+    Enter(*f().lstFiles);
+    ASSERT_EQ(f().CurrentView(), 1);
+    EXPECT_EQ(f().lstPKG->ListCount(), 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Some folders of the archive are not shown: their blocks loop, overlap others or lie too deep.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+}
+
 TEST_F(BrowserTest, PackedEntryPreviewsItsPixelsOnce)
 {
     EnterArchive();
@@ -473,7 +521,7 @@ TEST_F(BrowserTest, CorruptEntryPreviewsAsEmpty)
     WriteFile(path, bytes);
     {
         int32_t h = PKG_Open(path, true);
-        PKG_ItemList tree = PKG_ReadTree(h);
+        PKG_ItemList tree = PkgReadItems(h);
         ASSERT_EQ(tree.Count(), 1);
         ByteBuf probe;
         ASSERT_FALSE(PKG_ReadData(h, probe, tree.Items[0]));

@@ -553,7 +553,7 @@ TEST_F(UnpackRun, FolderBlocksInsideOthersAreListedOnce)
     EXPECT_TRUE(fs::is_empty(dir / "out"));
     // The browser's tree drops them too, and its extraction of a folder on that block lists it once.
     h = PKG_Open(pkg, true);
-    EXPECT_EQ(PKG_ReadTree(h).Count(), 0);
+    EXPECT_EQ(PkgReadItems(h).Count(), 0);
     host = TestHost{};
     job.fromOpenArchive = true;
     job.openArchive = h;
@@ -595,7 +595,7 @@ TEST_F(UnpackRun, ABlockOverlappingOneListedIsSkipped)
         log.insert(log.end(), {"Количество ошибок: 1", "Завершено."});
         EXPECT_EQ(host.log, log);
         h = PKG_Open(pkg, true);
-        EXPECT_EQ(PKG_ReadTree(h).Count(), static_cast<int32_t>(c.log.size()) - 1);
+        EXPECT_EQ(PkgReadItems(h).Count(), static_cast<int32_t>(c.log.size()) - 1);
         PKG_Close(h);
         fs::remove_all(dir / "out");
     }
@@ -619,7 +619,7 @@ TEST_F(UnpackRun, TheWalkKeepsTheFoldersTheBrowsersTreeKeeps)
                                                   "FILE:  b/g", "Количество ошибок: 1", "Завершено."}));
     h = PKG_Open(pkg, true);
     std::vector<std::string> paths;
-    for (const PKG_Item& item : PKG_ReadTree(h).Items)
+    for (const PKG_Item& item : PkgReadItems(h).Items)
         paths.push_back(item.FullPath);
     PKG_Close(h);
     EXPECT_EQ(paths, (std::vector<std::string>{"a", "b", "b\\f", "b\\g"}));

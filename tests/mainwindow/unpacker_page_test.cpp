@@ -81,7 +81,7 @@ protected:
     {
         PKG_Close(browsed.handle);
         browsed.handle = PKG_Open(root / "game/data.pkg", true);
-        const PKG_ItemList tree = PKG_ReadTree(browsed.handle);
+        const PKG_ItemList tree = PkgReadItems(browsed.handle);
         ExtractSelection s;
         s.archivePath = root / "game/data.pkg";
         s.archive = browsed.handle;

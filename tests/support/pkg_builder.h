@@ -60,3 +60,16 @@ inline bool WritePkgArchive(const std::string& path, const std::vector<PkgNode>&
     PKG_Close(handle);
     return ok;
 }
+
+// The entries of an archive's tree in node order, each with its path as FullPath.
+inline PKG_ItemList PkgTreeItems(const PKG_Tree& tree)
+{
+    PKG_ItemList list;
+    for (int32_t i = 0; i < tree.Count(); ++i) {
+        list.Items.push_back(tree.Nodes[static_cast<size_t>(i)].Item);
+        list.Items.back().FullPath = PKG_TreePath(tree, i);
+    }
+    return list;
+}
+
+inline PKG_ItemList PkgReadItems(int32_t handle) { return PkgTreeItems(PKG_ReadTree(handle)); }
