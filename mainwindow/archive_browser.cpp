@@ -48,14 +48,6 @@ constexpr const char* kTreeRefused = "Not enough memory to list the archive.";
 constexpr const char* kFoldersSkipped =
     "Some folders of the archive are not shown: their blocks loop, overlap others or lie too deep.";
 
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 } // namespace
 
 void ArchiveBrowser::Bind()
@@ -76,8 +68,9 @@ void ArchiveBrowser::Unload() { PKG_Close(m_hPkg); }
 
 HDIB ArchiveBrowser::PKG_ItemIcon(const std::string& name, int32_t type) const
 {
+    // A folder named ".." is a folder like any other: only row 0 leads up.
     if (type == PKG_Folder)
-        return f.lstFiles->GetItemDib(Trim(name) == ".." ? kItemDibParent : kItemDibFolder);
+        return f.lstFiles->GetItemDib(kItemDibFolder);
     if (PKG_ItemKind(type) != kItemFile)
         return 0;
     const std::string ext = PKG_NameExt(name);

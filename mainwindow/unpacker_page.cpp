@@ -193,8 +193,14 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
         return;
     const PKG_Item& entry = selection.entry;
     if (entry.Type == PKG_Folder) {
-        if (!UnPack_NameIsSafe(entry.Name))
+        if (!UnPack_NameIsSafe(entry.Name)) {
+            // No folder of that name can be made in the target: the log says so, as an unpack's does.
+            f.SelectPage(kPageUnPacker);
+            workLog.Begin();
+            UnPack_Log(kUnpackBadName + UnPack_ShownName(entry.Name));
+            workLog.End();
             return;
+        }
         FolderDialog& dlg = *f.dlgFolder;
         dlg.SetDialogPrompt(kFolderPrompt);
         if (!dlg.Show())

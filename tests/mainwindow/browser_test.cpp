@@ -422,7 +422,33 @@ TEST_F(BrowserTest, EntryIconsFollowTheFilePatterns)
         ASSERT_GT(c.dib, 0) << c.row;
         EXPECT_EQ(pkg.Model().Rows()[static_cast<size_t>(Row(pkg, c.row))].hDib, c.dib) << c.row;
     }
-    EXPECT_EQ(f().archive.PKG_ItemIcon(" .. ", PKG_Folder), g_dibIcons[kIconFolderUp]);
+    // Only row 0 leads up: a folder named ".." is a folder.
+    EXPECT_EQ(f().archive.PKG_ItemIcon(" .. ", PKG_Folder), g_dibIcons[kIconFolder]);
+}
+
+TEST_F(BrowserTest, AFolderNamedDotDotIsShownAndWalkedAsAFolder)
+{
+    ASSERT_TRUE(WritePkgArchive(game() + "/dots.pkg", {{"..", PKG_Folder, {}, {{"in.txt", PKG_Stored, Text("in"), {}}}},
+                                                      {"f.txt", PKG_Stored, Text("f"), {}}}));
+    Open();
+    Select(*f().lstFiles, "dots.pkg");
+    Enter(*f().lstFiles);
+    ASSERT_EQ(f().CurrentView(), 1);
+    FileListBox& pkg = *f().lstPKG;
+    ASSERT_EQ(pkg.ListCount(), 3);
+    EXPECT_EQ(pkg.List(1), "..");
+    EXPECT_EQ(pkg.Model().Rows()[1].hDib, g_dibIcons[kIconFolder]);
+    pkg.SetListIndex(1);
+    EXPECT_TRUE(C<StyleButton>("cmdExtract").isEnabled());
+    Enter(pkg);
+    EXPECT_EQ(f().archive.m_sPkgDir, "..");
+    EXPECT_EQ(PathBox(), game() + "/dots.pkg/..");
+    ASSERT_EQ(pkg.ListCount(), 2);
+    EXPECT_EQ(pkg.List(1), "in.txt");
+    Key(pkg, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(f().archive.m_sPkgDir, "");
+    EXPECT_EQ(pkg.ListIndex(), 1) << "the folder left";
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(BrowserTest, LongPathsListToTheBottom)
