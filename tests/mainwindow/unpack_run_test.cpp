@@ -267,7 +267,7 @@ TEST_F(UnpackRun, StartFailuresEndWithTheirLine)
 TEST_F(UnpackRun, HostileArchiveWritesNothingOutsideAndCountsItsErrors)
 {
     const std::string pkg = dir / "h.pkg";
-    const int32_t count = 12;
+    const int32_t count = 13;
     const int32_t data = 4 + kPkgBlockHeader + count * kPkgEntryBytes;
     const ByteBuf bytes = Content(50, 4);
     ByteBuf records;
@@ -290,6 +290,7 @@ TEST_F(UnpackRun, HostileArchiveWritesNothingOutsideAndCountsItsErrors)
                                        Item("broken", PKG_Packed, garbage, 100, 12),
                                        Item("evil", PKG_Stored, data, 50),
                                        Item(".", PKG_Folder, 4),
+                                       Item("..", PKG_Folder, 4),
                                        Item("ok", PKG_Stored, data, 50),
                                    }}));
     ASSERT_TRUE(PKG_WriteBytes(h, data, records));
@@ -306,12 +307,13 @@ TEST_F(UnpackRun, HostileArchiveWritesNothingOutsideAndCountsItsErrors)
     job.folder = dir / "out";
     const UnpackResult r = UnPack_Execute(host, job);
     EXPECT_EQ(r.error, 0);
-    EXPECT_EQ(r.errorCount, 9);
+    EXPECT_EQ(r.errorCount, 10);
     EXPECT_EQ(host.log, (std::vector<std::string>{
                             "ERR: Недопустимое имя: ..", "ERR: Недопустимое имя: a/b", "ERR: Недопустимое имя: c:d",
                             "ERR: Недопустимое имя: ", "ERR: Недопустимое имя: x?y", "ERR: Недопустимое имя: e\\f",
                             "ERR: Папка пропущена: loop", "ZL02: broken", "ERR: Ошибка чтения файла", "FILE:  evil",
-                            "ERR: Недопустимое имя: .", "FILE:  ok", "Количество ошибок: 9", "Завершено."}));
+                            "ERR: Недопустимое имя: .", "ERR: Недопустимое имя: ..", "FILE:  ok",
+                            "Количество ошибок: 10", "Завершено."}));
     EXPECT_EQ(FileBytes(dir / "outside/victim"), (Bytes{1, 2, 3}));
     EXPECT_EQ(Tree(dir / "outside").size(), 1u);
     EXPECT_FALSE(fs::is_symlink(dir / "out/evil")) << "the link is replaced, not followed";
