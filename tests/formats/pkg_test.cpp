@@ -446,15 +446,7 @@ TEST(Pkg, LongPathsListWholeInMemoryOfTheArchivesSize)
     // 64 folders of 60-character names, 16 000 files at the bottom: 2.5 MB of archive whose
     // paths would take 62 MB. The tree holds each name once.
     TempDir dir;
-    std::vector<Node> root;
-    std::vector<Node>* level = &root;
-    for (int i = 0; i < 64; ++i) {
-        level->push_back({std::string(58, 'a') + std::to_string(10 + i), PKG_Folder, {}, {}});
-        level = &level->front().kids;
-    }
-    for (int i = 0; i < 16000; ++i)
-        level->push_back({std::string(55, 'f') + std::to_string(10000 + i), PKG_Stored, {}, {}});
-    WriteArchive(dir / "a.pkg", root);
+    WriteArchive(dir / "a.pkg", PkgLongPathTree(16000));
     const auto archive = static_cast<long>(std::filesystem::file_size(dir / "a.pkg"));
     int32_t h = PKG_Open(dir / "a.pkg", true);
     const long before = PeakMiB();

@@ -454,15 +454,7 @@ TEST_F(BrowserTest, AFolderNamedDotDotIsShownAndWalkedAsAFolder)
 TEST_F(BrowserTest, LongPathsListToTheBottom)
 {
     // 64 folders of 60-character names over 2000 files: their paths take many times the archive.
-    std::vector<PkgNode> tree;
-    std::vector<PkgNode>* level = &tree;
-    for (int i = 0; i < 64; ++i) {
-        level->push_back({std::string(58, 'd') + std::to_string(10 + i), PKG_Folder, {}, {}});
-        level = &level->front().kids;
-    }
-    for (int i = 0; i < 2000; ++i)
-        level->push_back({std::string(56, 'f') + std::to_string(1000 + i), PKG_Stored, {}, {}});
-    ASSERT_TRUE(WritePkgArchive(game() + "/long.pkg", tree));
+    ASSERT_TRUE(WritePkgArchive(game() + "/long.pkg", PkgLongPathTree(2000)));
     Open();
     Select(*f().lstFiles, "long.pkg");
     Enter(*f().lstFiles);

@@ -61,6 +61,21 @@ inline bool WritePkgArchive(const std::string& path, const std::vector<PkgNode>&
     return ok;
 }
 
+// 64 folders of 60-character names one inside the other, and at the bottom files of
+// 60-character names, empty: paths of some 4 KB each from 158 bytes of entry.
+inline std::vector<PkgNode> PkgLongPathTree(int files)
+{
+    std::vector<PkgNode> root;
+    std::vector<PkgNode>* level = &root;
+    for (int i = 0; i < 64; ++i) {
+        level->push_back({std::string(58, 'd') + std::to_string(10 + i), PKG_Folder, {}, {}});
+        level = &level->front().kids;
+    }
+    for (int i = 0; i < files; ++i)
+        level->push_back({std::string(55, 'f') + std::to_string(10000 + i), PKG_Stored, {}, {}});
+    return root;
+}
+
 // The entries of an archive's tree in node order, each with its path as FullPath.
 inline PKG_ItemList PkgTreeItems(const PKG_Tree& tree)
 {
