@@ -77,7 +77,7 @@ void XP_ListBox::DrawItems()
     const int32_t textX = 2 + (style_ == 2 ? glyphWidth + 4 : 0) + (style_ == 1 ? imageWidth_ + 2 : 0);
     const int32_t lineHeight = TextHeight("X");
     const uint32_t foreColor = SurfaceWidget::ForeColor();
-    if (!(Font() == cutFontSpec_)) {
+    if (Font() != cutFontSpec_) {
         cutFontSpec_ = Font();
         ++cutFontSerial_;
     }
