@@ -77,14 +77,19 @@ void XP_ListBox::DrawItems()
     const int32_t textX = 2 + (style_ == 2 ? glyphWidth + 4 : 0) + (style_ == 1 ? imageWidth_ + 2 : 0);
     const int32_t lineHeight = TextHeight("X");
     const uint32_t foreColor = SurfaceWidget::ForeColor();
+    if (Font() != cutFontSpec_) {
+        cutFontSpec_ = Font();
+        ++cutFontSerial_;
+    }
     for (int32_t r = 0; r <= rows && topIndex_ + int64_t{r} < ListCount(); ++r) {
-        const ListBoxItem& item = items_[topIndex_ + r];
+        ListBoxItem& item = items_[topIndex_ + r];
         const int32_t top = r * rowHeight + 1;
+        const std::string shown = item.Text.substr(0, ShownBytes(item, w - textX));
         uint32_t colour = foreColor;
         if (item.Selected) {
             colour = foreColorSelected_;
             const int32_t x1 = fullRowSelect_ ? 1 : textX - 2;
-            const int32_t x2 = fullRowSelect_ ? w - 1 : textX + TextWidth(item.Text) + 1;
+            const int32_t x2 = fullRowSelect_ ? w - 1 : textX + TextWidth(shown) + 1;
             Box(x1, top, x2, top + rowHeight - 1, selectionColor_, true);
         }
         if (style_ == 1 && item.Image)
@@ -99,9 +104,33 @@ void XP_ListBox::DrawItems()
         SurfaceWidget::SetForeColor(colour);
         CurrentX = textX;
         CurrentY = top + (rowHeight - lineHeight) / 2;
-        Print(item.Text);
+        Print(shown);
     }
     SurfaceWidget::SetForeColor(foreColor);
+}
+
+size_t XP_ListBox::ShownBytes(ListBoxItem& item, int32_t room)
+{
+    if (item.cutRoom == room && item.cutFont == cutFontSerial_)
+        return item.cutBytes;
+    const std::string& text = item.Text;
+    // Characters of 2 pixels or more fill the room within room / 2 of them; narrower ones (marks,
+    // joiners) take more rounds, each twice as many characters as the one before.
+    size_t chars = static_cast<size_t>(std::max(room, 0)) / 2 + 8;
+    size_t cut = 0;
+    for (;;) {
+        size_t n = 0;
+        for (cut = 0; cut < text.size(); ++cut)
+            if ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0x80 && n++ == chars)
+                break;
+        if (cut >= text.size() || TextWidth(text.substr(0, cut)) > room)
+            break;
+        chars *= 2;
+    }
+    item.cutBytes = cut;
+    item.cutRoom = room;
+    item.cutFont = cutFontSerial_;
+    return cut;
 }
 
 void XP_ListBox::DrawBorder()
@@ -199,8 +228,10 @@ std::string XP_ListBox::List(int32_t index) const { return Valid(index) ? items_
 
 void XP_ListBox::SetList(int32_t index, const std::string& text)
 {
-    if (Valid(index))
+    if (Valid(index)) {
         items_[index].Text = text;
+        items_[index].cutRoom = -1;
+    }
     Redraw();
 }
 

@@ -17,6 +17,11 @@ struct ListBoxItem {
     bool Checked = false;
     bool Enabled = true;
     std::string ItemData;
+    // The drawn part of Text, its first cutBytes bytes: what shows in a room of cutRoom pixels
+    // in the list's font of serial cutFont (-1: not cut yet).
+    size_t cutBytes = 0;
+    int32_t cutRoom = -1;
+    uint32_t cutFont = 0;
 };
 
 class XP_ListBox : public UserControl, public ScrollBarClient {
@@ -114,6 +119,9 @@ private:
 
     void Redraw();
     void DrawItems();
+    // The bytes of the item's text that reach past room pixels, in whole characters: a long line
+    // is measured and drawn only as far as it shows, and the cut is kept with the item.
+    size_t ShownBytes(ListBoxItem& item, int32_t room);
     void DrawBorder();
     void UpdateScrollBarVisible();
     void UpdateScrollRange();
@@ -146,6 +154,9 @@ private:
     bool fullRowSelect_ = true;
     bool cleanOnClick_ = false;
     Picture checkGlyphs_;
+    // The font the items' cuts were made in, and its serial.
+    FontSpec cutFontSpec_;
+    uint32_t cutFontSerial_ = 0;
     int16_t held_ = 0;  // a part of the scroll bar is held with the left button
     ScrollBarCore bar_;
 };

@@ -162,7 +162,8 @@ int64_t BlockEntries(int fd, int64_t fileSize, int32_t offset)
     return std::clamp<int64_t>(count, 0, (fileSize - offset - kPkgBlockHeader) / kPkgEntryBytes);
 }
 
-PKG_ItemList ReadDir(int fd, int32_t offset)
+// upperNames: FullPath takes the upper-case name field (a tree leaves it empty).
+PKG_ItemList ReadDir(int fd, int32_t offset, bool upperNames = true)
 {
     PKG_ItemList list;
     const int64_t fileSize = FileSize(fd);
@@ -177,7 +178,8 @@ PKG_ItemList ReadDir(int fd, int32_t offset)
         PKG_Item item;
         item.PackedSize = Buf_ReadLong(entries, e);
         item.Size = Buf_ReadLong(entries, e + 4);
-        item.FullPath = PKG_ReadName(entries.data() + e + 8);
+        if (upperNames)
+            item.FullPath = PKG_ReadName(entries.data() + e + 8);
         item.Name = PKG_ReadName(entries.data() + e + 8 + kPkgNameBytes);
         item.Type = Buf_ReadLong(entries, e + 134);
         item.Offset = Buf_ReadLong(entries, e + 150);
@@ -187,31 +189,29 @@ PKG_ItemList ReadDir(int fd, int32_t offset)
     return list;
 }
 
-// walked holds every block listed so far: a folder whose block overlaps one is dropped, so the
-// walk ends and lists each entry once. pathBytes is what the paths may still take; false, the
-// walk abandoned, once they would pass it.
-bool ReadTreeRec(int fd, PKG_ItemList& list, int32_t offset, const std::string& prefix, int depth,
-                 PKG_BlockSet& walked, int64_t& pathBytes)
+// Appends the entries of the block at offset as those of folder (a node, or kPkgTreeRoot), then
+// walks its folders. walked holds every block listed so far: a folder whose block overlaps one
+// is dropped, so the walk ends and lists each entry once.
+void ReadTreeRec(int fd, PKG_Tree& tree, int32_t folder, int32_t offset, int depth, PKG_BlockSet& walked)
 {
-    PKG_ItemList block = ReadDir(fd, offset);
-    std::erase_if(block.Items, [&](const PKG_Item& item) {
-        return item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked.Claim(item.Offset));
-    });
-    for (const PKG_Item& item : block.Items) {
-        pathBytes -= static_cast<int64_t>(prefix.size() + item.Name.size());
-        if (pathBytes < 0)
-            return false;
-        std::string path;
-        path.reserve(prefix.size() + item.Name.size());
-        path += prefix;
-        path += item.Name;
-        list.Items.push_back({item.Name, std::move(path), item.Size, item.PackedSize, item.Offset, item.Type});
+    PKG_ItemList block = ReadDir(fd, offset, false);
+    const int32_t first = tree.Count();
+    for (PKG_Item& item : block.Items) {
+        if (item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked.Claim(item.Offset)))
+            ++tree.Skipped;
+        else
+            tree.Nodes.push_back({std::move(item), folder});
     }
-    for (const PKG_Item& item : block.Items)
-        if (item.Type == PKG_Folder && !ReadTreeRec(fd, list, item.Offset, prefix + item.Name + "\\", depth + 1,
-                                                    walked, pathBytes))
-            return false;
-    return true;
+    const int32_t count = tree.Count() - first;
+    if (folder == kPkgTreeRoot) {
+        tree.RootCount = count;
+    } else {
+        tree.Nodes[static_cast<size_t>(folder)].First = first;
+        tree.Nodes[static_cast<size_t>(folder)].Count = count;
+    }
+    for (int32_t i = first; i < first + count; ++i)
+        if (tree.Nodes[static_cast<size_t>(i)].Item.Type == PKG_Folder)
+            ReadTreeRec(fd, tree, i, tree.Nodes[static_cast<size_t>(i)].Item.Offset, depth + 1, walked);
 }
 
 // The record's bytes from the file, a window of them at a time: few reads, and each chunk
@@ -515,25 +515,36 @@ bool PKG_BlockSet::Claim(int32_t offset)
     return true;
 }
 
-PKG_ItemList PKG_ReadTree(int32_t handle)
+PKG_Tree PKG_ReadTree(int32_t handle)
 {
-    PKG_ItemList list;
+    PKG_Tree tree;
     const Archive* a = Get(handle);
     if (!a)
-        return list;
-    // An archive of a few MB could otherwise hold gigabytes of paths: a long chain of long folder
-    // names over many entries. Past the bound, or past the memory, the archive gives no tree.
-    int64_t pathBytes = kPkgPathRatio * FileSize(a->fd) + kPkgPathSlack;
+        return tree;
     try {
         PKG_BlockSet walked(handle);
         walked.Claim(a->root);
-        if (!ReadTreeRec(a->fd, list, a->root, "", 0, walked, pathBytes))
-            list.Items.clear();
+        ReadTreeRec(a->fd, tree, kPkgTreeRoot, a->root, 0, walked);
+        tree.Nodes.shrink_to_fit();
     } catch (const std::bad_alloc&) {
-        list.Items.clear();
+        tree = PKG_Tree{};
+        tree.Refused = true;
     }
-    list.Items.shrink_to_fit();
-    return list;
+    return tree;
+}
+
+std::string PKG_TreePath(const PKG_Tree& tree, int32_t node)
+{
+    size_t bytes = 0;
+    for (int32_t n = node; n >= 0; n = tree.Nodes[static_cast<size_t>(n)].Parent)
+        bytes += tree.Nodes[static_cast<size_t>(n)].Item.Name.size() + 1;
+    std::string path(bytes > 0 ? bytes - 1 : 0, '\\');
+    for (int32_t n = node; n >= 0; n = tree.Nodes[static_cast<size_t>(n)].Parent) {
+        const std::string& name = tree.Nodes[static_cast<size_t>(n)].Item.Name;
+        bytes -= name.size() + 1;
+        path.replace(bytes, name.size(), name);
+    }
+    return path;
 }
 
 PKG_ItemList PKG_ReadDir(int32_t handle, int32_t offset)
@@ -666,41 +677,60 @@ bool PKG_WriteName(uint8_t* field, const std::string& name)
     return true;
 }
 
-PKG_ItemList PKG_SortByName(const PKG_ItemList& list)
+namespace {
+
+// The nodes of a folder's entries, kPkgNoFolder giving none.
+std::pair<int32_t, int32_t> Entries(const PKG_Tree& tree, int32_t folder)
 {
-    std::vector<std::pair<std::string, size_t>> keys;
-    keys.reserve(list.Items.size());
-    for (size_t i = 0; i < list.Items.size(); ++i)
-        keys.emplace_back(UpperUtf8(list.Items[i].FullPath), i);
-    // UTF-8 bytes compare in the order of their character codes.
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    PKG_ItemList sorted;
-    sorted.Items.reserve(keys.size());
-    for (const auto& key : keys)
-        sorted.Items.push_back(list.Items[key.second]);
-    return sorted;
+    if (folder == kPkgTreeRoot)
+        return {0, tree.RootCount};
+    if (folder < 0 || folder >= tree.Count())
+        return {0, 0};
+    const PKG_TreeNode& node = tree.Nodes[static_cast<size_t>(folder)];
+    return {node.First, node.Count};
 }
 
-PKG_ItemList PKG_SortDir(const PKG_ItemList& list)
-{
-    PKG_ItemList sorted = PKG_SortByName(list);
-    std::stable_partition(sorted.Items.begin(), sorted.Items.end(),
-                          [](const PKG_Item& item) { return item.Type == PKG_Folder; });
-    return sorted;
-}
+} // namespace
 
-PKG_ItemList PKG_ListFolder(const PKG_ItemList& list, const std::string& folder)
+int32_t PKG_FindFolder(const PKG_Tree& tree, const std::string& path)
 {
-    std::string prefix = folder == "\\" ? "" : folder;
-    if (!prefix.empty() && !prefix.ends_with('\\'))
-        prefix += '\\';
-    prefix = UpperUtf8(prefix);
-    PKG_ItemList found;
-    for (const PKG_Item& item : list.Items) {
-        if (UpperUtf8(item.FullPath) == prefix + UpperUtf8(item.Name))
-            found.Items.push_back(item);
-        else if (found.Count() > 0)
-            break;
+    int32_t folder = kPkgTreeRoot;
+    size_t start = path.starts_with('\\') ? 1 : 0;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        const std::string part = UpperUtf8(path.substr(start, end - start));
+        const auto [first, count] = Entries(tree, folder);
+        folder = kPkgNoFolder;
+        for (int32_t i = first; i < first + count; ++i) {
+            const PKG_Item& item = tree.Nodes[static_cast<size_t>(i)].Item;
+            if (item.Type == PKG_Folder && UpperUtf8(item.Name) == part) {
+                folder = i;
+                break;
+            }
+        }
+        if (folder == kPkgNoFolder)
+            return folder;
+        start = end + 1;
     }
-    return PKG_SortDir(found);
+    return folder;
+}
+
+std::vector<int32_t> PKG_ListFolder(const PKG_Tree& tree, int32_t folder)
+{
+    const auto [first, count] = Entries(tree, folder);
+    // UTF-8 bytes compare in the order of their character codes.
+    std::vector<std::pair<std::string, int32_t>> keys;
+    keys.reserve(static_cast<size_t>(count));
+    for (int32_t i = first; i < first + count; ++i)
+        keys.emplace_back(UpperUtf8(tree.Nodes[static_cast<size_t>(i)].Item.Name), i);
+    auto isFolder = [&](int32_t i) { return tree.Nodes[static_cast<size_t>(i)].Item.Type == PKG_Folder; };
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        const bool fa = isFolder(a.second), fb = isFolder(b.second);
+        return fa != fb ? fa : a.first < b.first;
+    });
+    std::vector<int32_t> rows;
+    rows.reserve(keys.size());
+    for (const auto& key : keys)
+        rows.push_back(key.second);
+    return rows;
 }

@@ -15,7 +15,7 @@ enum PKG_ItemType : int32_t { PKG_Stored = 1, PKG_Packed = 2, PKG_Folder = 3 };
 
 struct PKG_Item {
     std::string Name;      // the name as given
-    std::string FullPath;  // path inside the archive; from PKG_ReadDir alone, the upper-case name field
+    std::string FullPath;  // from PKG_ReadDir the upper-case name field; empty in a PKG_Tree (PKG_TreePath)
     int32_t Size = 0;        // content length; 0 for a folder
     int32_t PackedSize = 0;  // length of the data record, its leading Long included; 0 for a folder or empty file
     int32_t Offset = 0;      // data record, or a folder's directory block
@@ -32,10 +32,6 @@ constexpr int32_t kPkgEntryBytes = 158;
 constexpr int32_t kPkgBlockHeader = 12;
 // Folders nested deeper than this under the root are not walked.
 constexpr int kPkgMaxDepth = 64;
-// A tree whose paths would take more than this many bytes per byte of the archive, plus
-// kPkgPathSlack, is refused: real archives stay far below it.
-constexpr int64_t kPkgPathRatio = 16;
-constexpr int64_t kPkgPathSlack = int64_t{1} << 20;
 
 // A handle is a small non-zero integer naming an open archive; 0 is none. Reads and
 // writes take explicit offsets, so users of one handle never disturb each other.
@@ -73,10 +69,44 @@ private:
     std::map<int64_t, int64_t> spans_;  // first byte -> one past the last; disjoint
 };
 
-// Every entry with its FullPath, depth first, the entries of one folder together.
-// A folder whose block a PKG_BlockSet refuses, or that lies deeper than kPkgMaxDepth, is dropped.
-// Empty when the paths would pass their bound or the memory.
-PKG_ItemList PKG_ReadTree(int32_t handle);
+// The root folder of a PKG_Tree, which has no node, and a folder that is not in it.
+constexpr int32_t kPkgTreeRoot = -1;
+constexpr int32_t kPkgNoFolder = -2;
+
+// An entry of a PKG_Tree: the item (FullPath empty), the node of its folder, and for a folder
+// its own entries, the nodes First to First + Count - 1.
+struct PKG_TreeNode {
+    PKG_Item Item;
+    int32_t Parent = kPkgTreeRoot;
+    int32_t First = 0;
+    int32_t Count = 0;
+};
+
+// The whole archive, each entry once with its name once: it costs memory in proportion to the
+// archive however long its paths (a path is made when asked for). Depth first: the root's entries
+// are the nodes 0 to RootCount - 1 in block order, and a folder's entries follow all its siblings.
+struct PKG_Tree {
+    std::vector<PKG_TreeNode> Nodes;
+    int32_t RootCount = 0;
+    // Folders not walked: their block overlaps one listed (PKG_BlockSet), or they lie deeper than kPkgMaxDepth.
+    int32_t Skipped = 0;
+    // No tree at all: the entries did not fit in memory.
+    bool Refused = false;
+    int32_t Count() const { return static_cast<int32_t>(Nodes.size()); }
+};
+
+// Every entry of the archive from its root block.
+PKG_Tree PKG_ReadTree(int32_t handle);
+// The path of a node inside the archive, its levels joined by "\".
+std::string PKG_TreePath(const PKG_Tree& tree, int32_t node);
+// The folder at an inner path ("" and "\" the root, a trailing "\" optional), its levels
+// compared case-insensitively, the first folder of a name taken; kPkgNoFolder when none.
+int32_t PKG_FindFolder(const PKG_Tree& tree, const std::string& path);
+// The entries directly inside a folder (kPkgTreeRoot, or a folder's node) in display order:
+// folders first, then files, each group stable by the upper-case name, character code by
+// character code. Nothing for kPkgNoFolder.
+std::vector<int32_t> PKG_ListFolder(const PKG_Tree& tree, int32_t folder);
+
 // The entries of the block at offset whose type is 1, 2 or 3 and whose record or
 // block lies inside the file; a block cut short keeps its whole entries.
 PKG_ItemList PKG_ReadDir(int32_t handle, int32_t offset);
@@ -103,10 +133,3 @@ std::string PKG_ReadName(const uint8_t* field);
 // The name as a 63-byte field (cut to 63 characters, NUL-padded); false when it cannot
 // be written in the code page.
 bool PKG_WriteName(uint8_t* field, const std::string& name);
-
-// The entries of a PKG_ReadTree list directly inside folder ("" and "\" the root), in display order.
-PKG_ItemList PKG_ListFolder(const PKG_ItemList& list, const std::string& folder);
-// Folders first, then files, each group by PKG_SortByName.
-PKG_ItemList PKG_SortDir(const PKG_ItemList& list);
-// Stable, ascending by the upper-case FullPath, character code by character code.
-PKG_ItemList PKG_SortByName(const PKG_ItemList& list);

@@ -10,6 +10,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/ui/yield.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/ui/res_icons.h"
 
 int32_t PKG_ItemKind(int32_t type)
@@ -43,13 +44,9 @@ std::string PKG_ParentDir(const std::string& innerPath)
 
 namespace {
 
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+constexpr const char* kTreeRefused = "Not enough memory to list the archive.";
+constexpr const char* kFoldersSkipped =
+    "Some folders of the archive are not shown: their blocks loop, overlap others or lie too deep.";
 
 } // namespace
 
@@ -71,8 +68,9 @@ void ArchiveBrowser::Unload() { PKG_Close(m_hPkg); }
 
 HDIB ArchiveBrowser::PKG_ItemIcon(const std::string& name, int32_t type) const
 {
+    // A folder named ".." is a folder like any other: only row 0 leads up.
     if (type == PKG_Folder)
-        return f.lstFiles->GetItemDib(Trim(name) == ".." ? kItemDibParent : kItemDibFolder);
+        return f.lstFiles->GetItemDib(kItemDibFolder);
     if (PKG_ItemKind(type) != kItemFile)
         return 0;
     const std::string ext = PKG_NameExt(name);
@@ -83,14 +81,21 @@ HDIB ArchiveBrowser::PKG_ItemIcon(const std::string& name, int32_t type) const
 
 void ArchiveBrowser::PKG_ShowFolder(const std::string& folder)
 {
+    ShowNode(PKG_FindFolder(m_PkgRoot, folder), folder);
+}
+
+void ArchiveBrowser::ShowNode(int32_t node, const std::string& folder)
+{
     m_sPkgDir = folder;
-    m_PkgList = PKG_ListFolder(m_PkgRoot, folder);
+    m_lPkgDir = node;
+    m_PkgList = PKG_ListFolder(m_PkgRoot, node);
+    const int32_t count = static_cast<int32_t>(m_PkgList.size());
     lstPKG->Clear();
-    lstPKG->AddItem("..", kItemParent, g_dibIcons[kIconFolderUp], -1, m_PkgList.Count() == 0);
+    lstPKG->AddItem("..", kItemParent, g_dibIcons[kIconFolderUp], -1, count == 0);
     // Icons by extension, looked up once each: a folder may hold many thousand files.
     std::map<std::string, HDIB> icons;
-    for (int32_t i = 0; i < m_PkgList.Count(); ++i) {
-        const PKG_Item& item = m_PkgList.Items[static_cast<size_t>(i)];
+    for (int32_t i = 0; i < count; ++i) {
+        const PKG_Item& item = *PKG_RowEntry(i + 1);
         HDIB icon = 0;
         if (PKG_ItemKind(item.Type) == kItemFile) {
             std::string ext = PKG_NameExt(item.Name);
@@ -103,7 +108,7 @@ void ArchiveBrowser::PKG_ShowFolder(const std::string& folder)
             icon = PKG_ItemIcon(item.Name, item.Type);
         }
         // Only the last row repaints: the list is drawn once.
-        lstPKG->AddItem(item.Name, PKG_ItemKind(item.Type), icon, -1, i + 1 == m_PkgList.Count());
+        lstPKG->AddItem(item.Name, PKG_ItemKind(item.Type), icon, -1, i + 1 == count);
     }
 }
 
@@ -114,8 +119,24 @@ void ArchiveBrowser::PKG_Forget()
     m_sPkgPath.clear();
     m_sPkgDir.clear();
     m_PkgRoot = {};
+    m_lPkgDir = kPkgTreeRoot;
     m_PkgList = {};
     lstPKG->Clear();
+}
+
+const PKG_Item* ArchiveBrowser::PKG_RowEntry(int32_t row) const
+{
+    if (row < 1 || row > static_cast<int32_t>(m_PkgList.size()))
+        return nullptr;
+    return &m_PkgRoot.Nodes[static_cast<size_t>(m_PkgList[static_cast<size_t>(row - 1)])].Item;
+}
+
+void ArchiveBrowser::PKG_TellUnlisted() const
+{
+    if (m_PkgRoot.Refused)
+        Msg_Error(kTreeRefused);
+    else if (m_PkgRoot.Skipped > 0)
+        Msg_Error(kFoldersSkipped);
 }
 
 std::string ArchiveBrowser::PKG_PathText(const std::string& folder) const
@@ -130,12 +151,10 @@ void ArchiveBrowser::ShowPathBox(const std::string& folder)
     f.browser.SetPathText(PKG_PathText(folder));
 }
 
-const PKG_Item* ArchiveBrowser::SelectedEntry() const
+int32_t ArchiveBrowser::SelectedNode() const
 {
     const int32_t r = lstPKG->ListIndex();
-    if (r < 1 || r > m_PkgList.Count())
-        return nullptr;
-    return &m_PkgList.Items[static_cast<size_t>(r - 1)];
+    return PKG_RowEntry(r) ? m_PkgList[static_cast<size_t>(r - 1)] : -1;
 }
 
 // --- Selecting and previewing ----------------------------------------------------------------
@@ -146,15 +165,19 @@ void ArchiveBrowser::lstPKG_MouseDown(int16_t, int16_t, float, float)
     ViewerPage& viewer = f.viewer;
     if (auto* extract = f.Find<StyleButton>("cmdExtract"))
         extract->SetEnabled(lstPKG->ListIndex() >= 1 && !viewer.m_bBusy);
-    viewer.Info_ShowFileCount(m_PkgList.Count());
-    const PKG_Item* entry = SelectedEntry();
-    if (!entry || entry->Type == PKG_Folder)
+    const int32_t count = static_cast<int32_t>(m_PkgList.size());
+    viewer.Info_ShowFileCount(count);
+    const int32_t node = SelectedNode();
+    if (node < 0 || m_PkgRoot.Nodes[static_cast<size_t>(node)].Item.Type == PKG_Folder)
         return;
-    viewer.Info_ShowFileSize(entry->Size, m_PkgList.Count());
-    if (f.browser.m_bSwitchingView || viewer.m_bBusy || viewer.View_IsCurrentEntry(m_sPkgPath, *entry))
+    // A copy with its path: the rows may be rebuilt while the preview yields.
+    PKG_Item item = m_PkgRoot.Nodes[static_cast<size_t>(node)].Item;
+    viewer.Info_ShowFileSize(item.Size, count);
+    if (f.browser.m_bSwitchingView || viewer.m_bBusy)
         return;
-    // A copy: the rows may be rebuilt while the preview yields.
-    const PKG_Item item = *entry;
+    item.FullPath = PKG_TreePath(m_PkgRoot, node);
+    if (viewer.View_IsCurrentEntry(m_sPkgPath, item))
+        return;
     PKG_PreviewItem(item);
     DoEvents();
 }
@@ -179,26 +202,29 @@ void ArchiveBrowser::lstPKG_DblClick()
             f.SelectView(0);
             return;
         }
-        const std::string left = m_sPkgDir;
-        const std::string parent = PKG_ParentDir(left);
-        PKG_ShowFolder(parent);
-        ShowPathBox(parent);
-        for (int32_t i = 0; i < m_PkgList.Count(); ++i)
-            if (m_PkgList.Items[static_cast<size_t>(i)].FullPath == left) {
-                lstPKG->SetListIndex(i + 1);
-                break;
-            }
+        // Up to the folder's own parent, its row selected; a path not in the tree goes up by its text.
+        const int32_t left = m_lPkgDir;
+        if (left >= 0) {
+            const int32_t parent = m_PkgRoot.Nodes[static_cast<size_t>(left)].Parent;
+            ShowNode(parent, PKG_TreePath(m_PkgRoot, parent));
+        } else {
+            PKG_ShowFolder(PKG_ParentDir(m_sPkgDir));
+        }
+        ShowPathBox(m_sPkgDir);
+        const auto row = std::find(m_PkgList.begin(), m_PkgList.end(), left);
+        if (left >= 0 && row != m_PkgList.end())
+            lstPKG->SetListIndex(static_cast<int32_t>(row - m_PkgList.begin()) + 1);
         return;
     }
-    const PKG_Item* entry = SelectedEntry();
-    if (!entry || entry->Type != PKG_Folder)
+    const int32_t node = SelectedNode();
+    if (node < 0 || m_PkgRoot.Nodes[static_cast<size_t>(node)].Item.Type != PKG_Folder)
         return;
-    const std::string folder = entry->FullPath;
+    const std::string folder = PKG_TreePath(m_PkgRoot, node);
     ShowPathBox(folder);
-    PKG_ShowFolder(folder);
+    ShowNode(node, folder);
     if (auto* extract = f.Find<StyleButton>("cmdExtract"))
         extract->SetEnabled(false);
-    f.viewer.Info_ShowFileCount(m_PkgList.Count());
+    f.viewer.Info_ShowFileCount(static_cast<int32_t>(m_PkgList.size()));
 }
 
 void ArchiveBrowser::lstPKG_KeyPress(int16_t& keyAscii)

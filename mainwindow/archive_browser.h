@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/pkg.h"
 #include "mainwindow/page.h"
@@ -32,7 +33,7 @@ public:
     void Unload() override;
 
     // --- Entry points -------------------------------------------------------------------
-    // Lists one folder of the archive ("" the root); row 0 ends selected.
+    // Lists one folder of the archive by its inner path ("" the root); row 0 ends selected.
     void PKG_ShowFolder(const std::string& folder);
     // Previews one entry (nothing while the preview is busy or no archive is open).
     void PKG_PreviewItem(const PKG_Item& item);
@@ -43,6 +44,11 @@ public:
     std::string PKG_PathText(const std::string& folder) const;
     // Forgets the open archive: fields, rows and file (after a failed open, on leaving).
     void PKG_Forget();
+    // The entry of a row (row r is node m_PkgList[r - 1]); nullptr for the parent row or none.
+    const PKG_Item* PKG_RowEntry(int32_t row) const;
+    // Entering the archive's view: says what of the archive the view cannot show (a tree
+    // refused for memory, folders skipped); nothing for a whole tree.
+    void PKG_TellUnlisted() const;
 
     // --- Event handlers ------------------------------------------------------------------
     void lstPKG_MouseDown(int16_t button, int16_t shift, float x, float y);
@@ -58,18 +64,22 @@ public:
     std::string m_sPkgName;
     // The folder shown: "" the root, else its inner path without leading or trailing "\".
     std::string m_sPkgDir;
-    // Every entry of the archive with its full inner path.
-    PKG_ItemList m_PkgRoot;
-    // The entries of the folder shown, in the order of the rows (row r is entry r - 1).
-    PKG_ItemList m_PkgList;
+    // Every entry of the archive, each name held once.
+    PKG_Tree m_PkgRoot;
+    // The folder shown as a node of m_PkgRoot: kPkgTreeRoot, or kPkgNoFolder for a path not in it.
+    int32_t m_lPkgDir = kPkgTreeRoot;
+    // The nodes of the folder shown, in the order of the rows (row r is node r - 1).
+    std::vector<int32_t> m_PkgList;
     // The bytes of the entry in the preview; none for a sound, which plays from the archive's.
     ByteBuf m_bufEntry;
     // File error of the last failed archive open, 0 when none.
     int32_t m_lPkgError = 0;
 
 private:
-    // The entry of the selected row, nullptr for the parent row or none.
-    const PKG_Item* SelectedEntry() const;
+    // The node of the selected row, -1 for the parent row or none.
+    int32_t SelectedNode() const;
+    // Lists the folder node whose inner path is folder.
+    void ShowNode(int32_t node, const std::string& folder);
     void ShowPathBox(const std::string& folder);
 
     FileListBox* lstPKG = nullptr;

@@ -254,9 +254,10 @@ void Browser::lstFiles_DblClick()
     lstFiles_Click();
     const ArchiveBrowser& archive = f.archive;
     const std::string candidate = CandidatePath();
-    if (archive.m_hPkg != 0 && !candidate.empty() && archive.m_sPkgPath == FixPath(candidate))
+    if (archive.m_hPkg != 0 && !candidate.empty() && archive.m_sPkgPath == FixPath(candidate)) {
         f.SelectView(1);
-    else if (archive.m_lPkgError != 0)
+        archive.PKG_TellUnlisted();
+    } else if (archive.m_lPkgError != 0)
         Msg_FileError(archive.m_lPkgError);
 }
 

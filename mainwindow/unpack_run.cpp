@@ -223,6 +223,8 @@ bool UnPack_NameIsSafe(const std::string& name)
     return true;
 }
 
+std::string UnPack_ShownName(const std::string& name) { return Shown(name); }
+
 bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n)
 {
     return FileIO_SaveAt(dirfd, name, data, n);

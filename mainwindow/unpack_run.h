@@ -70,6 +70,8 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job);
 // A name that stays inside its folder as one level: not "", "." or "..", and without
 // "\", "/", ":" or a control character.
 bool UnPack_NameIsSafe(const std::string& name);
+// An archive name as the log shows it: control characters as "?".
+std::string UnPack_ShownName(const std::string& name);
 
 // Writes the bytes as the file name inside the open folder dirfd: a new name is made as the
 // file, an existing one replaced atomically (a link of that name is replaced, never

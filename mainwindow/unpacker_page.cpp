@@ -176,8 +176,8 @@ void UnpackerPage::cmdExtract_Click()
     selection.archivePath = a.m_sPkgPath;
     selection.archive = a.m_hPkg;
     selection.row = f.lstPKG->ListIndex();
-    if (selection.row >= 1 && selection.row <= a.m_PkgList.Count())
-        selection.entry = a.m_PkgList.Items[static_cast<size_t>(selection.row - 1)];
+    if (const PKG_Item* entry = a.PKG_RowEntry(selection.row))
+        selection.entry = *entry;
     else
         selection.row = -1;
     cmdExtract_Click(selection);
@@ -193,8 +193,14 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
         return;
     const PKG_Item& entry = selection.entry;
     if (entry.Type == PKG_Folder) {
-        if (!UnPack_NameIsSafe(entry.Name))
+        if (!UnPack_NameIsSafe(entry.Name)) {
+            // No folder of that name can be made in the target: the log says so, as an unpack's does.
+            f.SelectPage(kPageUnPacker);
+            workLog.Begin();
+            UnPack_Log(kUnpackBadName + UnPack_ShownName(entry.Name));
+            workLog.End();
             return;
+        }
         FolderDialog& dlg = *f.dlgFolder;
         dlg.SetDialogPrompt(kFolderPrompt);
         if (!dlg.Show())

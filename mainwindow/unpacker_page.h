@@ -23,7 +23,7 @@ struct ExtractSelection {
     std::string archivePath;  // the archive open in the browser (m_sPkgPath)
     int32_t archive = 0;      // and its handle (m_hPkg)
     int32_t row = -1;         // lstPKG.ListIndex: 0 is the ".." row
-    PKG_Item entry;           // item row - 1 of m_PkgList
+    PKG_Item entry;           // the entry of that row
 };
 
 class UnpackerPage : public Page {

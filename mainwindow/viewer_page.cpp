@@ -516,8 +516,9 @@ void ViewerPage::picPicture_OLEDragDrop(DataObject& data)
     View_OpenFile(file);
     if (!IsPKGFile(file))
         return;
-    if (f.archive.m_lPkgError == 0)
+    if (f.archive.m_lPkgError == 0) {
         f.SelectView(1);
-    else
+        f.archive.PKG_TellUnlisted();
+    } else
         Msg_FileError(f.archive.m_lPkgError);
 }

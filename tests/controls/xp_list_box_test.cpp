@@ -302,6 +302,44 @@ TEST_F(ListBox, PropertiesRoundTrip)
     EXPECT_EQ(copy.ItemHeight(), 16);
 }
 
+TEST_F(ListBox, ALongLineShowsAsTheWholeLineWould)
+{
+    // Lines of some 4 KB are cut to what shows before they are drawn: the row must look as the
+    // whole line printed there, after a resize and a new text too. One line starts with
+    // characters of no width, so the first cut is too short to fill the row.
+    std::string wide, zeroWidth = "x";
+    for (int i = 0; i < 700; ++i)
+        wide += "ZL02: папка/";
+    for (int i = 0; i < 300; ++i)
+        zeroWidth += "\u200B";
+    zeroWidth += wide;
+    XP_ListBox& l = Make(0);
+    PictureBox whole(&host);
+    whole.show();
+    for (const auto& [text, width] : {std::pair{wide, 150}, std::pair{wide, 400}, std::pair{zeroWidth, 400}}) {
+        SCOPED_TRACE(width);
+        l.SetBounds(10, 10, width, 162);
+        if (l.ListCount() == 0)
+            l.AddItem(text);
+        else
+            l.SetList(0, text);
+        whole.SetBounds(10, 180, width, 20);
+        whole.SetBackColor(0xFFFFFF);
+        whole.SetForeColor(0);
+        whole.SetFont(l.Font());
+        whole.CurrentX = 2;
+        whole.CurrentY = 1 + (16 - whole.TextHeight("X")) / 2;
+        whole.Print(text);
+        int inked = 0;
+        for (int y = 1; y < 17; ++y)
+            for (int x = 1; x < width - 1; ++x) {
+                ASSERT_EQ(l.Point(x, y), whole.Point(x, y)) << x << ", " << y;
+                inked += whole.Point(x, y) != 0xFFFFFF;
+            }
+        EXPECT_GT(inked, width) << "the row is written to its end";
+    }
+}
+
 TEST_F(ListBox, RowsDrawn)
 {
     XP_ListBox& l = Make(4);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "formats/pkg.h"
@@ -116,7 +117,7 @@ TEST(Pkg, TreeRoundTrip)
     int32_t h = PKG_Open(dir / "a.pkg", false);
     ASSERT_NE(h, 0);
     EXPECT_EQ(PKG_RootOffset(h), 4);
-    const PKG_ItemList list = PKG_ReadTree(h);
+    const PKG_ItemList list = PkgReadItems(h);
     EXPECT_EQ(Paths(list), (std::vector<std::string>{"readme.txt", "Maps", "empty.dat", "Карта ёж.gi", k63,
                                                      k64.substr(0, 63), "Maps\\big.bin", "Maps\\Sub",
                                                      "Maps\\деревня.gi"}));
@@ -199,22 +200,42 @@ TEST(Pkg, DisplayOrderAndFolderListings)
                                  {"Maps", PKG_Folder, {}, {{"y", PKG_Stored, {}, {}},
                                                              {"X", PKG_Folder, {}, {}}}}});
     int32_t h = PKG_Open(dir / "a.pkg", false);
-    const PKG_ItemList tree = PKG_ReadTree(h);
+    const PKG_Tree tree = PKG_ReadTree(h);
     PKG_Close(h);
-    const std::vector<std::string> root{"Maps", "Sub", "A.gi", "a.gi", "b.gi"};
+    auto paths = [&](int32_t folder) {
+        std::vector<std::string> out;
+        for (int32_t node : PKG_ListFolder(tree, folder))
+            out.push_back(PKG_TreePath(tree, node));
+        return out;
+    };
     for (const char* folder : {"", "\\"})
-        EXPECT_EQ(Names(PKG_ListFolder(tree, folder)), root) << folder;
-    for (const char* folder : {"Maps", "MAPS\\", "maps"})
-        EXPECT_EQ(Paths(PKG_ListFolder(tree, folder)), (std::vector<std::string>{"Maps\\X", "Maps\\y"})) << folder;
-    EXPECT_EQ(PKG_ListFolder(tree, "Sub").Count(), 0);
-    EXPECT_EQ(PKG_ListFolder(tree, "Nothing").Count(), 0);
-    EXPECT_EQ(PKG_SortDir(PKG_ItemList{}).Count(), 0);
+        EXPECT_EQ(PKG_FindFolder(tree, folder), kPkgTreeRoot) << folder;
+    EXPECT_EQ(paths(kPkgTreeRoot), (std::vector<std::string>{"Maps", "Sub", "A.gi", "a.gi", "b.gi"}));
+    const int32_t maps = PKG_FindFolder(tree, "Maps");
+    for (const char* folder : {"MAPS\\", "maps", "\\Maps"})
+        EXPECT_EQ(PKG_FindFolder(tree, folder), maps) << folder;
+    EXPECT_EQ(paths(maps), (std::vector<std::string>{"Maps\\X", "Maps\\y"}));
+    EXPECT_EQ(PKG_TreePath(tree, PKG_FindFolder(tree, "maps\\x")), "Maps\\X");
+    EXPECT_TRUE(paths(PKG_FindFolder(tree, "Sub")).empty());
+    for (const char* none : {"Nothing", "b.gi", "Maps\\y", "Sub\\Maps"})
+        EXPECT_EQ(PKG_FindFolder(tree, none), kPkgNoFolder) << none;
+    EXPECT_TRUE(paths(kPkgNoFolder).empty());
 }
 
-TEST(Pkg, SortByNameIsStableByUpperCase)
+TEST(Pkg, ListingsAreStableByUpperCase)
 {
-    PKG_ItemList list{{Item("б", 1), Item("a2", 1), Item("Б", 1), Item("A1", 1), Item("ё", 1), Item("Я", 1)}};
-    EXPECT_EQ(Names(PKG_SortByName(list)), (std::vector<std::string>{"A1", "a2", "ё", "б", "Б", "Я"}));
+    TempDir dir;
+    std::vector<Node> root;
+    for (const char* name : {"б", "a2", "Б", "A1", "ё", "Я"})
+        root.push_back({name, PKG_Stored, {}, {}});
+    WriteArchive(dir / "a.pkg", root);
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_Tree tree = PKG_ReadTree(h);
+    PKG_Close(h);
+    std::vector<std::string> names;
+    for (int32_t node : PKG_ListFolder(tree, kPkgTreeRoot))
+        names.push_back(tree.Nodes[static_cast<size_t>(node)].Item.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A1", "a2", "ё", "б", "Б", "Я"}));
 }
 
 TEST(Pkg, OpenAndCreateFailures)
@@ -250,7 +271,7 @@ TEST(Pkg, APipeNamedLikeAnArchiveOpensEmptyWithoutWaiting)
     const std::string fifo = dir / "pipe.pkg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int32_t h = PKG_Open(fifo, true);
-    EXPECT_EQ(PKG_ReadTree(h).Count(), 0);
+    EXPECT_EQ(PkgReadItems(h).Count(), 0);
     PKG_Close(h);
 }
 
@@ -278,13 +299,13 @@ TEST(Pkg, HandlesAreSmallAndIndependent)
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     EXPECT_NE(a, b);
-    const PKG_ItemList ta = PKG_ReadTree(a);
+    const PKG_ItemList ta = PkgReadItems(a);
     ByteBuf data;
     EXPECT_TRUE(PKG_ReadData(a, data, ta.Items[3]));
-    EXPECT_EQ(Paths(PKG_ReadTree(b)), Paths(ta));
+    EXPECT_EQ(Paths(PkgReadItems(b)), Paths(ta));
     const int32_t closed = a;
     PKG_Close(a);
-    EXPECT_EQ(PKG_ReadTree(closed).Count(), 0);
+    EXPECT_EQ(PkgReadItems(closed).Count(), 0);
     EXPECT_FALSE(PKG_ReadData(closed, data, ta.Items[3]));
     PKG_Close(b);
     int32_t zero = 0;
@@ -302,7 +323,9 @@ TEST(Pkg, CyclesAndSharedBlocksEnd)
     ASSERT_TRUE(PKG_WriteDir(h, sub, PKG_ItemList{{Item("back", PKG_Folder, 4), Item("f", PKG_Stored)}}));
     PKG_Close(h);
     h = PKG_Open(dir / "a.pkg", true);
-    EXPECT_EQ(Paths(PKG_ReadTree(h)), (std::vector<std::string>{"one", "one\\f"}));
+    const PKG_Tree tree = PKG_ReadTree(h);
+    EXPECT_EQ(Paths(PkgTreeItems(tree)), (std::vector<std::string>{"one", "one\\f"}));
+    EXPECT_EQ(tree.Skipped, 3) << "self, two and back";
     PKG_Close(h);
 }
 
@@ -318,10 +341,12 @@ TEST(Pkg, WalkStopsBelow64Levels)
     }
     WriteArchive(dir / "a.pkg", root);
     int32_t h = PKG_Open(dir / "a.pkg", true);
-    const PKG_ItemList list = PKG_ReadTree(h);
+    const PKG_Tree tree = PKG_ReadTree(h);
+    const PKG_ItemList list = PkgTreeItems(tree);
     PKG_Close(h);
     // 64 folders below the root, and the files of the root and of each of them.
     EXPECT_EQ(list.Count(), 64 + 65);
+    EXPECT_EQ(tree.Skipped, 1);
     size_t deepest = 0;
     for (const PKG_Item& item : list.Items)
         deepest = std::max(deepest, static_cast<size_t>(std::count(item.FullPath.begin(), item.FullPath.end(), '\\')));
@@ -337,7 +362,7 @@ TEST(Pkg, RecordsOutsideTheFileAreDropped)
                                  Item("packed", PKG_Packed, end, 100, 11), Item("huge", PKG_Stored, end, INT32_MAX)},
                  ByteBuf{6, 0, 0, 0, 1, 2, 3, 4, 5, 6});
     int32_t h = PKG_Open(dir / "a.pkg", true);
-    const PKG_ItemList list = PKG_ReadTree(h);
+    const PKG_ItemList list = PkgReadItems(h);
     ASSERT_EQ(Names(list), (std::vector<std::string>{"ok"}));
     ByteBuf data;
     EXPECT_TRUE(PKG_ReadData(h, data, list.Items[0]));
@@ -397,7 +422,7 @@ TEST(Pkg, CutAndFlippedArchivesEndCleanly)
         File_SaveBuf(dir / "b.pkg", bytes);
         int32_t h = PKG_Open(dir / "b.pkg", true);
         ASSERT_NE(h, 0);
-        for (const PKG_Item& item : PKG_ReadTree(h).Items) {
+        for (const PKG_Item& item : PkgReadItems(h).Items) {
             ByteBuf data;
             if (PKG_ReadData(h, data, item) && item.Type != PKG_Folder) {
                 EXPECT_EQ(ArraySize(data), item.Size);
@@ -416,27 +441,26 @@ TEST(Pkg, CutAndFlippedArchivesEndCleanly)
     }
 }
 
-TEST(Pkg, PathsPastTheirBoundRefuseTheTree)
+TEST(Pkg, LongPathsListWholeInMemoryOfTheArchivesSize)
 {
-    // 64 folders of 63-character names, then files of 4 KB paths each from 158 bytes of entry:
-    // 300 of them stay within 16 x the archive and 1 MiB, 3000 do not.
+    // 64 folders of 60-character names, 16 000 files at the bottom: 2.5 MB of archive whose
+    // paths would take 62 MB. The tree holds each name once.
     TempDir dir;
-    const std::string name(63, 'a');
-    for (int files : {300, 3000}) {
-        std::vector<Node> root;
-        std::vector<Node>* level = &root;
-        for (int i = 0; i < 64; ++i) {
-            level->push_back({name, PKG_Folder, {}, {}});
-            level = &level->front().kids;
-        }
-        for (int i = 0; i < files; ++i)
-            level->push_back({name, PKG_Stored, {}, {}});
-        WriteArchive(dir / "a.pkg", root);
-        int32_t h = PKG_Open(dir / "a.pkg", true);
-        const PKG_ItemList list = PKG_ReadTree(h);
-        PKG_Close(h);
-        EXPECT_EQ(list.Count(), files == 300 ? 64 + files : 0) << files;
-    }
+    WriteArchive(dir / "a.pkg", PkgLongPathTree(16000));
+    const auto archive = static_cast<long>(std::filesystem::file_size(dir / "a.pkg"));
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const long before = PeakMiB();
+    const PKG_Tree tree = PKG_ReadTree(h);
+    const long used = PeakMiB() - before;
+    PKG_Close(h);
+    ASSERT_EQ(tree.Count(), 64 + 16000);
+    EXPECT_FALSE(tree.Refused);
+    EXPECT_EQ(tree.Skipped, 0);
+    EXPECT_LT(used, 4 * archive / (1 << 20) + 4) << "MiB for an archive of " << archive << " bytes";
+    const int32_t bottom = tree.Count() - 1;
+    const std::string path = PKG_TreePath(tree, bottom);
+    EXPECT_EQ(path.size(), 64u * 61 + 60);
+    EXPECT_EQ(PKG_ListFolder(tree, PKG_FindFolder(tree, path.substr(0, path.rfind('\\')))).size(), 16000u);
 }
 
 TEST(Pkg, AFailedPackedItemLeavesAnEmptyBuffer)
@@ -491,7 +515,7 @@ TEST(Pkg, APackedItemReplacesWhatTheBufferHeld)
     const ByteBuf content = Content(150000, 6);
     WriteArchive(dir / "a.pkg", {{"p", PKG_Packed, content, {}}});
     int32_t h = PKG_Open(dir / "a.pkg", true);
-    const PKG_ItemList list = PKG_ReadTree(h);
+    const PKG_ItemList list = PkgReadItems(h);
     ASSERT_EQ(list.Count(), 1);
     for (size_t old : {size_t{0}, size_t{10}, size_t{65536}, content.size(), size_t{400000}}) {
         ByteBuf data(old, 0xEE);

@@ -143,7 +143,7 @@ TEST(Plugins, ASoundInAnArchivePlaysFromTheArchivesOwnBytes)
                                                 {"packed.wav", PKG_Packed, wav, {}},
                                                 {"junk", PKG_Packed, junk, {}}}));
     int32_t pkg = PKG_Open(dir / "a.pkg", true);
-    const PKG_ItemList tree = PKG_ReadTree(pkg);
+    const PKG_ItemList tree = PkgReadItems(pkg);
     ASSERT_EQ(tree.Count(), 3);
     auto entry = [&tree](const std::string& name) {
         return *std::find_if(tree.Items.begin(), tree.Items.end(), [&](const PKG_Item& i) { return i.Name == name; });

@@ -422,7 +422,73 @@ TEST_F(BrowserTest, EntryIconsFollowTheFilePatterns)
         ASSERT_GT(c.dib, 0) << c.row;
         EXPECT_EQ(pkg.Model().Rows()[static_cast<size_t>(Row(pkg, c.row))].hDib, c.dib) << c.row;
     }
-    EXPECT_EQ(f().archive.PKG_ItemIcon(" .. ", PKG_Folder), g_dibIcons[kIconFolderUp]);
+    // Only row 0 leads up: a folder named ".." is a folder.
+    EXPECT_EQ(f().archive.PKG_ItemIcon(" .. ", PKG_Folder), g_dibIcons[kIconFolder]);
+}
+
+TEST_F(BrowserTest, AFolderNamedDotDotIsShownAndWalkedAsAFolder)
+{
+    ASSERT_TRUE(WritePkgArchive(game() + "/dots.pkg", {{"..", PKG_Folder, {}, {{"in.txt", PKG_Stored, Text("in"), {}}}},
+                                                      {"f.txt", PKG_Stored, Text("f"), {}}}));
+    Open();
+    Select(*f().lstFiles, "dots.pkg");
+    Enter(*f().lstFiles);
+    ASSERT_EQ(f().CurrentView(), 1);
+    FileListBox& pkg = *f().lstPKG;
+    ASSERT_EQ(pkg.ListCount(), 3);
+    EXPECT_EQ(pkg.List(1), "..");
+    EXPECT_EQ(pkg.Model().Rows()[1].hDib, g_dibIcons[kIconFolder]);
+    pkg.SetListIndex(1);
+    EXPECT_TRUE(C<StyleButton>("cmdExtract").isEnabled());
+    Enter(pkg);
+    EXPECT_EQ(f().archive.m_sPkgDir, "..");
+    EXPECT_EQ(PathBox(), game() + "/dots.pkg/..");
+    ASSERT_EQ(pkg.ListCount(), 2);
+    EXPECT_EQ(pkg.List(1), "in.txt");
+    Key(pkg, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(f().archive.m_sPkgDir, "");
+    EXPECT_EQ(pkg.ListIndex(), 1) << "the folder left";
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BrowserTest, LongPathsListToTheBottom)
+{
+    // 64 folders of 60-character names over 2000 files: their paths take many times the archive.
+    ASSERT_TRUE(WritePkgArchive(game() + "/long.pkg", PkgLongPathTree(2000)));
+    Open();
+    Select(*f().lstFiles, "long.pkg");
+    Enter(*f().lstFiles);
+    ASSERT_EQ(f().CurrentView(), 1);
+    FileListBox& pkg = *f().lstPKG;
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(pkg.ListCount(), 2) << i;
+        pkg.SetListIndex(1);
+        Enter(pkg);
+    }
+    EXPECT_EQ(pkg.ListCount(), 2001);
+    EXPECT_EQ(f().archive.m_sPkgDir.size(), 64u * 61 - 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BrowserTest, FoldersTheViewCannotShowAreToldOnEntering)
+{
+    // The root lists itself: that folder is not shown, and the view says so.
+    PKG_Item self;
+    self.Name = "self";
+    self.Type = PKG_Folder;
+    self.Offset = 4;
+    int32_t h = PKG_Create(game() + "/loop.pkg");
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{self}}));
+    PKG_Close(h);
+    Open();
+    Select(*f().lstFiles, "loop.pkg");
+    Enter(*f().lstFiles);
+    ASSERT_EQ(f().CurrentView(), 1);
+    EXPECT_EQ(f().lstPKG->ListCount(), 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Some folders of the archive are not shown: their blocks loop, overlap others or lie too deep.");
+    EXPECT_EQ(messages.shown[0].title, "Error");
 }
 
 TEST_F(BrowserTest, PackedEntryPreviewsItsPixelsOnce)
@@ -473,7 +539,7 @@ TEST_F(BrowserTest, CorruptEntryPreviewsAsEmpty)
     WriteFile(path, bytes);
     {
         int32_t h = PKG_Open(path, true);
-        PKG_ItemList tree = PKG_ReadTree(h);
+        PKG_ItemList tree = PkgReadItems(h);
         ASSERT_EQ(tree.Count(), 1);
         ByteBuf probe;
         ASSERT_FALSE(PKG_ReadData(h, probe, tree.Items[0]));

@@ -74,7 +74,7 @@ std::map<std::string, ByteBuf> Unpack(const std::string& archive, std::vector<st
     std::map<std::string, ByteBuf> out;
     int32_t h = PKG_Open(archive, true);
     EXPECT_NE(h, 0) << archive;
-    for (const PKG_Item& item : PKG_ReadTree(h).Items) {
+    for (const PKG_Item& item : PkgReadItems(h).Items) {
         if (item.Type == PKG_Folder) {
             if (folders)
                 folders->push_back(item.FullPath);

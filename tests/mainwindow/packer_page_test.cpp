@@ -14,6 +14,7 @@
 #include "main_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
+#include "support/pkg_builder.h"
 #include "support/render_png.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +116,7 @@ TEST_F(PackerPageTest, TheReplaceQuestionNoLeavesEverythingYesReplaces)
     EXPECT_EQ(Log().back(), "Завершено.");
     int32_t h = PKG_Open(root / "out.pkg", true);
     ASSERT_NE(h, 0);
-    EXPECT_EQ(PKG_ReadTree(h).Count(), 1);
+    EXPECT_EQ(PkgReadItems(h).Count(), 1);
     PKG_Close(h);
 }
 
@@ -197,7 +198,7 @@ TEST_F(PackerPageTest, ARunYieldsByTimeNotByEntry)
     EXPECT_EQ(f().pack.lstPack_Work->TopIndex(), 202 - kWorkLogRows);
     int32_t h = PKG_Open(root / "out.pkg", true);
     ASSERT_NE(h, 0);
-    const PKG_ItemList tree = PKG_ReadTree(h);
+    const PKG_ItemList tree = PkgReadItems(h);
     PKG_Close(h);
     EXPECT_EQ(tree.Count(), 200);
     // The total: the items' data as written (each record without its leading length) to the

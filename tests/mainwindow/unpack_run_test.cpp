@@ -303,7 +303,7 @@ TEST_F(UnpackRun, StartFailuresEndWithTheirLine)
 TEST_F(UnpackRun, HostileArchiveWritesNothingOutsideAndCountsItsErrors)
 {
     const std::string pkg = dir / "h.pkg";
-    const int32_t count = 12;
+    const int32_t count = 13;
     const int32_t data = 4 + kPkgBlockHeader + count * kPkgEntryBytes;
     const ByteBuf bytes = Content(50, 4);
     ByteBuf records;
@@ -326,6 +326,7 @@ TEST_F(UnpackRun, HostileArchiveWritesNothingOutsideAndCountsItsErrors)
                                        Item("broken", PKG_Packed, garbage, 100, 12),
                                        Item("evil", PKG_Stored, data, 50),
                                        Item(".", PKG_Folder, 4),
+                                       Item("..", PKG_Folder, 4),
                                        Item("ok", PKG_Stored, data, 50),
                                    }}));
     ASSERT_TRUE(PKG_WriteBytes(h, data, records));
@@ -342,12 +343,13 @@ TEST_F(UnpackRun, HostileArchiveWritesNothingOutsideAndCountsItsErrors)
     job.folder = dir / "out";
     const UnpackResult r = UnPack_Execute(host, job);
     EXPECT_EQ(r.error, 0);
-    EXPECT_EQ(r.errorCount, 9);
+    EXPECT_EQ(r.errorCount, 10);
     EXPECT_EQ(host.log, (std::vector<std::string>{
                             "ERR: Недопустимое имя: ..", "ERR: Недопустимое имя: a/b", "ERR: Недопустимое имя: c:d",
                             "ERR: Недопустимое имя: ", "ERR: Недопустимое имя: x?y", "ERR: Недопустимое имя: e\\f",
                             "ERR: Папка пропущена: loop", "ZL02: broken", "ERR: Ошибка чтения файла", "FILE:  evil",
-                            "ERR: Недопустимое имя: .", "FILE:  ok", "Количество ошибок: 9", "Завершено."}));
+                            "ERR: Недопустимое имя: .", "ERR: Недопустимое имя: ..", "FILE:  ok",
+                            "Количество ошибок: 10", "Завершено."}));
     EXPECT_EQ(FileBytes(dir / "outside/victim"), (Bytes{1, 2, 3}));
     EXPECT_EQ(Tree(dir / "outside").size(), 1u);
     EXPECT_FALSE(fs::is_symlink(dir / "out/evil")) << "the link is replaced, not followed";
@@ -589,7 +591,7 @@ TEST_F(UnpackRun, FolderBlocksInsideOthersAreListedOnce)
     EXPECT_TRUE(fs::is_empty(dir / "out"));
     // The browser's tree drops them too, and its extraction of a folder on that block lists it once.
     h = PKG_Open(pkg, true);
-    EXPECT_EQ(PKG_ReadTree(h).Count(), 0);
+    EXPECT_EQ(PkgReadItems(h).Count(), 0);
     host = TestHost{};
     job.fromOpenArchive = true;
     job.openArchive = h;
@@ -631,7 +633,7 @@ TEST_F(UnpackRun, ABlockOverlappingOneListedIsSkipped)
         log.insert(log.end(), {"Количество ошибок: 1", "Завершено."});
         EXPECT_EQ(host.log, log);
         h = PKG_Open(pkg, true);
-        EXPECT_EQ(PKG_ReadTree(h).Count(), static_cast<int32_t>(c.log.size()) - 1);
+        EXPECT_EQ(PkgReadItems(h).Count(), static_cast<int32_t>(c.log.size()) - 1);
         PKG_Close(h);
         fs::remove_all(dir / "out");
     }
@@ -655,7 +657,7 @@ TEST_F(UnpackRun, TheWalkKeepsTheFoldersTheBrowsersTreeKeeps)
                                                   "FILE:  b/g", "Количество ошибок: 1", "Завершено."}));
     h = PKG_Open(pkg, true);
     std::vector<std::string> paths;
-    for (const PKG_Item& item : PKG_ReadTree(h).Items)
+    for (const PKG_Item& item : PkgReadItems(h).Items)
         paths.push_back(item.FullPath);
     PKG_Close(h);
     EXPECT_EQ(paths, (std::vector<std::string>{"a", "b", "b\\f", "b\\g"}));

@@ -82,7 +82,7 @@ protected:
     {
         PKG_Close(browsed.handle);
         browsed.handle = PKG_Open(root / "game/data.pkg", true);
-        const PKG_ItemList tree = PKG_ReadTree(browsed.handle);
+        const PKG_ItemList tree = PkgReadItems(browsed.handle);
         ExtractSelection s;
         s.archivePath = root / "game/data.pkg";
         s.archive = browsed.handle;
@@ -242,6 +242,27 @@ TEST_F(UnpackerPageTest, ExtractingAFolderMakesItInsideTheChosenOne)
     parent.row = 0;
     page().cmdExtract_Click(parent);
     EXPECT_EQ(dialogs.folderPrompts.size(), 1u);
+}
+
+TEST_F(UnpackerPageTest, AFolderNamedToLeadOutIsNotExtractedAndTheLogSaysSo)
+{
+    // An archive folder named ".." (or holding a separator) would be no folder inside the chosen
+    // one: no dialog, nothing written, one log line.
+    fs::create_directories(root / "Out");
+    dialogs.folderAnswer = root / "Out";
+    for (const char* name : {"..", "a/b", "x\x01y"}) {
+        SCOPED_TRACE(name);
+        ExtractSelection s = Select("data\\maps");
+        s.entry.Name = name;
+        page().cmdExtract_Click(s);
+        EXPECT_TRUE(dialogs.folderPrompts.empty());
+        EXPECT_EQ(f().CurrentPage(), kPageUnPacker);
+        EXPECT_EQ(Log(), std::vector<std::string>{std::string("ERR: Недопустимое имя: ") +
+                                                  (name[0] == 'x' ? "x?y" : name)});
+    }
+    EXPECT_TRUE(fs::is_empty(root / "Out"));
+    EXPECT_FALSE(fs::exists(root / "a")) << "nothing beside the chosen folder either";
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(UnpackerPageTest, KeyETakesTheArchiveViewsRow)

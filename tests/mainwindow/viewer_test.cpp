@@ -458,7 +458,7 @@ TEST_F(ViewerTest, AFailedArchiveOpenForgetsTheArchive)
     EXPECT_NE(f().archive.m_lPkgError, 0);
     EXPECT_EQ(f().archive.m_sPkgPath, "");
     EXPECT_EQ(f().archive.m_sPkgName, "");
-    EXPECT_EQ(f().archive.m_PkgList.Count(), 0);
+    EXPECT_TRUE(f().archive.m_PkgList.empty());
     EXPECT_EQ(f().lstPKG->ListCount(), 0);
     EXPECT_TRUE(messages.shown.empty());
 }

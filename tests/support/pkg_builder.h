@@ -60,3 +60,31 @@ inline bool WritePkgArchive(const std::string& path, const std::vector<PkgNode>&
     PKG_Close(handle);
     return ok;
 }
+
+// 64 folders of 60-character names one inside the other, and at the bottom files of
+// 60-character names, empty: paths of some 4 KB each from 158 bytes of entry.
+inline std::vector<PkgNode> PkgLongPathTree(int files)
+{
+    std::vector<PkgNode> root;
+    std::vector<PkgNode>* level = &root;
+    for (int i = 0; i < 64; ++i) {
+        level->push_back({std::string(58, 'd') + std::to_string(10 + i), PKG_Folder, {}, {}});
+        level = &level->front().kids;
+    }
+    for (int i = 0; i < files; ++i)
+        level->push_back({std::string(55, 'f') + std::to_string(10000 + i), PKG_Stored, {}, {}});
+    return root;
+}
+
+// The entries of an archive's tree in node order, each with its path as FullPath.
+inline PKG_ItemList PkgTreeItems(const PKG_Tree& tree)
+{
+    PKG_ItemList list;
+    for (int32_t i = 0; i < tree.Count(); ++i) {
+        list.Items.push_back(tree.Nodes[static_cast<size_t>(i)].Item);
+        list.Items.back().FullPath = PKG_TreePath(tree, i);
+    }
+    return list;
+}
+
+inline PKG_ItemList PkgReadItems(int32_t handle) { return PkgTreeItems(PKG_ReadTree(handle)); }
