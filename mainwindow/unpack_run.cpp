@@ -12,7 +12,6 @@
 
 #include "formats/pkg.h"
 #include "platform/fileio/save.h"
-#include "services/buffers.h"
 #include "services/files.h"
 #include "services/language.h"
 
@@ -110,7 +109,7 @@ public:
         const std::string shown = folder == "/" ? "" : folder;
         if (subFolder.empty())
             return UnPack_FolderTree(base.get(), shown, prefix, root, 0);
-        extract_ = {base.get(), shown, subFolder, prefix, extract};
+        extract_ = {base.get(), shown, subFolder, prefix};
         // The folders before it are walked as the browser's tree walks them, writing nothing: the
         // extraction then keeps exactly the folders the browser shows in it.
         if (!Seek(root, 0, extract)) {
@@ -120,10 +119,10 @@ public:
     }
 
 private:
+    // Where an extraction's folder goes: the open target, its path and the level's name there.
     struct Extraction {
         int dirfd = -1;
         std::string folder, subFolder, prefix;
-        int32_t offset = -1;
     };
 
     void InvalidPath(const std::string& text = "Invalid path.")

@@ -231,9 +231,9 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
     }
     FileIO_Replacement file;
     const UnpackWrite written = file.Begin(path) ? UnPack_WriteEntry(archive, entry, file) : UnpackWrite::WriteFailed;
-    PKG_Close(archive);
     if (written == UnpackWrite::ReadFailed)
         Msg_Error(kUnpackCannotRead);
     if (written == UnpackWrite::WriteFailed)
         Msg_Error("File access denied.");
+    PKG_Close(archive);
 }
