@@ -102,6 +102,8 @@ std::vector<std::shared_ptr<PackTicket>> PackPool::Submit(const std::vector<File
     for (const File& file : files) {
         auto ticket = std::make_shared<PackTicket>();
         ticket->path_ = file.path;
+        ticket->offset_ = file.offset;
+        ticket->length_ = file.length;
         ticket->pack_ = file.pack;
         ticket->pool_ = this;
         tickets.push_back(std::move(ticket));
@@ -213,7 +215,7 @@ void PackPool::Read(PackTicket& t)
 {
     // Nothing may escape a worker: a file too large for the memory is a failed read.
     try {
-        t.readError_ = FileIO_Read(t.path_, t.data_, 0, -1, INT32_MAX);
+        t.readError_ = FileIO_Read(t.path_, t.data_, t.offset_, t.length_, INT32_MAX);
         if (t.readError_ == 0 && t.pack_ && !t.data_.empty()) {
             const size_t chunks = (t.data_.size() + kZLChunk - 1) / kZLChunk;
             t.blocks_.resize(chunks);

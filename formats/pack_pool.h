@@ -43,6 +43,7 @@ public:
 private:
     friend class PackPool;
     std::string path_;
+    int64_t offset_ = 0, length_ = -1;
     bool pack_ = false;
     uint64_t seq_ = 0;
 
@@ -69,10 +70,15 @@ public:
     PackPool& operator=(const PackPool&) = delete;
 
     static int DefaultThreads();
+    int Threads() const { return static_cast<int>(workers_.size()); }
 
     struct File {
         std::string path;
         bool pack;
+        // A part of the file only: length bytes from offset (a large file goes in parts of whole
+        // chunks, so that it never lies in memory whole); length < 0 the rest.
+        int64_t offset = 0;
+        int64_t length = -1;
     };
     // Reads the regular file at path (never waiting on a pipe or device; past 2^31 - 1
     // bytes is EFBIG), and packs it unless pack is false or it is empty. Tickets

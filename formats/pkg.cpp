@@ -277,18 +277,37 @@ PackPool& ReadPool()
 
 enum class Unpacked { Whole, Failed, Irregular };
 
-// The chunks of the run [pos, end) unpacked into data by the pool, as ReadPacked unpacks them when
-// every chunk but the last gives 64 KiB: then each chunk's place is known before it is unpacked.
-// Irregular, data holding anything, when a chunk gives less (ReadPacked then reads the run itself);
+// The record's bytes a parallel read works through, kept from window to window.
+class RunWindow {
+public:
+    uint8_t* Room(size_t n)
+    {
+        if (n > size_) {
+            bytes_.reset(new uint8_t[n]);
+            size_ = n;
+            AdviseHugePages(bytes_.get(), n);
+        }
+        return bytes_.get();
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_ = 0;
+};
+
+// The chunks of the run from pos on that give size bytes, unpacked into data by the pool, as
+// UnpackChunks unpacks them when every chunk but the last gives 64 KiB: then each chunk's place is
+// known before it is unpacked. Whole leaves pos after the last chunk taken.
+// Irregular, data holding anything, when a chunk gives less (UnpackChunks then reads the run itself);
 // Failed wherever ReadPacked would fail. Each window takes at most as many chunks as all before it,
 // so junk that claims a large size fails before much of its room is touched.
-Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t pos, int64_t end, size_t size)
+Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t& pos, int64_t end, size_t size, RunWindow& input)
 {
     PackPool& pool = ReadPool();
     const size_t chunks = (size + kZLChunk - 1) / kZLChunk;
-    const size_t windowBytes = static_cast<size_t>(std::min<int64_t>(kWindowBytes, end - pos));
-    std::unique_ptr<uint8_t[]> window(new uint8_t[windowBytes]);
-    AdviseHugePages(window.get(), windowBytes);
+    const size_t windowBytes =
+        static_cast<size_t>(std::min<int64_t>({kWindowBytes, end - pos, static_cast<int64_t>(chunks * kChunkRecord)}));
+    uint8_t* const window = input.Room(windowBytes);
     if (data.size() > size)
         data.resize(size);
     const auto runBytes = static_cast<size_t>(end - pos);
@@ -302,7 +321,7 @@ Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t pos, int64_t end, siz
         const size_t most = std::min(chunks - chunk, std::max(kFirstChunks, chunk));
         const auto bytes = static_cast<size_t>(
             std::min<int64_t>(windowBytes, std::min<int64_t>(end - pos, static_cast<int64_t>(most * kChunkRecord))));
-        // Room as ReadPacked reserves it: at first what real runs unpack to, more as chunks really give it.
+        // Room as UnpackChunks reserves it: at first what real runs unpack to, more as chunks really give it.
         const size_t room = std::min(size, (chunk + most) * kZLChunk);
         if (room > data.capacity()) {
             if (chunk == 0)
@@ -321,7 +340,7 @@ Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t pos, int64_t end, siz
         pool.ForEach(reads + faults, [&](size_t i) {
             if (i < reads) {
                 const size_t at = i * kReadSlice;
-                if (!ReadAt(fd, pos + static_cast<int64_t>(at), window.get() + at, std::min(kReadSlice, bytes - at)))
+                if (!ReadAt(fd, pos + static_cast<int64_t>(at), window + at, std::min(kReadSlice, bytes - at)))
                     read = false;
             } else {
                 i -= reads;
@@ -332,12 +351,12 @@ Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t pos, int64_t end, siz
         });
         if (!read)
             return Unpacked::Failed;
-        // The chunks whole in the window; a bad length is where ReadPacked stops too.
+        // The chunks whole in the window; a bad length is where UnpackChunks stops too.
         pieces.clear();
         size_t at = 0;
         while (pieces.size() < most && bytes - at >= 4) {
             int32_t n;
-            std::memcpy(&n, window.get() + at, 4);
+            std::memcpy(&n, window + at, 4);
             if (n < 8 || n > end - pos - static_cast<int64_t>(at + 4))
                 return Unpacked::Failed;
             if (at + 4 + static_cast<size_t>(n) > bytes)
@@ -351,9 +370,9 @@ Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t pos, int64_t end, siz
         pool.ForEach(pieces.size(), [&](size_t i) {
             const size_t place = (chunk + i) * kZLChunk;
             pieces[i].made = VXGF_ZLib_UnCompress2(out + place, std::min<size_t>(kZLChunk, size - place),
-                                                   window.get() + pieces[i].at, static_cast<size_t>(pieces[i].n));
+                                                   window + pieces[i].at, static_cast<size_t>(pieces[i].n));
         });
-        // In order: the first chunk that is not whole decides, as it would for ReadPacked.
+        // In order: the first chunk that is not whole decides, as it would for UnpackChunks.
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (pieces[i].made <= 0)
                 return Unpacked::Failed;
@@ -366,10 +385,8 @@ Unpacked ReadPackedParallel(int fd, ByteBuf& data, int64_t pos, int64_t end, siz
     return Unpacked::Whole;
 }
 
-// Unpacks the chunks of the record at offset into data, which may come holding a caller's old
-// bytes: chunks unpack straight over those, never cleared first, and past them the buffer grows
-// a chunk at a time. False when a chunk fails or the content comes out other than size bytes.
-bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
+// The packed record at offset: where its chunk run starts and ends inside the file.
+bool RunBounds(int fd, int32_t offset, int32_t size, int64_t& pos, int64_t& end)
 {
     const int64_t fileSize = FileSize(fd);
     uint8_t head[4];
@@ -377,19 +394,29 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
         return false;
     int32_t runBytes;
     std::memcpy(&runBytes, head, 4);
-    int64_t pos = offset + int64_t{4};
-    const int64_t end = pos + runBytes;
-    if (runBytes < 4 || end > fileSize)
-        return false;
-    if (size >= kParallelBytes && size <= kZLMaxRatio * runBytes && ReadThreads() > 1) {
-        const Unpacked unpacked = ReadPackedParallel(fd, data, pos, end, static_cast<size_t>(size));
-        if (unpacked != Unpacked::Irregular)
-            return unpacked == Unpacked::Whole;
-    }
+    pos = offset + int64_t{4};
+    end = pos + runBytes;
+    return runBytes >= 4 && end <= fileSize;
+}
+
+// Whether a record of size bytes over runBytes goes to the pool.
+bool Parallel(int32_t size, int64_t runBytes)
+{
+    return size >= kParallelBytes && size <= kZLMaxRatio * runBytes && ReadThreads() > 1;
+}
+
+// Unpacks chunks of the run from pos on into data until it holds at least want bytes or the run
+// ends, never more than cap bytes; pos ends after the last chunk taken. data may come holding a
+// caller's old bytes: chunks unpack straight over those, never cleared first, and past them the
+// buffer grows a chunk at a time. False when a chunk fails.
+bool UnpackChunks(int fd, ByteBuf& data, int64_t& pos, int64_t end, size_t want, size_t cap)
+{
     // Never more room than the run can unpack to, whatever size claims; at first only what real
     // runs unpack to, more as the chunks really give it. Reserved, not written: the memory is
     // touched only as far as chunks unpack.
-    const size_t limit = static_cast<size_t>(std::min<int64_t>(size, kZLMaxRatio * runBytes));
+    const int64_t runBytes = end - pos;
+    const size_t limit = static_cast<size_t>(
+        std::min<int64_t>({static_cast<int64_t>(cap), kZLMaxRatio * runBytes, static_cast<int64_t>(want) + kZLChunk - 1}));
     auto reserve = [&](size_t bytes) {
         data.reserve(std::min(limit, bytes));
         AdviseHugePages(data.data(), data.capacity());
@@ -399,7 +426,7 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
     reserve(std::max<size_t>(size_t{1} << 20, 16 * static_cast<size_t>(runBytes)));
     RunReader run(fd, end);
     size_t fill = 0;  // never past data.size()
-    while (fill < static_cast<size_t>(size) && end - pos >= 4) {
+    while (fill < want && end - pos >= 4) {
         const uint8_t* p = run.At(pos, 4);
         if (!p)
             return false;
@@ -423,7 +450,55 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
         pos += n;
     }
     data.resize(fill);
-    return fill == static_cast<size_t>(size);
+    return true;
+}
+
+// Unpacks the chunks of the record at offset into data, which may come holding a caller's old
+// bytes. False when a chunk fails or the content comes out other than size bytes.
+bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
+{
+    int64_t pos, end;
+    if (!RunBounds(fd, offset, size, pos, end))
+        return false;
+    if (Parallel(size, end - pos)) {
+        RunWindow input;
+        int64_t at = pos;
+        const Unpacked unpacked = ReadPackedParallel(fd, data, at, end, static_cast<size_t>(size), input);
+        if (unpacked != Unpacked::Irregular)
+            return unpacked == Unpacked::Whole;
+    }
+    const auto n = static_cast<size_t>(size);
+    return UnpackChunks(fd, data, pos, end, n, n) && data.size() == n;
+}
+
+// The content handed on at a time: 64 chunks, 8 for each reading thread.
+constexpr size_t kStreamBytes = size_t{64} * kZLChunk;
+
+// The same, handed to sink a window of chunks at a time: the memory is a window's, whatever the size.
+bool StreamPacked(int fd, int32_t offset, int32_t size, const PKG_Sink& sink)
+{
+    int64_t pos, end;
+    if (!RunBounds(fd, offset, size, pos, end))
+        return false;
+    const bool parallel = Parallel(size, end - pos);
+    ByteBuf window;
+    RunWindow input;
+    const auto total = static_cast<size_t>(size);
+    for (size_t done = 0; done < total;) {
+        const size_t want = std::min(total - done, kStreamBytes);
+        int64_t at = pos;
+        Unpacked unpacked = parallel ? ReadPackedParallel(fd, window, at, end, want, input) : Unpacked::Irregular;
+        if (unpacked == Unpacked::Irregular) {
+            at = pos;
+            unpacked = UnpackChunks(fd, window, at, end, want, total - done) && !window.empty() ? Unpacked::Whole
+                                                                                              : Unpacked::Failed;
+        }
+        if (unpacked == Unpacked::Failed || !sink(window.data(), window.size()))
+            return false;
+        pos = at;
+        done += window.size();
+    }
+    return true;
 }
 
 } // namespace
@@ -619,6 +694,29 @@ bool PKG_StoredPlace(int32_t handle, const PKG_Item& item, int& fd, int64_t& off
     fd = a->fd;
     offset = item.Offset + int64_t{4};
     return true;
+}
+
+bool PKG_ReadDataTo(int32_t handle, const PKG_Item& item, const PKG_Sink& sink)
+{
+    const Archive* a = Get(handle);
+    try {
+        if (item.Type == PKG_Packed)
+            return a && StreamPacked(a->fd, item.Offset, item.Size, sink);
+        if (item.Type != PKG_Stored || item.Size == 0)
+            return true;
+        if (!StoredIn(handle, item.Offset, item.Size))
+            return false;
+        ByteBuf window(std::min(static_cast<size_t>(item.Size), kStreamBytes));
+        for (int64_t done = 0; done < item.Size;) {
+            const size_t n = static_cast<size_t>(std::min<int64_t>(ArraySize(window), item.Size - done));
+            if (!ReadAt(a->fd, item.Offset + 4 + done, window.data(), n) || !sink(window.data(), n))
+                return false;
+            done += static_cast<int64_t>(n);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size)

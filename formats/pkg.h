@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +120,13 @@ bool PKG_WriteBytes(int32_t handle, int32_t offset, const ByteBuf& bytes);
 // The content of a stored or packed file into buffer; for a folder or an empty file the
 // buffer is left as it was. False when the record lies outside the file or does not unpack.
 bool PKG_ReadData(int32_t handle, ByteBuf& buffer, const PKG_Item& item);
+// Takes an entry's content in order, a piece at a time; false stops the reading.
+using PKG_Sink = std::function<bool(const uint8_t* data, size_t n)>;
+// The same content handed to sink a window of a few chunks at a time (for a stored file, as many
+// bytes), so that an entry of any size takes the same memory; nothing for a folder or an empty file.
+// False when the record lies outside the file or does not unpack to its size (the sink may have
+// had a part of it), or when the sink refuses.
+bool PKG_ReadDataTo(int32_t handle, const PKG_Item& item, const PKG_Sink& sink);
 bool PKG_ReadStored(int32_t handle, ByteBuf& buffer, int32_t offset, int32_t size);
 // Where a stored entry's content lies, to be read in place: the archive's open file (the
 // handle's own: read it, never close it) and the offset in it. False when the handle is

@@ -30,9 +30,18 @@ constexpr const char* kWriteError = "ERR: Ошибка записи файла";
 constexpr const char* kReadError = " (Ошибка чтения файла)";
 constexpr size_t kNone = static_cast<size_t>(-1);
 // Files read and packed ahead of the one being written: at most this many, and this many
-// bytes unless the next file alone is larger.
+// bytes for each worker unless the next file alone is larger.
 constexpr size_t kAheadFiles = 512;
-constexpr int64_t kAheadBytes = int64_t{384} << 20;
+constexpr int64_t kAheadBytesPerThread = int64_t{1} << 20;
+// A larger file is read and packed in parts of this many bytes (whole chunks), written one after
+// the other: whatever its size, it takes the memory of a few parts.
+constexpr int64_t kPartBytes = int64_t{1} << 20;
+
+// The parts a file of size bytes goes in; one past what an archive can hold, which its read refuses.
+size_t Parts(int64_t size)
+{
+    return size > kPartBytes && size <= INT32_MAX ? static_cast<size_t>((size + kPartBytes - 1) / kPartBytes) : 1;
+}
 
 using FileId = std::pair<dev_t, ino_t>;
 
@@ -232,9 +241,19 @@ private:
             if (e.child != kNone)
                 ListNode(e.child, e.path, depth + 1);
         std::vector<FileJob> jobs;
-        for (const DiskEntry& e : listed)
-            if (!e.folder && !e.badName)
-                jobs.push_back({{e.path, !storeOnly_ && !StoredByRule(e.name, e.size)}, e.size});
+        for (const DiskEntry& e : listed) {
+            if (e.folder || e.badName)
+                continue;
+            const bool pack = !storeOnly_ && !StoredByRule(e.name, e.size);
+            const size_t parts = Parts(e.size);
+            if (parts == 1)
+                jobs.push_back({{e.path, pack}, e.size});
+            for (size_t k = 0; parts > 1 && k < parts; ++k) {
+                const int64_t offset = static_cast<int64_t>(k) * kPartBytes;
+                const int64_t length = std::min(kPartBytes, e.size - offset);
+                jobs.push_back({{e.path, pack, offset, length}, length});
+            }
+        }
         {
             std::lock_guard lock(mutex_);
             nodes_[index].firstFile = files_.size();
@@ -283,7 +302,7 @@ private:
                 std::lock_guard lock(mutex_);
                 while (next_ < files_.size() &&
                        (next_ <= file ||
-                        (next_ - file < kAheadFiles && ahead_ + files_[next_].size <= kAheadBytes))) {
+                        (next_ - file < kAheadFiles && ahead_ + files_[next_].size <= aheadBytes_))) {
                     batch.push_back(files_[next_].file);
                     sizes.push_back(files_[next_].size);
                     ahead_ += files_[next_].size;
@@ -389,7 +408,8 @@ private:
                         return;
                     file = node->firstFile;
                 }
-                WriteFile(e, item, prefix, file++);
+                WriteFile(e, item, prefix, file);
+                file += Parts(e.size);
                 if (Stopped())
                     return;
             }
@@ -400,50 +420,59 @@ private:
             WriteError();
     }
 
+    // The file whose first part is the place file of the file order: its parts' runs (or bytes)
+    // written one after the other behind the record's length, which follows once all are in.
     void WriteFile(const DiskEntry& e, PKG_Item& item, const std::string& prefix, size_t file)
     {
         host_.SetWorkLabel(e.path);
-        PackTicket& t = Take(file);
-        const std::string line = prefix + e.name;
-        if (t.ReadError() == EFBIG) {
-            // Past what an archive can hold at all.
-            WriteError((t.Packed() ? "ZL02: " : "FILE:  ") + line);
-        } else if (t.ReadError() != 0) {
-            host_.Log("FILE:  " + line + kReadError);
-        } else if (t.Packed() && t.SourceSize() > 0) {
-            const int32_t run = t.RunLength();
-            const int64_t source = t.SourceSize();
-            item.Type = PKG_Packed;
-            item.Size = static_cast<int32_t>(source);
-            // No run (past 2^31 - 1 bytes), or one the archive cannot take.
-            if (run < 0 || int64_t{run} + 4 > INT32_MAX || !WriteLong(pos_, run) || !WriteBytes(pos_ + 4, t.Run())) {
-                WriteError("ZL02: " + line);
-            } else {
-                item.PackedSize = run + 4;
-                pos_ += int64_t{run} + 4;
-                result.Stored += run;
-                result.Source += source;
-                host_.Log("ZL02: " + line + " (Сжатие: " + std::to_string((int64_t{run} + 4) * 100 / source) + "%)");
-            }
-        } else {
-            const int64_t size = static_cast<int64_t>(t.Data().size());
-            item.Type = PKG_Stored;
-            item.Size = static_cast<int32_t>(size);
-            if (size > 0) {
-                item.PackedSize = static_cast<int32_t>(std::min<int64_t>(size + 4, INT32_MAX));
-                if (size + 4 > INT32_MAX || !WriteLong(pos_, static_cast<int32_t>(size)) ||
-                    !WriteBytes(pos_ + 4, t.Data())) {
-                    WriteError("FILE:  " + line);
-                    Release(file);
-                    return;
+        const size_t parts = Parts(e.size);
+        bool pack = false, writeFailed = false;
+        int readError = 0;
+        int64_t body = 0, source = 0;
+        for (size_t k = 0; k < parts; ++k) {
+            PackTicket& t = Take(file + k);
+            pack = t.Packed();
+            const int64_t planned = std::min(kPartBytes, e.size - static_cast<int64_t>(k) * kPartBytes);
+            if (readError == 0 && !writeFailed) {
+                if (t.ReadError() != 0) {
+                    readError = t.ReadError();
+                } else if (parts > 1 && t.SourceSize() != planned) {
+                    readError = EIO;  // cut short since it was listed: its parts no longer join up
+                } else if (t.SourceSize() > 0) {
+                    const int64_t n = pack ? t.RunLength() : t.SourceSize();
+                    // No run (past 2^31 - 1 bytes), or one the archive cannot take.
+                    writeFailed = n < 0 || pos_ + 4 + body + n > INT32_MAX ||
+                                  !WriteBytes(pos_ + 4 + body, pack ? t.Run() : t.Data());
+                    body += n;
+                    source += t.SourceSize();
                 }
-                pos_ += size + 4;
             }
-            result.Stored += size;
-            result.Source += size;
-            host_.Log("FILE:  " + line);
+            Release(file + k);
+            // Between the parts of a large file, the window's turn too.
+            if (k + 1 < parts)
+                host_.Yield();
         }
-        Release(file);
+        const std::string line = prefix + e.name;
+        const bool packed = pack && source > 0;
+        if (readError == EFBIG) {
+            // Past what an archive can hold at all.
+            WriteError((pack ? "ZL02: " : "FILE:  ") + line);
+        } else if (readError != 0) {
+            host_.Log("FILE:  " + line + kReadError);
+        } else if (writeFailed || (source > 0 && !WriteLong(pos_, static_cast<int32_t>(body)))) {
+            WriteError((packed ? "ZL02: " : "FILE:  ") + line);
+        } else {
+            item.Type = packed ? PKG_Packed : PKG_Stored;
+            item.Size = static_cast<int32_t>(source);
+            if (source > 0) {
+                item.PackedSize = static_cast<int32_t>(body + 4);
+                pos_ += body + 4;
+            }
+            result.Stored += body;
+            result.Source += source;
+            host_.Log(packed ? "ZL02: " + line + " (Сжатие: " + std::to_string((body + 4) * 100 / source) + "%)"
+                             : "FILE:  " + line);
+        }
     }
 
     PackHost& host_;
@@ -462,6 +491,7 @@ private:
     std::atomic<bool> stop_{false};
     std::thread lister_;
 
+    const int64_t aheadBytes_ = kAheadBytesPerThread * std::max(1, pool_.Threads());
     std::vector<Ahead> tickets_;  // by place in the file order; submitted up to next_
     size_t next_ = 0;
     int64_t ahead_ = 0;

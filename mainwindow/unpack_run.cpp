@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "formats/pkg.h"
 #include "platform/fileio/save.h"
-#include "services/buffers.h"
 #include "services/files.h"
 #include "services/language.h"
 #include "services/messages.h"
@@ -54,6 +54,17 @@ std::string LinkTarget(const std::string& path)
     return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string("?");
 }
 
+// The target as it will be opened: "." and ".." taken as the text reads (a "data/.." is the
+// folder holding data, not the parent of where a link named data leads), runs of "/" as one,
+// no trailing "/".
+std::string OpenedPath(const std::string& typed)
+{
+    std::string path = std::filesystem::path(typed).lexically_normal().string();
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    return path;
+}
+
 // The name for the log: control characters as "?".
 std::string Shown(const std::string& name)
 {
@@ -81,34 +92,40 @@ public:
 
     UnpackResult result;
 
-    // The run's target: the chosen folder (links on the way to it followed, but not a link as its
-    // last part), then the archive's own level inside it for an extraction.
-    void Run(const std::string& folder, const std::string& subFolder, int32_t offset, const std::string& prefix)
+    // The run's target: the folder (links on the way to it followed, but not a link as its last
+    // part). The whole archive goes into it; for an extraction, the archive folder whose block is
+    // at extract goes into it as its level subFolder.
+    void Run(const std::string& folder, const std::string& subFolder, int32_t extract, const std::string& prefix)
     {
-        walked_.Claim(offset);
-        // The paths shown join levels with one "/" (a target of "/" itself included); without its
-        // trailing "/" the last part is the folder's own name, not what a link there leads to.
-        std::string shown = folder;
-        while (shown.ends_with('/'))
-            shown.pop_back();
-        if (LinkRefused(shown))
+        const int32_t root = PKG_RootOffset(archive_);
+        walked_.Claim(root);
+        if (LinkRefused(folder))
             return;
         if (!MakeDir(folder))
             return InvalidPath();
-        DirFd base(::open(shown.empty() ? "/" : shown.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        DirFd base(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (base.get() < 0)
             return InvalidPath();
+        // The paths shown join levels with one "/", a target of "/" itself included.
+        const std::string shown = folder == "/" ? "" : folder;
         if (subFolder.empty())
-            return UnPack_FolderTree(base.get(), shown, prefix, offset, 0);
-        if (LinkRefused(shown + "/" + subFolder))
-            return;
-        DirFd level(OpenLevel(base.get(), subFolder));
-        if (level.get() < 0)
-            return InvalidPath();
-        UnPack_FolderTree(level.get(), shown + "/" + subFolder, prefix, offset, 0);
+            return UnPack_FolderTree(base.get(), shown, prefix, root, 0);
+        extract_ = {base.get(), shown, subFolder, prefix};
+        // The folders before it are walked as the browser's tree walks them, writing nothing: the
+        // extraction then keeps exactly the folders the browser shows in it.
+        if (!Seek(root, 0, extract)) {
+            result.error = 2;
+            host_.ShowError(kUnpackCannotRead);
+        }
     }
 
 private:
+    // Where an extraction's folder goes: the open target, its path and the level's name there.
+    struct Extraction {
+        int dirfd = -1;
+        std::string folder, subFolder, prefix;
+    };
+
     void InvalidPath(const std::string& text = "Invalid path.")
     {
         result.error = 3;
@@ -148,18 +165,58 @@ private:
         host_.ShowError(WriteErrorText(err));
     }
 
-    // Extracts one directory block into the open folder dirfd, its folders recursively.
-    void UnPack_FolderTree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
+    // The entries of the block at offset, and which of its folders are not walked: one whose block
+    // overlaps one already listed (a cycle, two folders sharing one, blocks inside each other) or
+    // one too deep. The block's folders are taken before any is walked, as the browser's tree takes
+    // them: both keep the same folders.
+    PKG_ItemList ReadBlock(int32_t offset, int depth, std::vector<bool>& skipped)
     {
-        const PKG_ItemList list = PKG_ReadDir(archive_, offset);
-        // The blocks of the block's folders are taken before any is walked, as the browser's tree
-        // takes them: both keep the same folders. One overlapping a block already listed (a cycle,
-        // two folders sharing one, blocks inside each other) or one too deep is skipped.
-        std::vector<bool> skipped(list.Items.size());
+        PKG_ItemList list = PKG_ReadDir(archive_, offset);
+        skipped.assign(list.Items.size(), false);
         for (size_t i = 0; i < list.Items.size(); ++i) {
             const PKG_Item& item = list.Items[i];
             skipped[i] = item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked_.Claim(item.Offset));
         }
+        return list;
+    }
+
+    // The folders below the block at offset taken as the tree takes them, nothing written, up to
+    // the folder whose block is at find, which is then extracted (find -1: none). True once it was.
+    bool Seek(int32_t offset, int depth, int32_t find)
+    {
+        std::vector<bool> skipped;
+        const PKG_ItemList list = ReadBlock(offset, depth, skipped);
+        for (size_t i = 0; i < list.Items.size(); ++i) {
+            const PKG_Item& item = list.Items[i];
+            if (item.Type != PKG_Folder || skipped[i])
+                continue;
+            if (item.Offset == find) {
+                Extract(item, depth + 1);
+                return true;
+            }
+            if (Seek(item.Offset, depth + 1, find))
+                return true;
+        }
+        return false;
+    }
+
+    void Extract(const PKG_Item& folder, int depth)
+    {
+        const Extraction& x = extract_;
+        const std::string path = x.folder + "/" + x.subFolder;
+        if (LinkRefused(path))
+            return;
+        DirFd level(OpenLevel(x.dirfd, x.subFolder));
+        if (level.get() < 0)
+            return InvalidPath();
+        UnPack_FolderTree(level.get(), path, x.prefix, folder.Offset, depth);
+    }
+
+    // Extracts one directory block into the open folder dirfd, its folders recursively.
+    void UnPack_FolderTree(int dirfd, const std::string& folder, const std::string& prefix, int32_t offset, int depth)
+    {
+        std::vector<bool> skipped;
+        const PKG_ItemList list = ReadBlock(offset, depth, skipped);
         for (size_t i = 0; i < list.Items.size(); ++i) {
             if (result.error != 0)
                 return;
@@ -175,8 +232,13 @@ private:
     void FolderEntry(int dirfd, const std::string& folder, const std::string& prefix, const PKG_Item& item,
                      bool skipped, int depth)
     {
-        if (!UnPack_NameIsSafe(item.Name))
-            return Fail(kUnpackBadName + prefix + Shown(item.Name));
+        if (!UnPack_NameIsSafe(item.Name)) {
+            Fail(kUnpackBadName + prefix + Shown(item.Name));
+            // Not written, but its folders still taken, as the tree takes them.
+            if (item.Type == PKG_Folder && !skipped)
+                Seek(item.Offset, depth + 1, -1);
+            return;
+        }
         if (item.Type == PKG_Folder) {
             // One line, and each entry of the archive is listed once.
             if (skipped)
@@ -192,17 +254,20 @@ private:
             return;
         host_.ShowWork(folder + "/" + item.Name);
         host_.Log((item.Type == PKG_Packed ? "ZL02: " : "FILE:  ") + prefix + item.Name);
-        buffer_.clear();
-        if (!PKG_ReadData(archive_, buffer_, item))
-            return Fail(kUnpackReadError);
-        if (!UnPack_WriteAt(dirfd, item.Name, buffer_.data(), buffer_.size()))
+        FileIO_Replacement file;
+        if (!file.BeginAt(dirfd, item.Name))
             return WriteFailed(errno);
+        switch (UnPack_WriteEntry(archive_, item, file)) {
+        case UnpackWrite::Done: return;
+        case UnpackWrite::ReadFailed: return Fail(kUnpackReadError);
+        case UnpackWrite::WriteFailed: return WriteFailed(errno);
+        }
     }
 
     UnpackHost& host_;
     int32_t archive_;
     PKG_BlockSet walked_;
-    ByteBuf buffer_;
+    Extraction extract_;
 };
 
 } // namespace
@@ -230,15 +295,33 @@ bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, siz
     return FileIO_SaveAt(dirfd, name, data, n);
 }
 
+UnpackWrite UnPack_WriteEntry(int32_t archive, const PKG_Item& item, FileIO_Replacement& file)
+{
+    int err = 0;
+    const bool read = PKG_ReadDataTo(archive, item, [&](const uint8_t* data, size_t n) {
+        if (!FileIO_WriteAll(file.fd(), data, n))
+            err = errno;
+        return err == 0;
+    });
+    if (err != 0) {
+        errno = err;
+        return UnpackWrite::WriteFailed;
+    }
+    if (!read)
+        return UnpackWrite::ReadFailed;
+    return file.Commit() ? UnpackWrite::Done : UnpackWrite::WriteFailed;
+}
+
 UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
 {
     UnpackResult result;
     const std::string target = job.subFolder.empty() ? job.folder : FixPath(job.folder + "/" + job.subFolder);
+    const std::string folder = OpenedPath(job.folder);
     int32_t archive = 0;
     if (!job.fromOpenArchive && !FileExists(job.fileName)) {
         host.ShowError("File not found.");
         result.error = 1;
-    } else if (!host.AcceptsFolder(job.folder) || FileExists(job.folder) ||
+    } else if (!host.AcceptsFolder(folder) || FileExists(folder) ||
                (!job.subFolder.empty() && !UnPack_NameIsSafe(job.subFolder))) {
         host.ShowError("Invalid path.");
         result.error = 3;
@@ -256,8 +339,7 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
     }
     if (archive != 0) {
         FolderWalk walk(host, archive);
-        walk.Run(job.folder, job.subFolder, job.fromOpenArchive ? job.dirOffset : PKG_RootOffset(archive),
-                 job.logPrefix);
+        walk.Run(folder, job.subFolder, job.dirOffset, job.logPrefix);
         PKG_Close(archive);
         result = walk.result;
     }

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/pkg.h"
+
+class FileIO_Replacement;
+
 // The texts of the run's log.
 inline constexpr const char* kUnpackDone = "Завершено.";
 inline constexpr const char* kUnpackAborted = "Прервано пользователем.";
@@ -47,8 +51,8 @@ struct UnpackJob {
     std::string fileName;  // the archive, opened by the run itself; in messages only for an extraction
     std::string folder;    // the chosen target folder
     // Extraction of one archive folder of the browser's archive (openArchive, shared for the
-    // run): the walk starts at its block and writes it as the level subFolder inside folder
-    // (a level named by the archive, so checked as one).
+    // run): the folder whose block is at dirOffset, reached as the browser's tree reaches it, is
+    // written as the level subFolder inside folder (a level named by the archive, so checked as one).
     bool fromOpenArchive = false;
     int32_t openArchive = 0;
     int32_t dirOffset = 0;
@@ -72,6 +76,12 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job);
 bool UnPack_NameIsSafe(const std::string& name);
 // An archive name as the log shows it: control characters as "?".
 std::string UnPack_ShownName(const std::string& name);
+
+// How the writing of an entry ended; errno tells why a write failed.
+enum class UnpackWrite { Done, ReadFailed, WriteFailed };
+// Writes the content of a file entry of the archive into the begun file, a window at a time, so
+// that an entry of any size takes the same memory, and commits it. Nothing of a failed one is kept.
+UnpackWrite UnPack_WriteEntry(int32_t archive, const PKG_Item& item, FileIO_Replacement& file);
 
 // Writes the bytes as the file name inside the open folder dirfd: a new name is made as the
 // file, an existing one replaced atomically (a link of that name is replaced, never

@@ -7,6 +7,7 @@
 #include "controls/style_button.h"
 #include "controls/xp_list_box.h"
 #include "mainwindow/frm_main.h"
+#include "platform/fileio/save.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/picture.h"
 #include "services/buffers.h"
@@ -230,13 +231,15 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
     // The entry's own bytes through a handle of our own: the preview's buffer may hold
     // another entry, and the browser may close its archive meanwhile.
     int32_t archive = PKG_Share(selection.archive);
-    ByteBuf bytes;
-    const bool read = archive != 0 && PKG_ReadData(archive, bytes, entry);
-    PKG_Close(archive);
-    if (!read) {
+    if (archive == 0) {
         Msg_Error(kUnpackCannotRead);
         return;
     }
-    if (!File_SaveBuf(path, bytes))
+    FileIO_Replacement file;
+    const UnpackWrite written = file.Begin(path) ? UnPack_WriteEntry(archive, entry, file) : UnpackWrite::WriteFailed;
+    if (written == UnpackWrite::ReadFailed)
+        Msg_Error(kUnpackCannotRead);
+    if (written == UnpackWrite::WriteFailed)
         Msg_WriteError(errno);
+    PKG_Close(archive);
 }

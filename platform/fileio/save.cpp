@@ -12,13 +12,7 @@
 #include <mutex>
 #include <unordered_set>
 
-namespace {
-
-// The writes in progress, for FileIO_ExitNow.
-std::mutex g_writingLock;
-std::unordered_set<const FileIO_Replacement*> g_writing;
-
-bool WriteAll(int fd, const uint8_t* p, size_t n)
+bool FileIO_WriteAll(int fd, const uint8_t* p, size_t n)
 {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -32,6 +26,12 @@ bool WriteAll(int fd, const uint8_t* p, size_t n)
     }
     return true;
 }
+
+namespace {
+
+// The writes in progress, for FileIO_ExitNow.
+std::mutex g_writingLock;
+std::unordered_set<const FileIO_Replacement*> g_writing;
 
 std::string FolderOf(const std::string& path)
 {
@@ -234,13 +234,13 @@ bool FileIO_Replacement::Commit()
 bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n)
 {
     FileIO_Replacement file;
-    return file.Begin(path) && WriteAll(file.fd(), data, n) && file.Commit();
+    return file.Begin(path) && FileIO_WriteAll(file.fd(), data, n) && file.Commit();
 }
 
 bool FileIO_SaveAt(int dirfd, const std::string& name, const uint8_t* data, size_t n)
 {
     FileIO_Replacement file;
-    return file.BeginAt(dirfd, name) && WriteAll(file.fd(), data, n) && file.Commit();
+    return file.BeginAt(dirfd, name) && FileIO_WriteAll(file.fd(), data, n) && file.Commit();
 }
 
 void FileIO_IgnoreSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }

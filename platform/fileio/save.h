@@ -64,6 +64,9 @@ private:
     bool inPlace_ = false;  // a new name written as the file itself
 };
 
+// Writes all n bytes at fd's position; false, errno telling why, when it could not.
+bool FileIO_WriteAll(int fd, const uint8_t* p, size_t n);
+
 // The n bytes as the whole file at path, through a FileIO_Replacement (links followed).
 bool FileIO_SaveAtomic(const std::string& path, const uint8_t* data, size_t n);
 // The n bytes as the file name inside the open folder dirfd (a link of that name replaced).

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "tests/bench/quiet_runs.h"
+#include "tests/support/peak_memory.h"
 #include "services/files.h"
 
 namespace fs = std::filesystem;
@@ -90,10 +92,13 @@ void BM_PackFolder(benchmark::State& state)
     const int threads = static_cast<int>(state.range(0));
     const std::string archive = fx.root + "/out" + std::to_string(threads) + ".pkg";
     bool identical = true;
+    int64_t peak = 0;
     for (auto _ : state) {
         fs::remove(archive);
         QuietPackHost host;
+        const PeakMemory memory;
         const PackResult r = Pack_Run(host, archive, fx.root + "/src", threads);
+        peak = std::max(peak, memory.GrowthMiB());
         if (r.Error != 0) {
             state.SkipWithError("pack failed");
             return;
@@ -111,6 +116,8 @@ void BM_PackFolder(benchmark::State& state)
     fs::remove(archive);
     state.SetBytesProcessed(state.iterations() * fx.bytes);
     state.counters["identical"] = identical ? 1 : 0;
+    // How far the process's peak rose above what it held before a run.
+    state.counters["peak_MiB"] = static_cast<double>(peak);
     if (!identical)
         state.SkipWithError("archive differs from the one-thread archive");
 }

@@ -1,5 +1,6 @@
 // Unpacking a 200 MB archive of mixed entries: the reader's own PKG_ReadData plus the
-// write of every entry, the driver alone, and the real page (log, label, yields).
+// write of every entry, the driver alone, and the real page (log, label, yields); and one
+// entry of 512 MiB with the memory it takes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +10,16 @@
 #include <QApplication>
 
 #include <filesystem>
-#include <memory>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "formats/pkg.h"
+#include "formats/zlblock.h"
 #include "tests/bench/quiet_runs.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/pkg_builder.h"
 
 namespace {
@@ -145,6 +149,62 @@ void BM_UnpackDriver(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.bytes));
 }
 
+// One packed entry of 512 MiB (text-like chunks), written chunk by chunk.
+struct LargeEntry {
+    std::string dir, pkg;
+    static constexpr int32_t kChunks = 8192;
+
+    LargeEntry()
+    {
+        std::string tmpl = "/tmp/bench-unpack-large-XXXXXX";
+        dir = ::mkdtemp(tmpl.data());
+        pkg = dir + "/large.pkg";
+        std::mt19937 rng(11);
+        const int32_t records = 4 + kPkgBlockHeader + kPkgEntryBytes;
+        int32_t h = PKG_Create(pkg);
+        int32_t pos = records + 4;
+        ByteBuf chunk;
+        for (int32_t i = 0; i < kChunks; ++i) {
+            ZLib_PackChunks(chunk, Content(rng, 65536));
+            PKG_WriteBytes(h, pos, chunk);
+            pos += ArraySize(chunk);
+        }
+        ByteBuf length(4);
+        Buf_WriteLong(length, 0, pos - records - 4);
+        PKG_WriteBytes(h, records, length);
+        PKG_Item item;
+        item.Name = "large.bin";
+        item.Type = PKG_Packed;
+        item.Offset = records;
+        item.Size = kChunks * 65536;
+        item.PackedSize = pos - records;
+        PKG_WriteDir(h, 4, PKG_ItemList{{item}});
+        PKG_Close(h);
+    }
+    ~LargeEntry() { fs::remove_all(dir); }
+};
+
+// The driver on it; peak_MiB: how far the process's peak rose above what it held before.
+void BM_UnpackLargeEntry(benchmark::State& state)
+{
+    static LargeEntry large;
+    int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(large.dir + "/out");
+        const PeakMemory memory;
+        state.ResumeTiming();
+        QuietUnpackHost host;
+        UnpackJob job;
+        job.fileName = large.pkg;
+        job.folder = large.dir + "/out";
+        UnPack_Execute(host, job);
+        peak = std::max(peak, memory.GrowthMiB());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{LargeEntry::kChunks} * 65536);
+    state.counters["peak_MiB"] = static_cast<double>(peak);
+}
+
 // The page in the real main window: the log list, the work label and a yield per entry.
 std::unique_ptr<frmMain> g_window;
 
@@ -176,6 +236,7 @@ void BM_UnpackPage(benchmark::State& state)
 
 BENCHMARK(BM_ReadDataPlusWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UnpackDriver)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_UnpackLargeEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 // 100: the page's throttled repaints; 0: the log and the label drawn after every entry.
 BENCHMARK(BM_UnpackPage)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -586,6 +587,46 @@ TEST(Pkg, LargePackedItemsReadByteForByteOrFailWhole)
             else
                 EXPECT_EQ(data.capacity(), 0u) << c.what << ", " << old;
         }
+        // Handed on a window at a time: the same bytes, in pieces of at most 64 chunks.
+        ByteBuf streamed;
+        size_t largest = 0;
+        const bool read = PKG_ReadDataTo(h, item, [&](const uint8_t* p, size_t n) {
+            streamed.insert(streamed.end(), p, p + n);
+            largest = std::max(largest, n);
+            return true;
+        });
+        EXPECT_EQ(read, c.want != nullptr) << c.what;
+        EXPECT_TRUE(!c.want || streamed == *c.want) << c.what;
+        EXPECT_LE(largest, size_t{64} * 65536 + 65535) << c.what;
         PKG_Close(h);
     }
+}
+
+TEST(Pkg, EntriesAreHandedOnAWindowAtATime)
+{
+    TempDir dir;
+    const ByteBuf content = Content(9 * 65536 * 16 + 5, 13);
+    WriteArchive(dir / "a.pkg", {{"s", PKG_Stored, content, {}}, {"p", PKG_Packed, content, {}}, {"e", PKG_Stored, {}, {}}});
+    int32_t h = PKG_Open(dir / "a.pkg", true);
+    const PKG_ItemList list = PKG_ReadDir(h, PKG_RootOffset(h));
+    ASSERT_EQ(list.Count(), 3);
+    for (const PKG_Item& item : list.Items) {
+        std::vector<ByteBuf> pieces;
+        EXPECT_TRUE(PKG_ReadDataTo(h, item, [&](const uint8_t* p, size_t n) {
+            pieces.emplace_back(p, p + n);
+            return true;
+        })) << item.Name;
+        ByteBuf joined;
+        for (const ByteBuf& piece : pieces) {
+            EXPECT_LE(piece.size(), size_t{4} << 20) << item.Name;
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        }
+        EXPECT_TRUE(joined == (item.Name == "e" ? ByteBuf{} : content)) << item.Name;
+        EXPECT_EQ(pieces.size(), item.Name == "e" ? 0u : 3u) << item.Name;
+        // A sink that refuses ends the reading there.
+        int calls = 0;
+        EXPECT_EQ(PKG_ReadDataTo(h, item, [&](const uint8_t*, size_t) { return ++calls, false; }), item.Name == "e");
+        EXPECT_EQ(calls, item.Name == "e" ? 0 : 1) << item.Name;
+    }
+    PKG_Close(h);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "services/files.h"
 #include "support/fifo.h"
 #include "support/message_recorder.h"
+#include "support/peak_memory.h"
 #include "support/pkg_builder.h"
 #include "support/size_limit.h"
 #include "support/special_files.h"
@@ -201,6 +203,81 @@ TEST(PackRun, ManySmallFilesInNestedFoldersGiveTheLayoutByteForByte)
         EXPECT_EQ(Load(dir / "out.pkg"), Load(dir / "expected.pkg")) << threads << " threads";
         EXPECT_EQ(host.log.size(), static_cast<size_t>(n) + 12 + 2) << "a line per entry, the total, the end";
     }
+}
+
+// Files larger than a part (1 MiB) are read and packed in parts, which join into the record the
+// whole file gives.
+TEST(PackRun, LargeFilesPackInPartsToTheSameBytes)
+{
+    TempDir dir;
+    const std::string src = dir / "src";
+    const std::vector<PkgNode> layout = {
+        {"a.bin", PKG_Packed, Bytes(3 * 1048576 + 7, 1, false), {}},
+        {"b.bin", PKG_Packed, Bytes(2 * 1048576, 2, true), {}},
+        {"c.bin", PKG_Packed, Bytes(1048576 + 1, 3, false), {}},
+        {"d.png", PKG_Stored, Bytes(2 * 1048576 + 65537, 4, true), {}},
+        {"e.txt", PKG_Packed, Bytes(5000, 5, false), {}},
+    };
+    for (const PkgNode& node : layout)
+        Put(src + "/" + node.name, node.data);
+    ASSERT_TRUE(WritePkgArchive(dir / "expected.pkg", layout));
+    for (int threads : {1, 3}) {
+        FakeHost host;
+        ASSERT_EQ(Pack_Run(host, dir / "out.pkg", src, threads).Error, 0);
+        EXPECT_EQ(Load(dir / "out.pkg"), Load(dir / "expected.pkg")) << threads << " threads";
+        EXPECT_EQ(host.log.size(), layout.size() + 2);
+    }
+
+    // One cut short after the listing no longer joins up: logged and entered empty.
+    class Host : public FakeHost {
+    public:
+        std::string src;
+        void Log(const std::string& line) override
+        {
+            if (line == "FLDR: first")
+                fs::resize_file(src + "/a.bin", 1048576 + 500000);
+            FakeHost::Log(line);
+        }
+    } host;
+    host.src = src;
+    for (int i = 0; i < 600; ++i)
+        Put(src + "/first/f" + std::to_string(1000 + i), Bytes(300, static_cast<uint32_t>(i), false));
+    ASSERT_EQ(Pack_Run(host, dir / "out.pkg", src, 1).Error, 0);
+    EXPECT_TRUE(HasLine(host, "FILE:  a.bin (Ошибка чтения файла)"));
+    const auto files = Unpack(dir / "out.pkg");
+    EXPECT_EQ(files.at("a.bin"), ByteBuf{});
+    EXPECT_EQ(files.at("b.bin"), layout[1].data);
+    EXPECT_EQ(files.at("e.txt"), layout[4].data);
+}
+
+TEST(PackRun, AFileOfAnySizeTakesTheMemoryOfAFewParts)
+{
+    TempDir dir;
+    Put(dir / "src/zeros.bin", {});
+    fs::resize_file(dir / "src/zeros.bin", uintmax_t{256} << 20);  // a hole: nothing is on the disk
+    Put(dir / "src/zeros.jpg", {});
+    fs::resize_file(dir / "src/zeros.jpg", uintmax_t{256} << 20);
+    class Host : public FakeHost {
+    public:
+        void Yield() override { PeakMemory::ReleaseFreed(); }
+    } host;
+    {
+        PeakMemory peak;
+        ASSERT_EQ(Pack_Run(host, dir / "out.pkg", dir / "src").Error, 0);
+        EXPECT_LT(peak.GrowthMiB(), 64);
+    }
+    EXPECT_TRUE(host.log[0].starts_with("ZL02: zeros.bin (Сжатие: 0%)")) << host.log[0];
+    EXPECT_EQ(host.log[1], "FILE:  zeros.jpg");
+    int32_t h = PKG_Open(dir / "out.pkg", true);
+    for (const PKG_Item& item : PKG_ReadDir(h, PKG_RootOffset(h)).Items) {
+        int64_t zeros = 0;
+        EXPECT_TRUE(PKG_ReadDataTo(h, item, [&](const uint8_t* p, size_t n) {
+            zeros += std::count(p, p + n, 0);
+            return true;
+        }));
+        EXPECT_EQ(zeros, int64_t{256} << 20) << item.Name;
+    }
+    PKG_Close(h);
 }
 
 // Files that go, or turn into a pipe, after the listing and before they are read (past the

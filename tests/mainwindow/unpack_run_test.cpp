@@ -6,15 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
 #include "formats/pkg.h"
+#include "formats/zlblock.h"
+#include "platform/fileio/save.h"
 #include "services/language.h"
 #include "tests/support/fifo.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/pkg_builder.h"
 #include "tests/support/size_limit.h"
 #include "tests/support/small_disk.h"
@@ -393,6 +398,23 @@ TEST_F(UnpackRun, FoldersBelowTheReadersLimitAreSkippedAndCounted)
                             [](const std::string& line) { return line.starts_with(kUnpackSkippedFolder); }),
               1);
     EXPECT_EQ(host.log.back(), "Завершено.");
+
+    // An extraction of the 60th level goes as deep as the browser shows it: four levels below it.
+    int32_t h = PKG_Open(dir / "deep.pkg", true);
+    int32_t offset = PKG_RootOffset(h);
+    for (int i = 0; i < 60; ++i)
+        offset = PKG_ReadDir(h, offset).Items.at(0).Offset;
+    host = TestHost{};
+    job.fromOpenArchive = true;
+    job.openArchive = h;
+    job.dirOffset = offset;
+    job.subFolder = "d";
+    job.logPrefix = "d/";
+    job.folder = dir / "x";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 1);
+    PKG_Close(h);
+    EXPECT_EQ(FileBytes(dir / "x/d/d/d/d/d/f"), Content(3, 1));
+    EXPECT_FALSE(fs::exists(dir / "x/d/d/d/d/d/d"));
 }
 
 TEST_F(UnpackRun, AbortDuringAYieldStopsBeforeTheNextEntryAndKeepsTheFiles)
@@ -565,6 +587,155 @@ TEST_F(UnpackRun, ATargetThatIsALinkIsRefusedNamingWhereItLeads)
     EXPECT_FALSE(fs::exists(dir / "home/empty.bin"));
 }
 
+TEST_F(UnpackRun, TypedDotsAreResolvedBeforeTheLinkCheck)
+{
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "real");
+    SaveBytes(dir / "home/readme", {1});
+    fs::create_directory_symlink(dir / "home", dir / "a");
+    const std::string refused = "Invalid path: " + dir / "a" + " is a link to " + fs::canonical(dir / "home").string() + ".";
+    struct Case {
+        std::string folder;
+        std::string into;  // where the files go; empty: refused as a link
+    } cases[] = {
+        {dir / "a/.", ""},
+        {dir / "a/./", ""},
+        {dir / "a/../a", ""},
+        {dir / "a/none/..", ""},
+        {dir / "real/../a/", ""},
+        {dir / "a/..", dir.path()},  // the folder holding the link, not the parent of where it leads
+        {dir / "./real//./", dir / "real"},
+        {dir / "real/new/../x", dir / "real/x"},
+        {dir / "a/inner", dir / "home/inner"},  // a link inside the path is followed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        host = TestHost{};
+        const UnpackResult r = Run(c.folder);
+        if (c.into.empty()) {
+            EXPECT_EQ(r.error, 3);
+            EXPECT_EQ(host.errors, std::vector<std::string>{refused});
+            EXPECT_EQ(host.log, std::vector<std::string>{kUnpackBadPath + c.folder});
+        } else {
+            EXPECT_EQ(r.error, 0);
+            EXPECT_EQ(FileBytes(c.into + "/readme"), Content(10, 3));
+            EXPECT_EQ(FileBytes(c.into + "/data/list.txt"), Content(3000, 1));
+            fs::remove_all(c.into + "/data");
+            fs::remove(c.into + "/readme");
+            fs::remove(c.into + "/after");
+        }
+        EXPECT_EQ(FileBytes(dir / "home/readme"), Bytes{1});
+    }
+    EXPECT_FALSE(fs::exists(dir / "real/new")) << "a level the path leaves again is not made";
+    EXPECT_EQ(Tree(dir / "home"), (std::map<std::string, Bytes>{{"readme", {1}}, {"inner", {'/'}}}));
+}
+
+TEST_F(UnpackRun, AnExtractionWritesTheFoldersTheBrowserShows)
+{
+    // Root {a, sub}; a holds a.txt; sub holds loop (back to the root's block), back (to a's block)
+    // and s.txt. The browser's tree has taken both blocks when it reaches sub, so it hides both.
+    const std::string pkg = dir / "loop.pkg";
+    int32_t h = PKG_Create(pkg);
+    const int32_t a = 4 + kPkgBlockHeader + 2 * kPkgEntryBytes, sub = a + kPkgBlockHeader + kPkgEntryBytes;
+    const int32_t data = sub + kPkgBlockHeader + 3 * kPkgEntryBytes;
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{Item("a", PKG_Folder, a), Item("sub", PKG_Folder, sub)}}));
+    ASSERT_TRUE(PKG_WriteDir(h, a, PKG_ItemList{{Item("a.txt", PKG_Stored, data, 3, 7)}}));
+    ASSERT_TRUE(PKG_WriteDir(h, sub, PKG_ItemList{{Item("loop", PKG_Folder, 4), Item("back", PKG_Folder, a),
+                                                   Item("s.txt", PKG_Stored, data + 7, 3, 7)}}));
+    ASSERT_TRUE(PKG_WriteBytes(h, data, ByteBuf{3, 0, 0, 0, 'a', 'a', 'a', 3, 0, 0, 0, 's', 's', 's'}));
+    PKG_Close(h);
+    h = PKG_Open(pkg, true);
+    UnpackJob job;
+    job.fileName = pkg;
+    job.folder = dir / "Out";
+    job.fromOpenArchive = true;
+    job.openArchive = h;
+    job.dirOffset = sub;
+    job.subFolder = "sub";
+    job.logPrefix = "sub/";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 2);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ERR: Папка пропущена: sub/loop", "ERR: Папка пропущена: sub/back",
+                                                  "FILE:  sub/s.txt", "Количество ошибок: 2", "Завершено."}));
+    EXPECT_EQ(Tree(dir / "Out"), (std::map<std::string, Bytes>{{"sub", {'/'}}, {"sub/s.txt", {'s', 's', 's'}}}));
+    // The folder before it, and the whole archive, as the tree has them too.
+    host = TestHost{};
+    job.dirOffset = a;
+    job.subFolder = "a";
+    job.logPrefix = "a/";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 0);
+    PKG_Close(h);
+    EXPECT_EQ(FileBytes(dir / "Out/a/a.txt"), (Bytes{'a', 'a', 'a'}));
+    host = TestHost{};
+    job = UnpackJob{};
+    job.fileName = pkg;
+    job.folder = dir / "whole";
+    EXPECT_EQ(UnPack_Execute(host, job).errorCount, 2);
+    EXPECT_EQ(Tree(dir / "whole"), (std::map<std::string, Bytes>{{"a", {'/'}}, {"a/a.txt", {'a', 'a', 'a'}},
+                                                                  {"sub", {'/'}}, {"sub/s.txt", {'s', 's', 's'}}}));
+}
+
+TEST_F(UnpackRun, AnEntryOfAnySizeTakesTheMemoryOfAWindow)
+{
+    // 256 MiB packed (the same chunk of zeros 4096 times) and 256 MiB stored (a hole in the file).
+    constexpr int32_t kChunks = 4096, kBig = kChunks * 65536;
+    ByteBuf chunk;
+    ZLib_PackChunks(chunk, ByteBuf(65536));
+    const int32_t records = 4 + kPkgBlockHeader + 2 * kPkgEntryBytes;
+    const int32_t run = kChunks * ArraySize(chunk), stored = records + 4 + run;
+    ByteBuf packed;
+    int32_t p = 0;
+    Buf_AddLong(packed, p, run);
+    for (int32_t i = 0; i < kChunks; ++i)
+        Buf_AddBytes(packed, p, chunk.data(), chunk.size());
+    Buf_AddLong(packed, p, kBig);
+    const std::string pkg = dir / "big.pkg";
+    int32_t h = PKG_Create(pkg);
+    ASSERT_TRUE(PKG_WriteDir(h, 4, PKG_ItemList{{Item("packed.bin", PKG_Packed, records, kBig, run + 4),
+                                                 Item("stored.bin", PKG_Stored, stored, kBig, kBig + 4)}}));
+    ASSERT_TRUE(PKG_WriteBytes(h, records, packed));
+    PKG_Close(h);
+    fs::resize_file(pkg, static_cast<uintmax_t>(stored) + 4 + kBig);
+    ByteBuf().swap(packed);
+
+    // The length of a file of zeros only, -1 for one holding anything else.
+    const auto zeros = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> none(1 << 20);
+        std::vector<char> block(none.size());
+        int64_t n = 0;
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+            if (std::memcmp(block.data(), none.data(), static_cast<size_t>(in.gcount())) != 0)
+                return int64_t{-1};
+            n += in.gcount();
+        }
+        return n;
+    };
+    {
+        PeakMemory peak;
+        UnpackJob job;
+        job.fileName = pkg;
+        job.folder = dir / "out";
+        EXPECT_EQ(UnPack_Execute(host, job).errorCount, 0);
+        EXPECT_LT(peak.GrowthMiB(), 64);
+    }
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ZL02: packed.bin", "FILE:  stored.bin", "Завершено."}));
+    for (const char* name : {"packed.bin", "stored.bin"}) {
+        EXPECT_EQ(zeros(dir / "out/" + name), kBig) << name;
+        fs::remove(dir / "out/" + name);
+    }
+    // The browser's extraction of one file goes the same way.
+    h = PKG_Open(pkg, true);
+    for (const PKG_Item& item : PKG_ReadDir(h, 4).Items) {
+        PeakMemory peak;
+        FileIO_Replacement file;
+        ASSERT_TRUE(file.Begin(dir / "x.bin"));
+        EXPECT_EQ(UnPack_WriteEntry(h, item, file), UnpackWrite::Done) << item.Name;
+        EXPECT_LT(peak.GrowthMiB(), 64) << item.Name;
+        EXPECT_EQ(zeros(dir / "x.bin"), kBig) << item.Name;
+    }
+    PKG_Close(h);
+}
+
 // Folders pointing 12 bytes before the next entry: each block's header is the end of the entry
 // before it, its count that entry's offset, so each would list the rest of the block above it
 // and K entries would grow to some K*K/4 lines.
@@ -589,7 +760,8 @@ TEST_F(UnpackRun, FolderBlocksInsideOthersAreListedOnce)
     EXPECT_EQ(host.log[k - 1], "ERR: Папка пропущена: d399");
     EXPECT_EQ(host.log.back(), "Завершено.");
     EXPECT_TRUE(fs::is_empty(dir / "out"));
-    // The browser's tree drops them too, and its extraction of a folder on that block lists it once.
+    // The browser's tree drops them too: it shows no folder on that block, and an extraction of
+    // one writes nothing.
     h = PKG_Open(pkg, true);
     EXPECT_EQ(PkgReadItems(h).Count(), 0);
     host = TestHost{};
@@ -598,10 +770,11 @@ TEST_F(UnpackRun, FolderBlocksInsideOthersAreListedOnce)
     job.dirOffset = 4;
     job.subFolder = "x";
     job.logPrefix = "x/";
-    EXPECT_EQ(UnPack_Execute(host, job).errorCount, k);
+    EXPECT_EQ(UnPack_Execute(host, job).error, 2);
     PKG_Close(h);
-    ASSERT_EQ(host.log.size(), static_cast<size_t>(k + 2));
-    EXPECT_EQ(host.log.front(), "ERR: Папка пропущена: x/d0");
+    EXPECT_EQ(host.errors, std::vector<std::string>{kUnpackCannotRead});
+    EXPECT_EQ(host.log, std::vector<std::string>{kUnpackNoAccess + pkg});
+    EXPECT_FALSE(fs::exists(dir / "out/x"));
 }
 
 TEST_F(UnpackRun, ABlockOverlappingOneListedIsSkipped)
