@@ -190,7 +190,7 @@ void FileListBox::RefreshTick()
 void FileListBox::ListingDone()
 {
     // On the listing thread: the rows are the interface thread's.
-    QMetaObject::invokeMethod(this, [this] { model_.TakeListing(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { model_.ListingReady(); }, Qt::QueuedConnection);
 }
 
 void FileListBox::OnShow()

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "controls/volumes.h"
+#include "platform/ui/timers.h"
 #include "services/files.h"
 #include "services/places.h"
 
@@ -164,7 +165,8 @@ bool FileList_MatchPattern(const std::string& mask, const std::string& name)
 // --- Listing ----------------------------------------------------------------------
 
 std::vector<FileListItem> FileList_ListFolder(const std::string& path, const std::string& pattern, int32_t dataType,
-                                              const ItemDibTable& itemDibs, const PatternDibTable& patternDibs)
+                                              const ItemDibTable& itemDibs, const PatternDibTable& patternDibs,
+                                              const std::atomic<bool>* cancel)
 {
     std::vector<FileListItem> rows;
     if (dataType != kDataFilesOnly)
@@ -177,6 +179,8 @@ std::vector<FileListItem> FileList_ListFolder(const std::string& path, const std
         return rows;
     const int fd = ::dirfd(dir.get());
     while (const dirent* e = ::readdir(dir.get())) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return rows;
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
@@ -246,6 +250,13 @@ std::vector<FileListItem> FileList_ListDrives(VolumeSource& volumes, const ItemD
 FileListModel::FileListModel(FileListView& view)
     : view_(view), volumes_(&SystemVolumes()), programDir_(GetPath(ProgramPath()))
 {
+}
+
+FileListModel::~FileListModel()
+{
+    // The listing still running ends at once: the futures' waits for their threads are short.
+    if (flags_)
+        flags_->cancel = true;
 }
 
 int32_t FileListModel::Visible() const { return std::max<int32_t>(1, view_.VisibleRows()); }
@@ -442,20 +453,94 @@ void FileListModel::FillList()
 {
     if (fillType_ == kFillManual)
         return;
-    Busy busy(busy_);
-    FillRows(Listing());
+    // A navigation still listing goes on to its folder, listed afresh.
+    Navigate(navigation_ ? *navigation_ : Navigation{path_, "", false});
+}
+
+void FileListModel::Navigate(Navigation to)
+{
+    const std::string p = FileList_NormalizePath(to.path, programDir_);
+    if (p.empty()) {
+        DropListing();
+        watch_.Disarm();
+        Busy busy(*this);
+        ShowNavigation(to, FileList_ListDrives(*volumes_, itemDibs_));
+        return;
+    }
+    StartListing(p);
+    navigation_ = std::move(to);
+    const auto step = std::chrono::milliseconds(listingWaitMs_ > 0 ? 1 : 0);
+    for (const uint32_t start = timeGetTime(); pending_.wait_for(step) != std::future_status::ready;)
+        if (timeGetTime() - start >= listingWaitMs_)
+            return;
+    TakeListing();
+}
+
+void FileListModel::ShowNavigation(const Navigation& to, std::vector<FileListItem> rows)
+{
+    path_ = to.path;
+    FillRows(std::move(rows));
+    if (to.change)
+        view_.RaiseChange();
+    if (!to.select.empty())
+        SelectByName(to.select);
+}
+
+void FileListModel::StartListing(const std::string& folder)
+{
+    DropListing();
+    watch_.Arm(folder);
+    pendingFills_ = fills_;
+    flags_ = std::make_shared<ListingFlags>();
+    pending_ = std::async(std::launch::async, [folder, pattern = pattern_, dataType = dataType_, itemDibs = itemDibs_,
+                                               patternDibs = patternDibs_, hook = listingHook_, flags = flags_,
+                                               view = &view_] {
+        if (hook)
+            hook();
+        std::vector<FileListItem> rows =
+            FileList_ListFolder(folder, pattern, dataType, itemDibs, patternDibs, &flags->cancel);
+        // Told before the rows are handed over: the future is ready only once this returns.
+        flags->done = true;
+        view->ListingDone();
+        return rows;
+    });
+}
+
+void FileListModel::DropListing()
+{
+    navigation_.reset();
+    deferred_ = false;
+    if (!pending_.valid())
+        return;
+    flags_->cancel = true;
+    std::erase_if(dropped_, [](const std::future<std::vector<FileListItem>>& listing) {
+        return listing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    dropped_.push_back(std::move(pending_));
+}
+
+bool FileListModel::ClimbIfGone()
+{
+    const std::string p = FileList_NormalizePath(path_, programDir_);
+    if (p.empty())
+        return false;
+    std::string there = FileList_FindExistingFolder(p, programDir_);
+    if (there == p)
+        return false;
+    Navigate({std::move(there), "", true});
+    return true;
 }
 
 bool FileListModel::RefreshDue()
 {
-    return fillType_ != kFillManual && busy_ == 0 && (rows_.empty() || watch_.Moved());
+    return fillType_ != kFillManual && busy_ == 0 && !navigation_ && (rows_.empty() || watch_.Moved());
 }
 
 void FileListModel::RefreshIfChanged()
 {
-    if (!RefreshDue())
+    if (!RefreshDue() || ClimbIfGone())
         return;
-    Busy busy(busy_);
+    Busy busy(*this);
     ShowIfChanged(Listing());
 }
 
@@ -463,25 +548,29 @@ void FileListModel::RefreshTick()
 {
     if (pending_.valid()) {
         // The view had no chance to take it yet.
-        if (pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            TakeListing();
+        ListingReady();
         return;
     }
-    if (!RefreshDue())
+    if (!RefreshDue() || ClimbIfGone())
         return;
     const std::string p = FileList_NormalizePath(path_, programDir_);
     if (p.empty()) {
         RefreshIfChanged();
         return;
     }
-    watch_.Arm(p);
-    pendingFills_ = fills_;
-    pending_ = std::async(std::launch::async, [p, pattern = pattern_, dataType = dataType_, itemDibs = itemDibs_,
-                                               patternDibs = patternDibs_, view = &view_] {
-        std::vector<FileListItem> rows = FileList_ListFolder(p, pattern, dataType, itemDibs, patternDibs);
-        view->ListingDone();
-        return rows;
-    });
+    StartListing(p);
+}
+
+void FileListModel::ListingReady()
+{
+    if (!pending_.valid() || !flags_->done)
+        return;  // one dropped told, or not done
+    // Shown once the host handler that yields has returned.
+    if (navigation_ && busy_ > 0) {
+        deferred_ = true;
+        return;
+    }
+    TakeListing();
 }
 
 void FileListModel::TakeListing()
@@ -489,15 +578,21 @@ void FileListModel::TakeListing()
     if (!pending_.valid())
         return;
     std::vector<FileListItem> fresh = pending_.get();
+    const std::optional<Navigation> to = std::exchange(navigation_, std::nullopt);
     // Rows filled since were listed afresh.
     if (pendingFills_ != fills_ || fillType_ == kFillManual)
         return;
+    if (to) {
+        Busy busy(*this);
+        ShowNavigation(*to, std::move(fresh));
+        return;
+    }
     // A host handler that yields: the next tick lists again.
     if (busy_ > 0) {
         watch_.Disarm();
         return;
     }
-    Busy busy(busy_);
+    Busy busy(*this);
     ShowIfChanged(std::move(fresh));
 }
 
@@ -512,12 +607,15 @@ void FileListModel::ShowIfChanged(std::vector<FileListItem> fresh)
     const std::string name = had ? rows_[listIndex_].Name : std::string();
     // The current row keeps its line in the view; one out of view is brought into view
     // from where the view stood.
-    const int32_t top = topIndex_, line = listIndex_ - topIndex_;
+    const int32_t index = listIndex_, top = topIndex_, line = listIndex_ - topIndex_;
     const bool inView = had && line >= 0 && line < Visible();
     // The fresh listing is what a second listing would give.
     FillRows(std::move(fresh));
     if (had) {
-        const int32_t found = std::max(0, FindByName(name));
+        // Gone (deleted or renamed): the row that came to its place.
+        int32_t found = FindByName(name);
+        if (found < 0)
+            found = std::min(index, ListCount() - 1);
         view_.SetScrollValue(inView ? found - line : top);
         SetListIndex(found);
     } else {
@@ -546,32 +644,25 @@ void FileListModel::ChangeFolder()
 {
     if (fillType_ == kFillManual || !HasCurrent())
         return;
-    Busy busy(busy_);
-    // Copies: the events below may rebuild the rows.
-    const int32_t kind = rows_[listIndex_].Kind;
-    const std::string name = rows_[listIndex_].Name;
-    std::string prev;
-    if (kind == kItemDrive) {
-        path_ = name;
-    } else if (kind == kItemParent || kind == kItemFolder) {
-        if (kind == kItemParent)
-            prev = FileList_GetFolderName(path_);
-        path_ = FileList_FindExistingFolder(FileList_NormalizePath(Join(path_, name), programDir_), programDir_);
+    const FileListItem& row = rows_[listIndex_];
+    Navigation to;
+    to.change = true;
+    if (row.Kind == kItemDrive) {
+        to.path = row.Name;
+    } else if (row.Kind == kItemParent || row.Kind == kItemFolder) {
+        if (row.Kind == kItemParent)
+            to.select = FileList_GetFolderName(path_);
+        to.path = FileList_FindExistingFolder(FileList_NormalizePath(Join(path_, row.Name), programDir_), programDir_);
     } else {
         return;
     }
-    FillList();
-    view_.RaiseChange();
-    if (!prev.empty())
-        SelectByName(prev);
+    Navigate(std::move(to));
 }
 
 void FileListModel::SetPath(const std::string& path)
 {
-    path_ = FileList_FindExistingFolder(FileList_NormalizePath(path, programDir_), programDir_);
     view_.MarkChanged("Path");
-    FillList();
-    view_.RaiseChange();
+    Navigate({FileList_FindExistingFolder(FileList_NormalizePath(path, programDir_), programDir_), "", true});
 }
 
 void FileListModel::SetPattern(const std::string& pattern)

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,8 +61,8 @@ public:
     virtual void RaiseChange() = 0;
     // A persisted property was set.
     virtual void MarkChanged(const char* /*name*/) {}
-    // Called on the listing thread when a refresh's listing is done: the view has
-    // TakeListing run on the interface thread.
+    // Called on the listing thread when a listing is done (and by the model when one
+    // waits to be shown): the view has ListingReady run on the interface thread.
     virtual void ListingDone() {}
 };
 
@@ -81,15 +85,25 @@ using PatternDibTable = std::array<HDIB, kPatternDibCount>;
 
 // The rows of a folder: "..", its folders (dot-names too), then its regular files
 // (no dot-names) pattern by pattern; each group sorted by name without regard to
-// case, then by bytes. A folder that cannot be read gives the ".." row alone.
+// case, then by bytes. A folder that cannot be read gives the ".." row alone. A set
+// cancel flag ends the listing early (what it gives then is not used).
 std::vector<FileListItem> FileList_ListFolder(const std::string& path, const std::string& pattern, int32_t dataType,
-                                              const ItemDibTable& itemDibs, const PatternDibTable& patternDibs);
+                                              const ItemDibTable& itemDibs, const PatternDibTable& patternDibs,
+                                              const std::atomic<bool>* cancel = nullptr);
 // The rows of the drive list.
 std::vector<FileListItem> FileList_ListDrives(VolumeSource& volumes, const ItemDibTable& itemDibs);
+
+// How long the interface thread waits for the listing of a folder it enters, on the
+// controls' clock (a manual clock stands still: there it waits for the end). A longer
+// listing is shown when it is done, the window answering meanwhile.
+constexpr uint32_t kFileListListingWaitMs = 50;
 
 class FileListModel {
 public:
     explicit FileListModel(FileListView& view);
+    ~FileListModel();
+    FileListModel(const FileListModel&) = delete;
+    FileListModel& operator=(const FileListModel&) = delete;
 
     // --- Methods ---------------------------------------------------------------
     void Clear();
@@ -134,16 +148,25 @@ public:
     void LoadListIndex(int32_t v) { listIndex_ = v; }
 
     // --- Listing -----------------------------------------------------------------
+    // Lists Path (or the folder a navigation still listing goes to) and shows it. A
+    // folder is listed off the interface thread: what takes longer than the wait is
+    // shown when it is done; until then the rows, Path and the events stay as they were.
     void FillList();
     // Re-lists and refills when a caption changed; skipped while a fill is running, and
-    // when the folder tells it has not changed since it was listed.
+    // when the folder tells it has not changed since it was listed. A folder gone is
+    // left for the nearest one that exists, as a navigation.
     void RefreshIfChanged();
     // The timer's refresh: the same, but a folder is listed off the interface thread;
-    // TakeListing shows what it found.
+    // ListingReady shows what it found.
     void RefreshTick();
-    // Shows the refresh's listing when it still applies, waiting for it to end.
+    // Shows a listing that is done and still applies; a navigation's waits for the
+    // host handler the model is in to return.
+    void ListingReady();
+    // Shows the listing when it still applies, waiting for it to end.
     void TakeListing();
     bool ListingPending() const { return pending_.valid(); }
+    // A navigation lists still: the rows are those of the folder before it.
+    bool NavigationPending() const { return navigation_.has_value(); }
     void SelectByName(const std::string& name);
     void UpdateScrollRange();
 
@@ -164,10 +187,28 @@ public:
 
     void SetVolumeSource(VolumeSource* volumes) { volumes_ = volumes; }
     void SetProgramDir(const std::string& dir) { programDir_ = dir; }
+    void SetListingWait(uint32_t ms) { listingWaitMs_ = ms; }
+    // Run on the listing thread before each folder listing (tests hold a listing there).
+    void SetListingHook(std::function<void()> hook) { listingHook_ = std::move(hook); }
 
 private:
+    // Where a navigation goes, and what it does once its folder is listed.
+    struct Navigation {
+        std::string path;
+        std::string select;  // the row made current then; "" keeps row 0
+        bool change = false; // raises Change
+    };
+
     std::vector<FileListItem> Listing();
     void FillRows(std::vector<FileListItem> rows);
+    void Navigate(Navigation to);
+    void ShowNavigation(const Navigation& to, std::vector<FileListItem> rows);
+    // Lists the folder on the listing thread into pending_.
+    void StartListing(const std::string& folder);
+    // The listing running is not shown: it is stopped and left to end on its own.
+    void DropListing();
+    // The shown folder is gone: goes to the nearest one that exists.
+    bool ClimbIfGone();
     // Whether a refresh has anything to do.
     bool RefreshDue();
     // The refill of a refresh: keeps the current row and where it stands in the view.
@@ -177,11 +218,15 @@ private:
     std::string CurrentCaption(int32_t kind) const;
 
     // Listing, refilling or entering a folder: a refresh tick that comes in meanwhile
-    // (a host handler that yields) is skipped.
+    // (a host handler that yields) is skipped, a navigation's listing shown after.
     struct Busy {
-        explicit Busy(int& depth) : depth_(depth) { ++depth_; }
-        ~Busy() { --depth_; }
-        int& depth_;
+        explicit Busy(FileListModel& model) : model_(model) { ++model_.busy_; }
+        ~Busy()
+        {
+            if (--model_.busy_ == 0 && std::exchange(model_.deferred_, false))
+                model_.view_.ListingDone();
+        }
+        FileListModel& model_;
     };
 
     FileListView& view_;
@@ -202,6 +247,18 @@ private:
     // Counts the fills, so that a listing begun before one is not shown.
     uint64_t fills_ = 0;
     uint64_t pendingFills_ = 0;
-    // Declared last, so ended first: it waits for a listing still running, which calls the view.
+    uint32_t listingWaitMs_ = kFileListListingWaitMs;
+    std::function<void()> listingHook_;
+    // Set while pending_ lists for a navigation.
+    std::optional<Navigation> navigation_;
+    // A navigation's listing came in while busy.
+    bool deferred_ = false;
+    // The running listing's flags, shared with its thread: stop early; its rows are there.
+    struct ListingFlags {
+        std::atomic<bool> cancel{false}, done{false};
+    };
+    std::shared_ptr<ListingFlags> flags_;
+    // Declared last, so ended first: they wait for the listings still running, which call the view.
+    std::vector<std::future<std::vector<FileListItem>>> dropped_;
     std::future<std::vector<FileListItem>> pending_;
 };

@@ -85,7 +85,13 @@ void Browser::Bind()
         QObject::connect(f.cmdPage[static_cast<size_t>(i)], &StyleButton::Change, &f, [this, i] { cmdPage_Change(i); });
     QObject::connect(f.picPage[0], &SurfaceWidget::Resize, &f, [this] { picPage_Resize(0); });
 
-    QObject::connect(lstFiles, &SurfaceWidget::KeyPress, &f, [this](int16_t& key) { lstFiles_KeyPress(key); });
+    // Backspace goes up, as in the archive and DAT lists.
+    QObject::connect(lstFiles, &SurfaceWidget::KeyPress, &f, [this](int16_t& key) {
+        if (key == 8)
+            cmdSub_Click();
+        else
+            lstFiles_KeyPress(key);
+    });
     // The view keys work in the DAT list too (its editor hands on the keys it does not
     // use; a key it handled and cleared comes here as 0).
     QObject::connect(f.lstDAT, &SurfaceWidget::KeyPress, &f, [this](int16_t& key) {
@@ -286,6 +292,8 @@ void Browser::OpenCommandLine(std::string arg, const std::string& workingDir)
         return;
     const std::string full = path.string();
     lstFiles->SetPath(path.parent_path().string());
+    // The file is looked for in its folder's rows: a long listing is waited for.
+    lstFiles->Model().TakeListing();
     const std::string name = path.filename().string();
     for (int32_t row = 0; row < lstFiles->ListCount(); ++row) {
         if (lstFiles->List(row) == name) {

@@ -125,6 +125,8 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent)
     setFont(ToQFont(FontSpec{}));
     if (multiLine) {
         multi_ = new QPlainTextEdit(this);
+        // Tab moves on, out of a multi-line box too: no value gets tabs typed into it.
+        multi_->setTabChangesFocus(true);
         connect(multi_, &QPlainTextEdit::textChanged, this, &TextBox::TextChanged);
     } else {
         line_ = new QLineEdit(this);
@@ -273,6 +275,10 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Tab and Shift+Tab are the focus's, not the box's: no handler may drop them.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
         int16_t code = Key_Code(*key), shift = Key_Shift(*key);
         if (code != 0)
             emit KeyDown(code, shift);

@@ -270,8 +270,12 @@ std::optional<uint32_t> QtDialogBackend::ChooseColor(uint32_t initial)
 {
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, Qt::white);
-    const QColor c = QColorDialog::getColor(ToQColor(initial), QApplication::activeWindow(), QStringLiteral("Цвет"));
-    if (!c.isValid())
+    // As QColorDialog::getColor makes it, but with the icons shared before it is drawn.
+    QColorDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Цвет"));
+    dialog.setCurrentColor(ToQColor(initial));
+    ShareButtonIcons(dialog);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
         return std::nullopt;
-    return FromQRgb(c.rgb());
+    return FromQRgb(dialog.selectedColor().rgb());
 }

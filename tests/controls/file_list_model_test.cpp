@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +14,7 @@
 #include "controls/file_list_model.h"
 #include "controls/volumes.h"
 #include "support/temp_dir.h"
+#include "support/ui_test_env.h"
 
 namespace {
 
@@ -21,6 +26,7 @@ struct FakeView : FileListView {
     int32_t value = 0, max = 1, large = 1;
     int clicks = 0, changes = 0, repaints = 0;
     std::vector<int32_t> clickIndexes;
+    std::atomic<int> listed{0};
 
     int32_t VisibleRows() override { return rows; }
     void SetScrollValue(int32_t v) override
@@ -48,6 +54,36 @@ struct FakeView : FileListView {
         clickIndexes.push_back(model->ListIndex());
     }
     void RaiseChange() override { ++changes; }
+    void ListingDone() override { ++listed; }
+};
+
+// Holds the model's folder listings on the listing thread until Release (or its end),
+// and lets the model wait for none of them.
+class ListingGate {
+public:
+    explicit ListingGate(FileListModel& model) : model_(model)
+    {
+        model.SetListingWait(0);
+        model.SetListingHook([opened = opened_] { opened.wait(); });
+    }
+    ~ListingGate()
+    {
+        Release();
+        model_.SetListingHook({});
+        model_.SetListingWait(kFileListListingWaitMs);
+    }
+    void Release()
+    {
+        if (!released_)
+            open_.set_value();
+        released_ = true;
+    }
+
+private:
+    FileListModel& model_;
+    std::promise<void> open_;
+    std::shared_future<void> opened_ = open_.get_future().share();
+    bool released_ = false;
 };
 
 struct FixedVolumes : VolumeSource {
@@ -55,7 +91,8 @@ struct FixedVolumes : VolumeSource {
     std::vector<Volume> List() override { return volumes; }
 };
 
-class FileListModelTest : public ::testing::Test {
+// The controls' clock stands still in these tests: a navigation waits for its listing.
+class FileListModelTest : public UiTest {
 protected:
     FileListModelTest() : model(view)
     {
@@ -64,6 +101,15 @@ protected:
         model.SetProgramDir("/opt/tarnwick");
     }
     void Touch(const std::string& name) { std::ofstream(tmp / name) << "x"; }
+    // Waits for the listing thread to have ended n listings, then shows what it found.
+    void ShowListed(int n)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (view.listed < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(view.listed, n);
+        model.ListingReady();
+    }
     std::vector<std::string> Captions() const
     {
         std::vector<std::string> out;
@@ -393,6 +439,124 @@ TEST_F(FileListModelTest, PatternPictures)
     model.SetPattern("");
     EXPECT_EQ(model.FindPatternIndex(""), 0);
     EXPECT_EQ(model.GetItemDib(7), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileListModelTest, ANavigationShowsItsFolderOnceListedAndTheLastOneWins)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(tmp / "games/mods");
+    fs::create_directories(tmp / "other");
+    Touch("games/a.gi");
+    Touch("games/mods/m.gi");
+    model.SetPath(tmp / "games");
+    const std::vector<std::string> games = {kParentCaption, "mods", "a.gi"};
+    ASSERT_EQ(Captions(), games);
+    view.listed = 0;
+    {
+        ListingGate gate(model);
+        model.SetListIndex(1);
+        view.changes = view.clicks = 0;
+        model.ChangeFolder();
+        // Until the folder is listed the list is the one the user acts on.
+        EXPECT_TRUE(model.NavigationPending());
+        EXPECT_EQ(model.Path(), tmp / "games");
+        EXPECT_EQ(Captions(), games);
+        EXPECT_EQ(view.changes + view.clicks, 0);
+        model.RefreshIfChanged();
+        EXPECT_EQ(view.clicks, 0) << "no refresh of the folder being left";
+        gate.Release();
+        ShowListed(1);
+    }
+    EXPECT_FALSE(model.NavigationPending());
+    EXPECT_EQ(model.Path(), tmp / "games/mods");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{kParentCaption, "m.gi"}));
+    EXPECT_EQ(model.ListIndex(), 0);
+    EXPECT_EQ(view.changes, 1);
+    {
+        ListingGate gate(model);
+        model.ChangeFolder();  // ".."
+        gate.Release();
+        ShowListed(2);
+    }
+    EXPECT_EQ(model.Path(), tmp / "games");
+    EXPECT_EQ(model.FolderName(), "mods") << "the folder left is current";
+    EXPECT_EQ(view.changes, 2);
+
+    // A navigation started while one lists replaces it.
+    {
+        ListingGate gate(model);
+        model.SetPath(tmp / "games/mods");
+        model.SetPath(tmp / "other");
+        gate.Release();
+        ShowListed(4);
+    }
+    EXPECT_EQ(model.Path(), tmp / "other");
+    EXPECT_EQ(Captions(), std::vector<std::string>{kParentCaption});
+    EXPECT_EQ(view.changes, 3);
+    model.ListingReady();
+    EXPECT_EQ(view.changes, 3);
+}
+
+TEST_F(FileListModelTest, ACurrentFileGoneLeavesItsNeighbourOnItsLine)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        int32_t index;  // of the current row, on the third line of the view
+        std::function<void()> change;
+        const char* current;
+    } cases[] = {
+        {"deleted", 12, [&] { fs::remove(tmp / "f21.gi"); }, "f22.gi"},
+        {"renamed", 12, [&] { fs::rename(tmp / "f21.gi", tmp / "z.gi"); }, "f22.gi"},
+        {"the last deleted", 20, [&] { fs::remove(tmp / "f29.gi"); }, "f28.gi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(tmp.path()))
+            fs::remove(e.path());
+        for (int i = 10; i < 30; ++i)
+            Touch("f" + std::to_string(i) + ".gi");
+        model.SetPath(tmp.path());  // "..", f10.gi to f29.gi; 6 rows in view
+        model.SetTopIndex(c.index - 2);
+        model.SetListIndex(c.index);
+        const int32_t top = model.TopIndex();
+        c.change();
+        model.RefreshIfChanged();
+        EXPECT_EQ(model.FileName(), c.current);
+        EXPECT_EQ(model.ListIndex() - model.TopIndex(), c.index - top);
+        EXPECT_EQ(model.Selected(model.ListIndex()), true);
+    }
+}
+
+TEST_F(FileListModelTest, AShownFolderGoneGivesWayToTheNearestThatExists)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(tmp / "a/b/c");
+    Touch("a/x.gi");
+    model.SetPath(tmp / "a/b/c");
+    view.changes = 0;
+    fs::remove_all(tmp / "a/b");
+    model.RefreshIfChanged();
+    EXPECT_EQ(model.Path(), tmp / "a");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{kParentCaption, "x.gi"}));
+    EXPECT_EQ(model.ListIndex(), 0);
+    EXPECT_EQ(view.changes, 1);
+
+    // The timer's refresh, the folder renamed.
+    fs::create_directory(tmp / "a/old");
+    model.SetPath(tmp / "a/old");
+    view.changes = 0;
+    fs::rename(tmp / "a/old", tmp / "a/new");
+    model.RefreshTick();
+    EXPECT_EQ(model.Path(), tmp / "a");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{kParentCaption, "new", "x.gi"}));
+    EXPECT_EQ(view.changes, 1);
+    model.RefreshTick();
+    EXPECT_FALSE(model.ListingPending()) << "the folder is listed and watched";
 }
 
 } // namespace

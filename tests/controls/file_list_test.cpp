@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -431,6 +432,40 @@ TEST_F(FileListTest, EnterAndDoubleClickEnterFolders)
     EXPECT_EQ(list->Path(), tmp.path());
     EXPECT_EQ(list->FolderName(), "sub");
     EXPECT_EQ(dbl, 2);
+}
+
+TEST_F(FileListTest, KeysAreAnsweredWhileAFolderIsListed)
+{
+    TempDir tmp;
+    std::filesystem::create_directory(tmp / "big");
+    std::filesystem::create_directory(tmp / "sub");
+    std::ofstream(tmp / "big/x.gi") << "x";
+    list->SetFillType(kFillAutomatic);
+    list->SetPath(tmp.path());  // "..", "big", "sub"
+    // The folder's listing held on the listing thread, the list waiting for none.
+    std::promise<void> open;
+    list->Model().SetListingWait(0);
+    list->Model().SetListingHook([opened = open.get_future().share()] { opened.wait(); });
+    int changes = 0;
+    QObject::connect(list, &FileListBox::Change, [&] { ++changes; });
+    Key(Qt::Key_Down);
+    ASSERT_EQ(list->FolderName(), "big");
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(list->Model().NavigationPending());
+    // The list answers on the rows it shows.
+    clicks = 0;
+    Key(Qt::Key_Down);
+    EXPECT_EQ(list->FolderName(), "sub");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(list->Path(), tmp.path());
+    EXPECT_EQ(changes, 0);
+    open.set_value();
+    WaitForListing();
+    EXPECT_EQ(list->Path(), tmp / "big");
+    EXPECT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->ListIndex(), 0);
+    EXPECT_EQ(changes, 1);
+    list->Model().SetListingHook({});
 }
 
 TEST_F(FileListTest, SetIconsShareHandles)

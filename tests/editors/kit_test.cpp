@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <QKeyEvent>
+
+#include "editor_fixture.h"
 #include "editors/editor_kit.h"
 #include "editors/handoff.h"
 #include "platform/ui/controls.h"
@@ -11,6 +14,7 @@
 #include "support/fifo.h"
 #include "support/message_recorder.h"
 #include "support/picture_files.h"
+#include "support/picture_of.h"
 #include "support/size_limit.h"
 #define TARNWICK_DISK_SEAM
 #include "support/small_disk.h"
@@ -84,6 +88,39 @@ TEST(NumberFieldTest, ChangeWritesTheDecimalBackAndDigitsOnlyAreTyped)
         int16_t k = key;
         emit box.KeyPress(k);
         EXPECT_EQ(k, (key == '5' || key == 8) ? key : 0) << key;
+    }
+}
+
+using NumberBoxTest = EditorTest;
+
+TEST_F(NumberBoxTest, TabAndShiftTabLeaveTheEditorsNumberBoxesAndTypeNothing)
+{
+    Start();
+    f().activateWindow();
+    // The GI Editor's boxes take input once it has a picture.
+    dialogs.openAnswer = {Png("p.png", PictureOf(4, 3, [](int, int) { return 0xFF336699u; }))};
+    f().gicr.cmdGICR_OpenPNG_Click();
+    const struct {
+        int page;
+        const char* box;
+    } cases[] = {
+        {kPageGICreator, "txtGICR_StartX"},  {kPageGICreator, "txtGICR_StartY"},
+        {kPageGAIEditor, "txtGAICR_StartX"}, {kPageGAIEditor, "txtGAICR_StartY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        f().SelectPage(c.page);
+        TextBox& box = Txt(c.box);
+        const std::string shown = box.Text();
+        QWidget* editor = box.focusProxy();
+        for (const auto& [key, mods] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+            editor->setFocus();
+            ASSERT_EQ(f().focusWidget(), editor);
+            QKeyEvent press(QEvent::KeyPress, key, mods, "\t");
+            QApplication::sendEvent(editor, &press);
+            EXPECT_NE(f().focusWidget(), editor);
+        }
+        EXPECT_EQ(box.Text(), shown);
     }
 }
 

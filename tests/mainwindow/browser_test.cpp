@@ -407,6 +407,20 @@ TEST_F(BrowserTest, BackspaceAtTheRootLeavesTheArchive)
     EXPECT_EQ(f().lstFiles->Path(), game());
 }
 
+TEST_F(BrowserTest, BackspaceInTheFileViewGoesUpToo)
+{
+    Open();
+    f().lstFiles->SetPath(game() + "/maps/deep");
+    Key(*f().lstFiles, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(f().lstFiles->Path(), game() + "/maps");
+    EXPECT_EQ(f().lstFiles->FolderName(), "deep");
+    EXPECT_EQ(PathBox(), game() + "/maps");
+    Key(*f().lstFiles, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(f().lstFiles->Path(), game());
+    EXPECT_EQ(f().lstFiles->FolderName(), "maps");
+    EXPECT_EQ(g_Options.Dir, game());
+}
+
 TEST_F(BrowserTest, EntryIconsFollowTheFilePatterns)
 {
     EnterArchive();

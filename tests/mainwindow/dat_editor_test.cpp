@@ -233,6 +233,26 @@ TEST_F(DatEditorTest, TypedEditsAreKeptSavedAndReopened)
     EXPECT_EQ(text().Text(), "Привет!");
 }
 
+TEST_F(DatEditorTest, TabAndShiftTabLeaveTheValueBoxAndTypeNothing)
+{
+    StartWith();
+    f().activateWindow();
+    for (const char* row : {"name", "multi"}) {
+        Select(row);
+        const std::string shown = text().Text();
+        QWidget* editor = text().focusProxy();
+        for (const auto& [key, mods] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+            editor->setFocus();
+            ASSERT_EQ(f().focusWidget(), editor);
+            QKeyEvent press(QEvent::KeyPress, key, mods, "\t");
+            QApplication::sendEvent(editor, &press);
+            EXPECT_NE(f().focusWidget(), editor) << row;
+        }
+        EXPECT_EQ(text().Text(), shown);
+    }
+    EXPECT_FALSE(dat().m_bDATChanged);
+}
+
 TEST_F(DatEditorTest, CompressedBoxAsksNothingAndSavesPacked)
 {
     StartWith();

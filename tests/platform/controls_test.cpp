@@ -46,6 +46,37 @@ TEST_F(Controls, KeyPressHandlersDropOrReplaceCharacters)
     EXPECT_EQ(box.Text(), "xB");
 }
 
+TEST_F(Controls, TabAndShiftTabMoveTheFocusOutOfEveryTextBox)
+{
+    const struct {
+        const char* what;
+        bool multiLine, digitsOnly;
+    } cases[] = {{"one line", false, false}, {"digits only", false, true}, {"multi-line", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* box = new TextBox(&window, c.multiLine);
+        auto* next = new QLineEdit(&window);
+        next->move(0, 40);
+        box->SetText("12");
+        QObject::connect(box, &TextBox::KeyPress, [&](int16_t& ascii) {
+            if (c.digitsOnly && (ascii < '0' || ascii > '9'))
+                ascii = 0;
+        });
+        window.show();
+        window.activateWindow();
+        for (const auto& [key, mods] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier},
+                                        {Qt::Key_Tab, Qt::ShiftModifier}}) {
+            box->setFocus();
+            ASSERT_EQ(window.focusWidget(), box->focusProxy());
+            QKeyEvent press(QEvent::KeyPress, key, mods, QStringLiteral("\t"));
+            QCoreApplication::sendEvent(box->focusProxy(), &press);
+            EXPECT_EQ(window.focusWidget(), next);
+        }
+        EXPECT_EQ(box->Text(), "12");
+    }
+}
+
 TEST_F(Controls, MultiLineTextHasCrLfLineEndsCountedInTheCaret)
 {
     TextBox box(nullptr, true);

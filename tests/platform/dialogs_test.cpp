@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <malloc.h>
@@ -53,6 +55,24 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 #endif
 }
+
+// Dialog buttons with icons, as an X desktop gives them (the offscreen platform gives none),
+// for the time it is installed.
+class ButtonIconsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        return hint == SH_DialogButtonBox_ButtonsHaveIcons ? 1 : QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+struct ButtonIcons {
+    const QString style = QApplication::style()->name();
+    ButtonIcons() { QApplication::setStyle(new ButtonIconsStyle(QStyleFactory::create(style))); }
+    ~ButtonIcons() { QApplication::setStyle(QStyleFactory::create(style)); }
+};
 
 // The four Qt dialogs, each shown once by its backend call.
 struct QtDialogCase {
@@ -221,6 +241,7 @@ TEST(Dialogs, QtDialogsShownAgainAndAgainHoldNoMore)
         {"folder", [](QtDialogBackend& qt) { qt.BrowseFolder(""); }},
         {"colour", [](QtDialogBackend& qt) { qt.ChooseColor(0); }},
     };
+    const ButtonIcons icons;
     QtDialogBackend qt;
     for (const QtDialogCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,8 +259,8 @@ TEST(Dialogs, QtDialogsShownAgainAndAgainHoldNoMore)
         for (int i = 0; i < 40; ++i)
             show();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // Each file dialog left 10 KB and more of pixmaps behind; a few hundred bytes
-        // come and go with Qt's threads and timers.
+        // Each file dialog left 10 KB and more of pixmaps behind, the colour dialog 4 KB
+        // (its buttons' icons); a few hundred bytes come and go with Qt's threads and timers.
         EXPECT_LT(HeapInUse(), before + 40 * 2048);
     }
 }
