@@ -128,8 +128,9 @@ struct Stream {
     SF_INFO info{};
     int keep = 1; // the channels played: more than two keep their first two
     std::vector<float> decoded; // the piece last decoded
+    sf_count_t length = -1; // the frames played: all that decode for -1
+    sf_count_t at = 0; // the frames decoded since the start
     soxr_t conv = nullptr; // to the output's frequency; none at it
-    bool read = false; // the decoder has left the sound's start
     bool ready = false; // placed to play on: from the start, or from where it stopped
     int32_t volume = 100;
     bool playing = false; // as the caller sees it
@@ -204,10 +205,13 @@ long Decode(Stream& s, long frames)
 {
     const int ch = s.info.channels;
     s.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
-    const sf_count_t got = Sf()->sf_readf_float(s.sf, s.decoded.data(), std::min<sf_count_t>(frames, kChunkFrames));
+    sf_count_t want = std::min<sf_count_t>(frames, kChunkFrames);
+    if (s.length >= 0)
+        want = std::min(want, s.length - s.at);
+    const sf_count_t got = want > 0 ? Sf()->sf_readf_float(s.sf, s.decoded.data(), want) : 0;
     if (got <= 0)
         return 0;
-    s.read = true;
+    s.at += got;
     for (sf_count_t f = 0; s.keep < ch && f < got; ++f)
         std::copy_n(&s.decoded[f * ch], s.keep, &s.decoded[f * s.keep]);
     return static_cast<long>(got);
@@ -226,7 +230,7 @@ size_t Feed(void* user, soxr_in_t* data, size_t requested)
 bool OpenSound(Stream& s, SF_INFO& info)
 {
     s.pos = 0;
-    s.read = false;
+    s.at = 0;
     s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &info, &s);
     return s.sf != nullptr;
 }
@@ -237,10 +241,10 @@ bool Rewind(Stream& s)
 {
     if (!s.sf)
         return false;
-    if (!s.read)
+    if (s.at == 0)
         return true;
     if (Sf()->sf_seek(s.sf, 0, SEEK_SET) == 0) {
-        s.read = false;
+        s.at = 0;
         return true;
     }
     Sf()->sf_close(s.sf);
@@ -514,15 +518,50 @@ bool Accepted(const Stream& s, bool riff)
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
 }
 
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// The frames a RIFF/WAVE sound holds by its "fact" chunk before its data; -1 without one.
+sf_count_t FactFrames(Stream& s)
+{
+    uint8_t head[12];
+    s.pos = 0;
+    if (VioRead(head, 12, &s) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return -1;
+    // A hostile file's thousands of empty chunks are not walked.
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        if (VioRead(head, 8, &s) != 8 || std::memcmp(head, "data", 4) == 0)
+            return -1;
+        const uint32_t size = Le32(head + 4);
+        const sf_count_t next = s.pos + size + (size & 1);
+        if (std::memcmp(head, "fact", 4) == 0 && size >= 4)
+            return VioRead(head, 4, &s) == 4 ? Le32(head) : -1;
+        if (VioSeek(next, SEEK_SET, &s) < 0)
+            return -1;
+    }
+    return -1;
+}
+
+// Whether the WAV form is PCM or float: these hold whole frames, and any "fact" chunk of theirs may be stale.
+bool Plain(int format)
+{
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return sub >= SF_FORMAT_PCM_S8 && sub <= SF_FORMAT_DOUBLE;
+}
+
 // Opens the sound in the stream's bytes; false when it is refused. Every form accepted here plays,
 // and again from its start (Rewind).
 bool Open(Stream& s)
 {
     char head[4] = {};
     const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
+    const sf_count_t fact = riff ? FactFrames(s) : -1;
     if (!OpenSound(s, s.info) || !Accepted(s, riff))
         return false;
     s.keep = std::min(s.info.channels, 2);
+    // A compressed form pads its last block, and what libsndfile decodes of the padding is no
+    // sound: GSM 6.10's can click at full scale. It plays as long as its fact chunk says.
+    if (fact >= 0 && fact < s.info.frames && !Plain(s.info.format))
+        s.length = fact;
     return true;
 }
 

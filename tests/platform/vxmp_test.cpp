@@ -409,15 +409,18 @@ TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
         mp3.insert(mp3.begin(), tag.begin(), tag.end());
         return mp3;
     };
+    // 0.3 s each; libsndfile's IMA ADPCM writer counts the padding of the last block in its fact
+    // chunk (7 blocks of 1017 frames).
     struct Case {
         const char* name;
         std::vector<uint8_t> sound;
+        double seconds = 0.3;
     } cases[] = {
         {"PCM", MakeSound(kWavFormat, 22050, 1, 0.3)},
         {"float", MakeSound(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 2, 0.3)},
         {"u-law", MakeSound(SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1, 0.3)},
         {"A-law", MakeSound(SF_FORMAT_WAV | SF_FORMAT_ALAW, 8000, 1, 0.3)},
-        {"IMA ADPCM", MakeSound(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1, 0.3)},
+        {"IMA ADPCM", MakeSound(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1, 0.3), 7 * 1017 / 22050.0},
         {"MS ADPCM", MakeSound(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2, 0.3)},
         {"GSM 6.10", MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 0.3)},
         {"G.721", MakeSound(SF_FORMAT_WAV | SF_FORMAT_G721_32, 8000, 1, 0.3)},
@@ -437,7 +440,7 @@ TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
             VXMP_StreamFree(s);
         });
         // The tone at its level (the lossy forms near it), twice the same (MP3's decoder rounds the
-        // last bit of a float apart after a seek), each as long as the sound decodes.
+        // last bit of a float apart after a seek), each as long as the sound.
         EXPECT_NEAR(Peak(out), 0.5, 0.1);
         const auto parts = Sounding(out);
         ASSERT_EQ(parts.size(), 2u);
@@ -445,9 +448,8 @@ TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
         EXPECT_TRUE(std::equal(out.begin() + 2 * parts[0].first, out.begin() + 2 * parts[0].second,
                                out.begin() + 2 * parts[1].first, out.begin() + 2 * parts[1].second,
                                [](float a, float b) { return std::fabs(a - b) <= 1e-6f; }));
-        SF_INFO info{};
-        const std::vector<float> decoded = ReadSound(c.sound, &info);
-        EXPECT_NEAR(static_cast<double>(length), static_cast<double>(decoded.size()) / info.channels * 44100 / info.samplerate, 2);
+        // Not what libsndfile decodes of the padding of a compressed form's last block.
+        EXPECT_NEAR(static_cast<double>(length), c.seconds * 44100, 2);
     }
 }
 

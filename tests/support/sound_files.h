@@ -63,15 +63,13 @@ inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double
     return WriteSound(format, rate, channels, ToneSamples(rate, channels, seconds, tone, phase));
 }
 
-// The interleaved samples of a sound file's bytes as libsndfile decodes them, its rate and channels
-// in `info` when given; empty when it cannot.
-inline std::vector<float> ReadSound(const std::vector<uint8_t>& bytes, SF_INFO* read = nullptr)
+// The interleaved samples of a sound file's bytes as libsndfile decodes them; empty when it cannot.
+inline std::vector<float> ReadSound(const std::vector<uint8_t>& bytes)
 {
     TempDir dir;
     const std::string path = dir / "sound";
     SaveBytes(path, bytes);
-    SF_INFO own{};
-    SF_INFO& info = read ? *read : own;
+    SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f)
         return {};
