@@ -317,9 +317,17 @@ Stream* Find(Library& lib, HSTREAM stream)
     return it == lib.streams.end() ? nullptr : it->second.get();
 }
 
-// Places the stream at its first frame, with a converter when its rate is not the output's.
+// Silences the stream: over a fade when it is heard, at once when it is not yet.
+void Silence(const Library& lib, Stream& s)
+{
+    s.playing = false;
+    s.level.MoveTo(0, lib.device && !s.fresh ? lib.FadeFrames() : 0);
+}
+
+// Places the stream at its first frame, silent, with a converter when its rate is not the output's.
 bool Restart(const Library& lib, Stream& s)
 {
+    s.level.MoveTo(0, 0);
     s.FreeConverter();
     s.ready = false;
     if (!Rewind(s))
@@ -688,17 +696,6 @@ HSTREAM VXMP_StreamTakeBytes(std::vector<uint8_t>& bytes)
     s->bytes.swap(bytes);
     return 0;
 }
-
-namespace {
-
-// Silences the stream: over a fade when it is heard, at once when it is not yet.
-void Silence(Library& lib, Stream& s)
-{
-    s.playing = false;
-    s.level.MoveTo(0, lib.device && !s.fresh ? lib.FadeFrames() : 0);
-}
-
-} // namespace
 
 bool VXMP_StreamFree(HSTREAM stream)
 {

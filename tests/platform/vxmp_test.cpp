@@ -181,6 +181,9 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
         {"WAV stereo", MakeSound(kWavFormat, 48000, 2, 0.1), 48000},
         {"WAV extensible", MakeSound(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8000, 3, 0.1), 8000},
         {"WAV at 1000 Hz", MakeSound(kWavFormat, 1000, 1, 0.1), 1000},
+        {"WAV at 768000 Hz", MakeSound(kWavFormat, 768000, 1, 0.01), 768000},
+        // Converting it would hold the mixer longer than the buffer it fills.
+        {"WAV at 1 MHz", MakeSound(kWavFormat, 1000000, 1, 0.01), 0},
         // Playing it would make the converter take half a gigabyte.
         {"WAV at 1 Hz", MakeSound(kWavFormat, 1, 2, 1024), 0},
         {"MP3", MakeSound(kMp3Format, 22050, 1, 0.2), 22050},
@@ -245,15 +248,17 @@ TEST(Vxmp, WithoutADeviceStreamsOpenButStaySilent)
 TEST(Vxmp, DamagedSoundsEndCleanly)
 {
     const auto wav = MakeSound(kWavFormat, 22050, 1, 0.01), mp3 = MakeSound(kMp3Format, 22050, 1, 0.05);
-    // A damaged sound is refused, or opens as a sound of 1000 Hz or more that frees.
+    // With a fact chunk, which is read too.
+    const auto gsm = MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 0.05);
+    // A damaged sound is refused, or opens as a sound of 1000 to 768000 Hz that frees.
     auto opens = [](const std::vector<uint8_t>& bytes) {
         const HSTREAM s = FromMemory(bytes);
-        EXPECT_TRUE(s == 0 || Freq(s) >= 1000) << Freq(s);
+        EXPECT_TRUE(s == 0 || (Freq(s) >= 1000 && Freq(s) <= 768000)) << Freq(s);
         EXPECT_EQ(VXMP_StreamFree(s), s != 0);
         return s != 0;
     };
     std::mt19937 rng(3);
-    for (const auto& file : {wav, mp3}) {
+    for (const auto& file : {wav, mp3, gsm}) {
         for (size_t n = 1; n < file.size(); n += 7) {
             const bool opened = opens(std::vector<uint8_t>(file.begin(), file.begin() + n));
             // Shorter than a RIFF header (12 bytes) or a frame of MP3: nothing to open.
