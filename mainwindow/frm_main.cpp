@@ -181,8 +181,8 @@ void frmMain::BindShell()
 
 void frmMain::Form_Load()
 {
-    // No sound device is no reason not to start: the program runs silent. The device opens
-    // while the window is built.
+    // No sound device is no reason not to start: the program runs silent. The device is found
+    // while the window is built; it opens with the first sound.
     if (start_.sound) {
         Sound_Start(reinterpret_cast<intptr_t>(this));
         soundStarted_ = true;

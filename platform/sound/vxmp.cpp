@@ -3,19 +3,25 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <samplerate.h>
 #include <sndfile.h>
+#include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,14 +70,52 @@ VXMP_API(SdlApi, Sdl, "libSDL2-2.0.so.0", VXMP_SDL_FUNCTIONS)
 #define VXMP_SF_FUNCTIONS(X) X(sf_open_virtual) X(sf_readf_float) X(sf_seek) X(sf_close)
 VXMP_API(SfApi, Sf, "libsndfile.so.1", VXMP_SF_FUNCTIONS)
 
-// The resampler, loaded with the first sound played (SDL's own audio stream drops the fraction
-// of a frame it owes at each piece it is given: the pitch drifts and the tone's phase jumps).
-// Without it nothing plays: Src() is null then, and every call below with a converter has it.
-#define VXMP_SRC_FUNCTIONS(X) X(src_callback_new) X(src_callback_read) X(src_delete) X(src_is_valid_ratio)
-VXMP_API(SrcApi, Src, "libsamplerate.so.0", VXMP_SRC_FUNCTIONS)
+// The resampler, loaded with the first sound played at another rate than the output's. Without
+// it such sounds do not play: Soxr() is null then, and every call below with a converter has it.
+#define VXMP_SOXR_FUNCTIONS(X) X(soxr_create) X(soxr_set_input_fn) X(soxr_output) X(soxr_delete) X(soxr_quality_spec)
+VXMP_API(SoxrApi, Soxr, "libsoxr.so.0", VXMP_SOXR_FUNCTIONS)
 
 constexpr int kOutChannels = 2;
 constexpr sf_count_t kChunkFrames = 1024;
+// The frames of one call of the mixer: a change of volume moves over as many.
+constexpr Uint16 kBufferFrames = 1024;
+// The output closes this long after the last sound ended, and opens again with the next.
+constexpr auto kIdleClose = std::chrono::seconds(3);
+
+// A gain that moves to its target along half a cosine. Its slope is nil at both ends, so near full
+// gain, where the wave's own steps are largest, it adds nothing to them: no step of the faded wave
+// is larger than the wave's own.
+class Ramp {
+public:
+    float Value() const
+    {
+        if (at_ >= length_)
+            return to_;
+        const double k = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(at_) / static_cast<double>(length_));
+        return static_cast<float>(from_ + (to_ - from_) * k);
+    }
+    bool Moving() const { return at_ < length_; }
+    long Left() const { return length_ - at_; }
+    // From where it is to `target` over `frames` frames; at once for 0.
+    void MoveTo(float target, long frames)
+    {
+        from_ = Value();
+        to_ = target;
+        length_ = frames;
+        at_ = 0;
+    }
+    // The gain of the next frame.
+    float Next()
+    {
+        if (at_ < length_)
+            ++at_;
+        return Value();
+    }
+
+private:
+    float from_ = 0, to_ = 0;
+    long length_ = 0, at_ = 0;
+};
 
 struct Stream {
     // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own,
@@ -83,13 +127,15 @@ struct Stream {
     SNDFILE* sf = nullptr;
     SF_INFO info{};
     int keep = 1; // the channels played: more than two keep their first two
-    std::vector<float> decoded; // the piece the converter reads
-    SRC_STATE* conv = nullptr; // to the output's frequency, from the start; made on first play
+    std::vector<float> decoded; // the piece last decoded
+    sf_count_t length = -1; // the frames played: all that decode for -1
+    sf_count_t at = 0; // the frames decoded since the start
+    soxr_t conv = nullptr; // to the output's frequency; none at it
+    bool ready = false; // placed to play on: from the start, or from where it stopped
     int32_t volume = 100;
-    bool playing = false;
-    bool decodedAll = false; // the decoder reached the end
-    bool drained = false; // and all of it came out of the converter
-    int64_t framesIn = 0, framesOut = 0; // decoded and played since the start
+    bool playing = false; // as the caller sees it
+    bool fresh = false; // not yet mixed since it started
+    Ramp level; // the gain the mixer applies, the volume with the fades: 0 when silent
 
     ~Stream()
     {
@@ -103,9 +149,12 @@ struct Stream {
     void FreeConverter()
     {
         if (conv)
-            Src()->src_delete(conv);
+            Soxr()->soxr_delete(conv);
         conv = nullptr;
     }
+
+    // Still heard, or fading out.
+    bool Sounding() const { return playing || level.Value() > 0; }
 };
 
 sf_count_t VioLength(void* user) { return static_cast<Stream*>(user)->size; }
@@ -150,34 +199,108 @@ sf_count_t VioTell(void* user) { return static_cast<Stream*>(user)->pos; }
 
 SF_VIRTUAL_IO g_vio = {VioLength, VioSeek, VioRead, VioWrite, VioTell};
 
+// The next piece of the sound, at most `frames` frames in the channels played, into s.decoded;
+// 0 frames at its end.
+long Decode(Stream& s, long frames)
+{
+    const int ch = s.info.channels;
+    s.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
+    sf_count_t want = std::min<sf_count_t>(frames, kChunkFrames);
+    if (s.length >= 0)
+        want = std::min(want, s.length - s.at);
+    const sf_count_t got = want > 0 ? Sf()->sf_readf_float(s.sf, s.decoded.data(), want) : 0;
+    if (got <= 0)
+        return 0;
+    s.at += got;
+    for (sf_count_t f = 0; s.keep < ch && f < got; ++f)
+        std::copy_n(&s.decoded[f * ch], s.keep, &s.decoded[f * s.keep]);
+    return static_cast<long>(got);
+}
+
+// The converter's input.
+size_t Feed(void* user, soxr_in_t* data, size_t requested)
+{
+    auto& s = *static_cast<Stream*>(user);
+    const long got = Decode(s, static_cast<long>(std::min<size_t>(requested, kChunkFrames)));
+    *data = s.decoded.data();
+    return static_cast<size_t>(got);
+}
+
+// Opens the sound in the stream's bytes from their start; false when libsndfile refuses them.
+bool OpenSound(Stream& s, SF_INFO& info)
+{
+    s.pos = 0;
+    s.at = 0;
+    s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &info, &s);
+    return s.sf != nullptr;
+}
+
+// Back to the sound's first frame: by a seek, or by opening it anew where the form cannot seek
+// (GSM 6.10).
+bool Rewind(Stream& s)
+{
+    if (!s.sf)
+        return false;
+    if (s.at == 0)
+        return true;
+    if (Sf()->sf_seek(s.sf, 0, SEEK_SET) == 0) {
+        s.at = 0;
+        return true;
+    }
+    Sf()->sf_close(s.sf);
+    SF_INFO info{};
+    return OpenSound(s, info) && info.samplerate == s.info.samplerate && info.channels == s.info.channels;
+}
+
 struct Library {
     std::mutex m; // guards everything below; held by the audio thread while it mixes
     std::map<HSTREAM, std::unique_ptr<Stream>> streams;
+    std::vector<std::unique_ptr<Stream>> leaving; // freed while heard: they fade out first
     HSTREAM next = 1;
-    SDL_AudioDeviceID device = 0;
+    bool initialised = false; // by VXMP_Init, which found a device
+    bool started = false; // by VXMP_Start
     int32_t outRate = 0;
-    std::vector<float> converted; // the audio thread's scratch
+    std::string name; // of the device; empty for the default
+    SDL_AudioSpec want{};
+    // The output, opened by `keeper` with the first sound and closed when nothing has sounded for
+    // a while: an open device keeps SDL's audio thread, the sound server and the card awake.
+    SDL_AudioDeviceID device = 0;
+    std::chrono::steady_clock::time_point lastSound;
+    std::thread keeper;
+    std::condition_variable wake; // the keeper's
+    bool quit = false;
+    // The audio thread's scratch.
+    std::vector<Stream*> heard;
+    std::vector<float> converted;
 
-    ~Library() { CloseDevice(); }
+    ~Library() { Shutdown(); }
 
-    // False when no device was open. The streams stay, silent.
-    bool CloseDevice()
+    long FadeFrames() const { return outRate / 200; } // 5 ms
+
+    bool AnySounding() const
     {
-        SDL_AudioDeviceID id;
+        return std::any_of(streams.begin(), streams.end(), [](const auto& e) { return e.second->Sounding(); });
+    }
+
+    // Silences every stream and frees those leaving; false when the library was not started.
+    bool Shutdown()
+    {
         {
             std::lock_guard lock(m);
-            id = device;
-            device = 0;
-            for (auto& [handle, s] : streams) {
-                s->playing = false;
-                s->FreeConverter();
-            }
+            if (!initialised)
+                return false;
+            quit = true;
         }
-        if (!id)
-            return false;
-        // Waits for the audio thread, which takes the lock.
-        Sdl()->SDL_CloseAudioDevice(id);
-        Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        wake.notify_all();
+        keeper.join();
+        std::lock_guard lock(m);
+        initialised = started = quit = false;
+        leaving.clear();
+        for (auto& [handle, s] : streams) {
+            s->playing = s->ready = false;
+            s->level.MoveTo(0, 0);
+            s->FreeConverter();
+        }
         return true;
     }
 };
@@ -194,43 +317,70 @@ Stream* Find(Library& lib, HSTREAM stream)
     return it == lib.streams.end() ? nullptr : it->second.get();
 }
 
-// The converter's input: the next piece of the sound, in the channels played; 0 frames at its end.
-long Feed(void* user, float** data)
+// Silences the stream: over a fade when it is heard, at once when it is not yet.
+void Silence(const Library& lib, Stream& s)
 {
-    auto& s = *static_cast<Stream*>(user);
-    const int ch = s.info.channels;
-    s.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
-    *data = s.decoded.data();
-    const sf_count_t frames = s.decodedAll ? 0 : Sf()->sf_readf_float(s.sf, s.decoded.data(), kChunkFrames);
-    if (frames <= 0) {
-        s.decodedAll = true;
-        return 0;
-    }
-    for (sf_count_t f = 0; s.keep < ch && f < frames; ++f)
-        std::copy_n(&s.decoded[f * ch], s.keep, &s.decoded[f * s.keep]);
-    s.framesIn += frames;
-    return static_cast<long>(frames);
+    s.playing = false;
+    s.level.MoveTo(0, lib.device && !s.fresh ? lib.FadeFrames() : 0);
 }
 
-double Ratio(const Library& lib, const Stream& s)
+// Places the stream at its first frame, silent, with a converter when its rate is not the output's.
+bool Restart(const Library& lib, Stream& s)
 {
-    return static_cast<double>(lib.outRate) / static_cast<double>(s.info.samplerate);
+    s.level.MoveTo(0, 0);
+    s.FreeConverter();
+    s.ready = false;
+    if (!Rewind(s))
+        return false;
+    if (s.info.samplerate != lib.outRate) {
+        const SoxrApi* soxr = Soxr();
+        if (!soxr)
+            return false;
+        // Flat to 97 % of the lower Nyquist frequency, and as clean as a float source.
+        soxr_quality_spec_t quality = soxr->soxr_quality_spec(SOXR_VHQ, 0);
+        quality.passband_end = 0.97;
+        soxr_error_t error = nullptr;
+        s.conv = soxr->soxr_create(s.info.samplerate, lib.outRate, static_cast<unsigned>(s.keep), &error, nullptr,
+                                   &quality, nullptr);
+        if (!s.conv || error || soxr->soxr_set_input_fn(s.conv, Feed, &s, kChunkFrames)) {
+            s.FreeConverter();
+            return false;
+        }
+    }
+    s.ready = true;
+    return true;
 }
 
 // Fills lib.converted with up to `frames` frames of the stream at the output's frequency;
-// returns the frames made. The sound ends at its own length: the converter's tail is cut.
+// returns the frames made, fewer only at the sound's end.
 long Pull(Library& lib, Stream& s, long frames)
 {
     lib.converted.resize(static_cast<size_t>(frames * s.keep));
-    long got = s.drained ? 0 : Src()->src_callback_read(s.conv, Ratio(lib, s), frames, lib.converted.data());
-    if (got < frames)
-        s.drained = true;
-    if (s.decodedAll) {
-        const int64_t end = (s.framesIn * lib.outRate + s.info.samplerate - 1) / s.info.samplerate;
-        got = static_cast<long>(std::clamp<int64_t>(end - s.framesOut, 0, got));
-    }
-    s.framesOut += got;
+    if (s.conv)
+        return static_cast<long>(Soxr()->soxr_output(s.conv, lib.converted.data(), static_cast<size_t>(frames)));
+    long got = 0;
+    for (long n; got < frames && (n = Decode(s, frames - got)) > 0; got += n)
+        std::copy_n(s.decoded.data(), n * s.keep, &lib.converted[static_cast<size_t>(got * s.keep)]);
     return got;
+}
+
+// Adds the stream's next `frames` frames to `mix`, at its level.
+void MixStream(Library& lib, Stream& s, float* mix, long frames)
+{
+    // A fade-out takes only what it plays, so that a resume goes on from there.
+    const long wanted = s.playing ? frames : std::min(frames, s.level.Left());
+    const long got = Pull(lib, s, wanted);
+    // A mono sound plays on both channels.
+    const size_t keep = static_cast<size_t>(s.keep), channels = kOutChannels;
+    for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
+        const float gain = s.level.Next();
+        for (size_t c = 0; c < channels; ++c)
+            mix[f * channels + c] += gain * lib.converted[f * keep + std::min(c, keep - 1)];
+    }
+    if (got < wanted) {
+        s.playing = s.ready = false;
+        s.level.MoveTo(0, 0);
+    }
 }
 
 // The audio thread's callback.
@@ -242,21 +392,98 @@ void Mix(void* user, Uint8* out, int len)
     const size_t n = static_cast<size_t>(len) / sizeof(float);
     const long frames = static_cast<long>(n / kOutChannels);
     std::fill_n(mix, n, 0.0f);
-    for (auto& [id, s] : lib.streams) {
-        if (!s->playing || !s->conv)
-            continue;
-        const long got = Pull(lib, *s, frames);
-        const float gain = static_cast<float>(s->volume) / 100.0f;
-        // A mono sound plays on both channels.
-        const size_t keep = static_cast<size_t>(s->keep), channels = kOutChannels;
-        for (size_t f = 0; f < static_cast<size_t>(got); ++f)
-            for (size_t c = 0; c < channels; ++c)
-                mix[f * channels + c] += gain * lib.converted[f * keep + std::min(c, keep - 1)];
-        if (got < frames)
-            s->playing = false;
+    // A device being closed plays nothing more: what starts meanwhile waits for the next one.
+    if (!lib.device)
+        return;
+    std::vector<Stream*>& heard = lib.heard;
+    heard.clear();
+    for (auto& [id, s] : lib.streams)
+        heard.push_back(s.get());
+    for (auto& s : lib.leaving)
+        heard.push_back(s.get());
+    std::erase_if(heard, [](const Stream* s) { return !s->Sounding(); });
+    // A sound that starts waits for those fading out: a switch never plays two at once.
+    long quiet = 0;
+    for (const Stream* s : heard)
+        if (!s->playing && !s->fresh)
+            quiet = std::max(quiet, std::min(frames, s->level.Left()));
+    for (Stream* s : heard) {
+        const long from = s->fresh ? quiet : 0;
+        s->fresh = false;
+        MixStream(lib, *s, mix + from * kOutChannels, frames - from);
     }
+    std::erase_if(lib.leaving, [](const auto& s) { return !s->Sounding(); });
     for (size_t i = 0; i < n; ++i)
         mix[i] = std::clamp(mix[i], -1.0f, 1.0f);
+    if (!heard.empty())
+        lib.lastSound = std::chrono::steady_clock::now();
+}
+
+// SDL's audio and the device; 0 when there is none. Never called holding the lock: the device's
+// calls wait for the audio thread, which takes it.
+SDL_AudioDeviceID OpenOutput(const std::string& name, const SDL_AudioSpec& want)
+{
+    const SdlApi* sdl = Sdl();
+    if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id = sdl->SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
+    if (!id)
+        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return id;
+}
+
+// All of SDL's audio goes: with it its threads (ALSA's device watch wakes ten times a second).
+void CloseOutput(SDL_AudioDeviceID id)
+{
+    Sdl()->SDL_CloseAudioDevice(id);
+    Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Calls `call` without the lock.
+template <class F>
+void Unlocked(std::unique_lock<std::mutex>& lock, F&& call)
+{
+    lock.unlock();
+    call();
+    lock.lock();
+}
+
+// The keeper's thread: it opens the output in the background when a sound starts, runs it, and
+// closes it once nothing has sounded for kIdleClose.
+void Keep(Library& lib)
+{
+    std::unique_lock lock(lib.m);
+    while (!lib.quit) {
+        const bool wanted = lib.started && lib.AnySounding();
+        const auto now = std::chrono::steady_clock::now();
+        if (wanted && !lib.device) {
+            SDL_AudioDeviceID id = 0;
+            Unlocked(lock, [&] { id = OpenOutput(lib.name, lib.want); });
+            lib.device = id;
+            lib.lastSound = now;
+            if (id) {
+                Unlocked(lock, [&] { Sdl()->SDL_PauseAudioDevice(id, 0); });
+                continue;
+            }
+            // Gone meanwhile: what was to play ends, as at its end.
+            for (auto& [handle, s] : lib.streams) {
+                s->playing = false;
+                s->level.MoveTo(0, 0);
+            }
+        } else if (lib.device && !wanted && (!lib.started || now - lib.lastSound >= kIdleClose)) {
+            const SDL_AudioDeviceID id = std::exchange(lib.device, 0);
+            Unlocked(lock, [&] { CloseOutput(id); });
+        } else if (lib.device) {
+            lib.wake.wait_until(lock, lib.lastSound + kIdleClose);
+        } else {
+            lib.wake.wait(lock);
+        }
+    }
+    if (const SDL_AudioDeviceID id = std::exchange(lib.device, 0))
+        Unlocked(lock, [&] { CloseOutput(id); });
+    // SDL keeps an error text for each thread that had one.
+    Sdl()->SDL_TLSCleanup();
 }
 
 // The file stays open while the stream lives; it plays from `offset`, to its end or for `length` bytes.
@@ -287,27 +514,62 @@ bool ShareFile(int fd, int64_t offset, int64_t length, Stream& s)
     return UseFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0), st.st_size, offset, length, s);
 }
 
-// The converter raises a rate at most 256 times: from this rate on every output rate is in reach.
-constexpr int kMinRate = 1000;
+// The rates played. Slower ones are no sound anyone recorded; faster ones the converter could not
+// take in real time (a hostile file's 2 GHz would hold the mixer for seconds at every buffer).
+constexpr int kMinRate = 1000, kMaxRate = 768000;
 
 bool Accepted(const Stream& s, bool riff)
 {
     const int type = s.info.format & SF_FORMAT_TYPEMASK, sub = s.info.format & SF_FORMAT_SUBMASK;
-    return s.info.channels > 0 && s.info.samplerate >= kMinRate &&
+    return s.info.channels > 0 && s.info.samplerate >= kMinRate && s.info.samplerate <= kMaxRate &&
            (((type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX) && riff) ||
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
 }
 
-// Opens the sound in the stream's bytes; false when it is refused.
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// The frames a RIFF/WAVE sound holds by its "fact" chunk before its data; -1 without one.
+sf_count_t FactFrames(Stream& s)
+{
+    uint8_t head[12];
+    s.pos = 0;
+    if (VioRead(head, 12, &s) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return -1;
+    // A hostile file's thousands of empty chunks are not walked.
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        if (VioRead(head, 8, &s) != 8 || std::memcmp(head, "data", 4) == 0)
+            return -1;
+        const uint32_t size = Le32(head + 4);
+        const sf_count_t next = s.pos + size + (size & 1);
+        if (std::memcmp(head, "fact", 4) == 0 && size >= 4)
+            return VioRead(head, 4, &s) == 4 ? Le32(head) : -1;
+        if (VioSeek(next, SEEK_SET, &s) < 0)
+            return -1;
+    }
+    return -1;
+}
+
+// Whether the WAV form is PCM or float: these hold whole frames, and any "fact" chunk of theirs may be stale.
+bool Plain(int format)
+{
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return sub >= SF_FORMAT_PCM_S8 && sub <= SF_FORMAT_DOUBLE;
+}
+
+// Opens the sound in the stream's bytes; false when it is refused. Every form accepted here plays,
+// and again from its start (Rewind).
 bool Open(Stream& s)
 {
     char head[4] = {};
     const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
-    s.pos = 0;
-    s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &s.info, &s);
-    if (!s.sf || !Accepted(s, riff))
+    const sf_count_t fact = riff ? FactFrames(s) : -1;
+    if (!OpenSound(s, s.info) || !Accepted(s, riff))
         return false;
     s.keep = std::min(s.info.channels, 2);
+    // A compressed form pads its last block, and what libsndfile decodes of the padding is no
+    // sound: GSM 6.10's can click at full scale. It plays as long as its fact chunk says.
+    if (fact >= 0 && fact < s.info.frames && !Plain(s.info.format))
+        s.length = fact;
     return true;
 }
 
@@ -331,13 +593,6 @@ bool MemorySized(int64_t length, Stream& s)
     return length > 0 && length <= INT32_MAX;
 }
 
-// The device's calls wait for the audio thread, which takes the lock: never call them holding it.
-SDL_AudioDeviceID Device()
-{
-    std::lock_guard lock(Lib().m);
-    return Lib().device;
-}
-
 } // namespace
 
 bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*)
@@ -353,7 +608,7 @@ bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*
     Library& lib = Lib();
     {
         std::lock_guard lock(lib.m);
-        if (lib.device || frequency < 8000 || frequency > 192000)
+        if (lib.initialised || frequency < 8000 || frequency > 192000)
             return false;
     }
     // SDL's own SIGINT and SIGTERM handlers only queue a quit event nobody reads: the
@@ -361,43 +616,51 @@ bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*
     sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    SDL_AudioSpec want{}, have{};
+    SDL_AudioSpec want{};
     want.freq = frequency;
     want.format = AUDIO_F32SYS;
     want.channels = kOutChannels;
-    want.samples = 1024;
+    want.samples = kBufferFrames;
     want.callback = Mix;
     want.userdata = &lib;
     // -1 is the default device; 1 and up name the devices in SDL's order.
-    const char* name = device > 0 ? sdl->SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
-    SDL_AudioDeviceID id = (device == -1 || name) ? sdl->SDL_OpenAudioDevice(name, 0, &want, &have, 0) : 0;
-    if (!id) {
-        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const char* found = device > 0 ? sdl->SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+    const std::string name = found ? found : "";
+    // Opened only to prove it is there: the keeper opens it again with the first sound.
+    const SDL_AudioDeviceID id = (device == -1 || found) ? OpenOutput(name, want) : 0;
+    if (id)
+        CloseOutput(id);
+    sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!id)
         return false;
-    }
     std::lock_guard lock(lib.m);
-    lib.device = id;
+    lib.initialised = true;
     lib.outRate = frequency;
+    lib.name = name;
+    lib.want = want;
+    lib.keeper = std::thread(Keep, std::ref(lib));
     return true;
 }
 
 bool VXMP_Start()
 {
-    SDL_AudioDeviceID id = Device();
-    if (id)
-        Sdl()->SDL_PauseAudioDevice(id, 0);
-    return id != 0;
+    Library& lib = Lib();
+    std::lock_guard lock(lib.m);
+    lib.started = lib.initialised;
+    lib.wake.notify_all();
+    return lib.initialised;
 }
 
 bool VXMP_Stop()
 {
-    SDL_AudioDeviceID id = Device();
-    if (id)
-        Sdl()->SDL_PauseAudioDevice(id, 1);
-    return id != 0;
+    Library& lib = Lib();
+    std::lock_guard lock(lib.m);
+    lib.started = false;
+    lib.wake.notify_all();
+    return lib.initialised;
 }
 
-bool VXMP_Free() { return Lib().CloseDevice(); }
+bool VXMP_Free() { return Lib().Shutdown(); }
 
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t)
 {
@@ -441,6 +704,12 @@ bool VXMP_StreamFree(HSTREAM stream)
     auto it = lib.streams.find(stream);
     if (it == lib.streams.end())
         return false;
+    // The audio thread frees it once it has faded out.
+    if (it->second->Sounding()) {
+        Silence(lib, *it->second);
+        if (it->second->Sounding())
+            lib.leaving.push_back(std::move(it->second));
+    }
     lib.streams.erase(it);
     return true;
 }
@@ -450,20 +719,23 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
     Library& lib = Lib();
     std::lock_guard lock(lib.m);
     Stream* s = Find(lib, stream);
-    if (!s || !lib.device)
+    if (!s || !lib.initialised)
         return false;
-    // A converter goes with a position in the sound: a new one starts it from the beginning.
-    if (restart || s->drained || !s->conv) {
-        s->FreeConverter();
-        const SrcApi* src = Src();
-        int error = 0;
-        if (!src || !src->src_is_valid_ratio(Ratio(lib, *s)) || Sf()->sf_seek(s->sf, 0, SEEK_SET) != 0 ||
-            !(s->conv = src->src_callback_new(Feed, SRC_SINC_MEDIUM_QUALITY, s->keep, &error, s)))
+    const float gain = static_cast<float>(s->volume) / 100.0f;
+    if (restart || !s->ready) {
+        if (!Restart(lib, *s))
             return false;
-        s->decodedAll = s->drained = false;
-        s->framesIn = s->framesOut = 0;
+        // Its own first frame, as it is.
+        s->level.MoveTo(gain, 0);
+        s->fresh = true;
+    } else {
+        // Resumed: it fades in, or back in from where its fade-out is.
+        s->fresh = !s->Sounding();
+        s->level.MoveTo(gain, lib.FadeFrames());
     }
     s->playing = true;
+    // The output opens with the first sound.
+    lib.wake.notify_all();
     return true;
 }
 
@@ -472,8 +744,8 @@ bool VXMP_ChannelStop(HSTREAM stream)
     Library& lib = Lib();
     std::lock_guard lock(lib.m);
     Stream* s = Find(lib, stream);
-    if (s)
-        s->playing = false;
+    if (s && s->playing)
+        Silence(lib, *s);
     return s != nullptr;
 }
 
@@ -492,8 +764,12 @@ bool VXMP_ChannelSetAttributes(HSTREAM stream, int32_t frequency, int32_t volume
     Stream* s = Find(lib, stream);
     if (!s || frequency != -1 || pan != -101 || volume < -1 || volume > 100)
         return false;
-    if (volume != -1)
+    if (volume != -1 && volume != s->volume) {
         s->volume = volume;
+        // Over one buffer while heard; a fade-out goes on to silence.
+        if (s->playing)
+            s->level.MoveTo(static_cast<float>(volume) / 100.0f, lib.device && !s->fresh ? kBufferFrames : 0);
+    }
     return true;
 }
 

@@ -1,5 +1,8 @@
 // The sound library: WAV and MP3 streams decoded with libsndfile, resampled to the output
-// frequency with libsamplerate, mixed and played through SDL2 audio output.
+// frequency with libsoxr (a sound at that frequency plays as it is), mixed and played through
+// SDL2 audio output. A stop, a start from where a sound stopped and a change of volume fade over
+// a few milliseconds. The device opens with the first sound played and closes a few seconds after
+// the last one has ended.
 //
 // A stream handle is a non-zero id (0 is none) that also serves as its channel.
 // A stream made from memory holds its own copy of the sound's bytes (or the bytes it was
@@ -12,11 +15,11 @@
 
 using HSTREAM = uint32_t;
 
-// Opens the output device (device -1 is the default) at the frequency; false when
+// Finds the output device (device -1 is the default) at the frequency; false when
 // there is none. The window and the last argument are not used here. Any thread may
 // call it, as long as no other call runs meanwhile.
 bool VXMP_Init(int32_t device, int32_t frequency, int32_t flags, intptr_t window, const void* clsid);
-// Starts and stops the output as a whole.
+// Starts and stops the output as a whole: started, the device runs while sounds play.
 bool VXMP_Start();
 bool VXMP_Stop();
 // Closes the device; the streams stay open, and silent, until freed.
@@ -24,7 +27,7 @@ bool VXMP_Free();
 
 // source 0: `file` is a path of a regular file, played from `offset` on, to its end for a length
 // of 0; 1: `file` points at `length` bytes in memory, which are copied. Only RIFF/WAVE and
-// MPEG layer III sounds of 1000 Hz and more are accepted; anything else gives 0.
+// MPEG layer III sounds of 1000 to 768000 Hz are accepted; anything else gives 0.
 HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, int64_t length, int32_t flags);
 // As source 0, from the open regular file `fd`, read through a descriptor of the stream's own:
 // the caller may close fd at once.

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <thread>
 #include <utility>
@@ -48,26 +50,93 @@ bool EndsWithin(HSTREAM s, std::chrono::seconds limit)
     return !VXMP_ChannelIsActive(s);
 }
 
-// What the device plays of the sound, caught by SDL's disk driver in `file`: 32-bit float
-// stereo at 44100 Hz, a few times faster than real time. The stream reads the sound from
-// memory, or is made by `open`.
-std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& file,
-                          const std::function<HSTREAM()>& open = {})
+// What the device plays while `script` runs, caught by SDL's disk driver in `file`: 32-bit float
+// stereo at 44100 Hz, a few times faster than real time.
+std::vector<float> Heard(const std::string& file, const std::function<void()>& script)
 {
     std::vector<float> out;
     ScopedEnv driver("SDL_AUDIODRIVER", "disk"), to("SDL_DISKAUDIOFILE", file), delay("SDL_DISKAUDIODELAY", "2");
     if (!VXMP_Init(-1, 44100, 0, 0, nullptr))
         return out;
     VXMP_Start();
-    HSTREAM s = open ? open() : FromMemory(sound);
-    if (VXMP_ChannelPlay(s, 0))
-        EndsWithin(s, std::chrono::seconds(10));
+    script();
     VXMP_Free();
-    VXMP_StreamFree(s);
     const std::vector<uint8_t> bytes = FileBytes(file);
     out.resize(bytes.size() / sizeof(float));
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
+}
+
+// Plays the stream to its end.
+void PlayThrough(HSTREAM s)
+{
+    if (VXMP_ChannelPlay(s, 0))
+        EndsWithin(s, std::chrono::seconds(10));
+}
+
+// What the device plays of the sound. The stream reads the sound from memory, or is made by `open`.
+std::vector<float> Played(const std::vector<uint8_t>& sound, const std::string& file,
+                          const std::function<HSTREAM()>& open = {})
+{
+    return Heard(file, [&] {
+        HSTREAM s = open ? open() : FromMemory(sound);
+        PlayThrough(s);
+        VXMP_StreamFree(s);
+    });
+}
+
+// The first and the last frame that is not silent (-1 for silence).
+std::pair<int64_t, int64_t> SoundSpan(const std::vector<float>& out)
+{
+    int64_t first = -1, last = -1;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i] != 0.0f) {
+            if (first < 0)
+                first = static_cast<int64_t>(i / 2);
+            last = static_cast<int64_t>(i / 2);
+        }
+    return {first, last};
+}
+
+// The largest step from one frame to the next in either channel, out of the silence before included.
+float LargestStep(const std::vector<float>& out)
+{
+    float step = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        step = std::max(step, std::fabs(out[i] - (i >= 2 ? out[i - 2] : 0.0f)));
+    return step;
+}
+
+// The parts of the output that sound, [first, last) frames, parted by at least a buffer of silence.
+std::vector<std::pair<size_t, size_t>> Sounding(const std::vector<float>& out)
+{
+    std::vector<std::pair<size_t, size_t>> parts;
+    for (size_t f = 0; f < out.size() / 2; ++f)
+        if (out[2 * f] != 0.0f || out[2 * f + 1] != 0.0f) {
+            if (parts.empty() || f - parts.back().second >= 1024)
+                parts.push_back({f, f + 1});
+            parts.back().second = f + 1;
+        }
+    return parts;
+}
+
+float Peak(const std::vector<float>& out)
+{
+    float peak = 0;
+    for (float x : out)
+        peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+// The SDL audio threads of this process: one while a device is open.
+int AudioThreads()
+{
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::vector<uint8_t> comm = FileBytes(task.path() / "comm");
+        n += std::string(comm.begin(), comm.end()).starts_with("SDLAudio");
+    }
+    return n;
 }
 
 // Where the tone plays: the first and the last frame whose left sample is above the threshold
@@ -112,6 +181,9 @@ TEST(Vxmp, AcceptsRiffWaveAndMp3Only)
         {"WAV stereo", MakeSound(kWavFormat, 48000, 2, 0.1), 48000},
         {"WAV extensible", MakeSound(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 8000, 3, 0.1), 8000},
         {"WAV at 1000 Hz", MakeSound(kWavFormat, 1000, 1, 0.1), 1000},
+        {"WAV at 768000 Hz", MakeSound(kWavFormat, 768000, 1, 0.01), 768000},
+        // Converting it would hold the mixer longer than the buffer it fills.
+        {"WAV at 1 MHz", MakeSound(kWavFormat, 1000000, 1, 0.01), 0},
         // Playing it would make the converter take half a gigabyte.
         {"WAV at 1 Hz", MakeSound(kWavFormat, 1, 2, 1024), 0},
         {"MP3", MakeSound(kMp3Format, 22050, 1, 0.2), 22050},
@@ -176,15 +248,17 @@ TEST(Vxmp, WithoutADeviceStreamsOpenButStaySilent)
 TEST(Vxmp, DamagedSoundsEndCleanly)
 {
     const auto wav = MakeSound(kWavFormat, 22050, 1, 0.01), mp3 = MakeSound(kMp3Format, 22050, 1, 0.05);
-    // A damaged sound is refused, or opens as a sound of 1000 Hz or more that frees.
+    // With a fact chunk, which is read too.
+    const auto gsm = MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 0.05);
+    // A damaged sound is refused, or opens as a sound of 1000 to 768000 Hz that frees.
     auto opens = [](const std::vector<uint8_t>& bytes) {
         const HSTREAM s = FromMemory(bytes);
-        EXPECT_TRUE(s == 0 || Freq(s) >= 1000) << Freq(s);
+        EXPECT_TRUE(s == 0 || (Freq(s) >= 1000 && Freq(s) <= 768000)) << Freq(s);
         EXPECT_EQ(VXMP_StreamFree(s), s != 0);
         return s != 0;
     };
     std::mt19937 rng(3);
-    for (const auto& file : {wav, mp3}) {
+    for (const auto& file : {wav, mp3, gsm}) {
         for (size_t n = 1; n < file.size(); n += 7) {
             const bool opened = opens(std::vector<uint8_t>(file.begin(), file.begin() + n));
             // Shorter than a RIFF header (12 bytes) or a frame of MP3: nothing to open.
@@ -276,25 +350,212 @@ TEST_F(VxmpOutput, StreamsFreedWhilePlaying)
     EXPECT_TRUE(VXMP_StreamFree(s));
 }
 
-TEST(Vxmp, EverySampleRatePlaysToItsEnd)
+// Every rate and channel count plays frame for frame as long as the sound is, and keeps its band: a
+// tone at 0.9 of the lower Nyquist frequency comes out at its level. Its phase puts no sample at
+// zero, so that the first and last frame of the sound are not silent.
+TEST(Vxmp, EveryRateAndChannelCountPlaysItsLengthAndBand)
 {
-    // Whole periods of the tone: it starts and ends at a zero crossing, so the resampler adds
-    // no ringing that would pass for sound. The two lengths end the last piece the converter
-    // is given shorter and longer than its resampler's window at every rate.
     TempDir dir;
     for (int rate : {1000, 8000, 11025, 22050, 32000, 44100, 48000, 96000, 192000})
         for (int channels : {1, 2})
-        for (double seconds : {0.25, 0.5}) {
+        for (double seconds : {0.25, 1.0}) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channels, " << seconds << " s");
-            const std::vector<float> out = Played(MakeSound(kWavFormat, rate, channels, seconds), dir / "out");
-            ASSERT_FALSE(out.empty());
-            const auto [first, last] = ToneSpan(out);
+            const double tone = 0.9 * std::min(rate, 44100) / 2;
+            const auto sound = MakeSound(kWavFormat, rate, channels, seconds, tone, std::numbers::pi / 4);
+            const std::vector<float> out = Played(sound, dir / "out");
+            const auto [first, last] = SoundSpan(out);
             ASSERT_GE(first, 0);
-            // The last sample above the threshold lies within half a period of the end.
-            EXPECT_NEAR((last - first + 1) / 44100.0, seconds, 0.0015);
+            const auto frames = static_cast<int64_t>(rate * seconds);
+            EXPECT_EQ(last - first + 1, frames * 44100 / rate);
             // Both channels play it.
-            EXPECT_FLOAT_EQ(out[2 * last], out[2 * last + 1]);
+            EXPECT_EQ(out[2 * last], out[2 * last + 1]);
+            const size_t middle = static_cast<size_t>(first + last) / 2, n = 8192;
+            for (size_t channel : {0, 1}) {
+                const double level = ToneLevel(out, 2 * (middle - n / 2) + channel, 2, n, 44100, tone);
+                EXPECT_NEAR(20 * std::log10(level / 0.5), 0.0, 0.1) << "channel " << channel;
+            }
         }
+}
+
+// At the output's own rate a sound plays as it is, sample for sample (a mono one on both channels).
+TEST(Vxmp, SoundsAtTheOutputsRatePlayAsTheyAre)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-0.9f, 0.9f);
+    TempDir dir;
+    for (int format : {kWavFormat, SF_FORMAT_WAV | SF_FORMAT_FLOAT})
+        for (int channels : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << std::hex << format << std::dec << ", " << channels << " channels");
+            std::vector<float> samples(static_cast<size_t>(11025 * channels));
+            for (float& x : samples)
+                x = noise(rng);
+            samples[0] = 0.5f; // the sound's start is found by its first sample
+            const auto sound = WriteSound(format, 44100, channels, samples);
+            const std::vector<float> source = ReadSound(sound), out = Played(sound, dir / "out");
+            const auto [first, last] = SoundSpan(out);
+            ASSERT_GE(first, 0);
+            const size_t frames = source.size() / static_cast<size_t>(channels), from = static_cast<size_t>(first);
+            ASSERT_EQ(static_cast<size_t>(last - first + 1), frames);
+            size_t differ = 0;
+            for (size_t f = 0; f < frames; ++f)
+                for (size_t c = 0; c < 2; ++c)
+                    differ += out[2 * (from + f) + c] != source[f * static_cast<size_t>(channels) + std::min<size_t>(c, channels - 1)];
+            EXPECT_EQ(differ, 0u);
+        }
+}
+
+// Every form of WAV and MP3 plays, and again from its start after its end: those that cannot seek
+// (GSM 6.10, G.721) open anew.
+TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
+{
+    // An ID3v2.3 tag with a title before the MP3's first frame.
+    const std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 15, 'T', 'I', 'T', '2', 0, 0, 0, 5, 0, 0, 0, 'T', 'o', 'n', 'e'};
+    auto tagged = [&](std::vector<uint8_t> mp3) {
+        mp3.insert(mp3.begin(), tag.begin(), tag.end());
+        return mp3;
+    };
+    // 0.3 s each; libsndfile's IMA ADPCM writer counts the padding of the last block in its fact
+    // chunk (7 blocks of 1017 frames).
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> sound;
+        double seconds = 0.3;
+    } cases[] = {
+        {"PCM", MakeSound(kWavFormat, 22050, 1, 0.3)},
+        {"float", MakeSound(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 2, 0.3)},
+        {"u-law", MakeSound(SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1, 0.3)},
+        {"A-law", MakeSound(SF_FORMAT_WAV | SF_FORMAT_ALAW, 8000, 1, 0.3)},
+        {"IMA ADPCM", MakeSound(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1, 0.3), 7 * 1017 / 22050.0},
+        {"MS ADPCM", MakeSound(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2, 0.3)},
+        {"GSM 6.10", MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 0.3)},
+        {"G.721", MakeSound(SF_FORMAT_WAV | SF_FORMAT_G721_32, 8000, 1, 0.3)},
+        {"MP3", MakeSound(kMp3Format, 22050, 1, 0.3)},
+        {"MP3 VBR", WriteSound(kMp3Format, 22050, 1, ToneSamples(22050, 1, 0.3, 440), true)},
+        {"MP3 tagged", tagged(MakeSound(kMp3Format, 22050, 1, 0.3))},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.sound.empty());
+        const std::vector<float> out = Heard(dir / "out", [&] {
+            HSTREAM s = FromMemory(c.sound);
+            PlayThrough(s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // buffers of silence between
+            PlayThrough(s);
+            VXMP_StreamFree(s);
+        });
+        // The tone at its level (the lossy forms near it), twice the same (MP3's decoder rounds the
+        // last bit of a float apart after a seek), each as long as the sound.
+        EXPECT_NEAR(Peak(out), 0.5, 0.1);
+        const auto parts = Sounding(out);
+        ASSERT_EQ(parts.size(), 2u);
+        const size_t length = parts[0].second - parts[0].first;
+        EXPECT_TRUE(std::equal(out.begin() + 2 * parts[0].first, out.begin() + 2 * parts[0].second,
+                               out.begin() + 2 * parts[1].first, out.begin() + 2 * parts[1].second,
+                               [](float a, float b) { return std::fabs(a - b) <= 1e-6f; }));
+        // Not what libsndfile decodes of the padding of a compressed form's last block.
+        EXPECT_NEAR(static_cast<double>(length), c.seconds * 44100, 2);
+    }
+}
+
+// A stop, a resume, a switch to another sound, a stream freed while it plays and a jump of the
+// volume fade: no step in the output is larger than the largest of the sounds' own, as they play
+// uninterrupted. The tones are whole periods, so they start and end at a zero crossing.
+TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
+{
+    const std::vector<uint8_t> sounds[] = {
+        MakeSound(kWavFormat, 44100, 2, 2.0, 441),
+        MakeSound(kWavFormat, 44100, 1, 2.0, 882),
+        MakeSound(kWavFormat, 48000, 1, 2.0, 600), // through the converter
+    };
+    TempDir dir;
+    float own = 0;
+    for (const auto& sound : sounds)
+        own = std::max(own, LargestStep(Played(sound, dir / "own")));
+    ASSERT_GT(own, 0.03f);
+    // A few buffers at the disk driver's pace, at any phase of the tones.
+    std::mt19937 rng(5);
+    auto pause = [&] { std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 7000)); };
+    auto switching = [&](bool stopFirst) {
+        HSTREAM s = 0;
+        for (int i = 0; i < 15; ++i) {
+            if (stopFirst)
+                VXMP_ChannelStop(s);
+            VXMP_StreamFree(s);
+            s = FromMemory(sounds[i % 3]);
+            VXMP_ChannelPlay(s, 0);
+            pause();
+        }
+        VXMP_StreamFree(s);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+    } cases[] = {
+        {"stop and resume",
+         [&] {
+             for (const auto& sound : sounds) {
+                 HSTREAM s = FromMemory(sound);
+                 for (int i = 0; i < 5; ++i) {
+                     VXMP_ChannelPlay(s, 0);
+                     pause();
+                     VXMP_ChannelStop(s);
+                     pause();
+                 }
+                 VXMP_StreamFree(s);
+             }
+         }},
+        {"switch", [&] { switching(true); }},
+        {"freed while playing", [&] { switching(false); }},
+        {"volume",
+         [&] {
+             for (const auto& sound : sounds) {
+                 HSTREAM s = FromMemory(sound);
+                 VXMP_ChannelPlay(s, 0);
+                 for (int volume : {0, 100, 30, 100, 0, 60}) {
+                     pause();
+                     VXMP_ChannelSetAttributes(s, -1, volume, -101);
+                 }
+                 pause();
+                 VXMP_StreamFree(s);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> out = Heard(dir / "out", c.script);
+        EXPECT_GT(Peak(out), 0.45f) << c.name;
+        EXPECT_LE(LargestStep(out), own) << c.name;
+    }
+}
+
+// The device runs only while something plays: it opens with the first sound and closes a few
+// seconds after the last has ended, and SDL's audio thread with it.
+TEST(Vxmp, TheOutputRunsOnlyWhileSoundsPlay)
+{
+    ASSERT_TRUE(VXMP_Init(-1, 44100, 0, 0, nullptr));
+    VXMP_Start();
+    EXPECT_EQ(AudioThreads(), 0);
+    HSTREAM s = FromMemory(MakeSound(kWavFormat, 22050, 1, 0.1));
+    auto playsThrough = [&] {
+        ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (AudioThreads() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(AudioThreads(), 1);
+        EXPECT_TRUE(EndsWithin(s, std::chrono::seconds(2)));
+    };
+    playsThrough();
+    const auto ended = std::chrono::steady_clock::now();
+    while (AudioThreads() > 0 && std::chrono::steady_clock::now() - ended < std::chrono::seconds(6))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(AudioThreads(), 0);
+    // Not at once: a sound that follows soon finds the device open.
+    EXPECT_GT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(2));
+    // And it opens again with the next.
+    playsThrough();
+    VXMP_StreamFree(s);
+    VXMP_Free();
+    EXPECT_EQ(AudioThreads(), 0);
 }
 
 TEST(Vxmp, FileSharedAndTakenStreamsPlayWhatTheSameBytesInMemoryPlay)

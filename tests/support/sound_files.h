@@ -19,8 +19,10 @@ constexpr int kWavFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int kMp3Format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 constexpr int kFlacFormat = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 
-// The file's bytes of a tone (440 Hz unless given) in the format; empty when libsndfile cannot write it.
-inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double seconds, double tone = 440)
+// The file's bytes of the interleaved samples in the format, its bit rate variable when `vbr` is
+// set (MP3); empty when libsndfile cannot write it.
+inline std::vector<uint8_t> WriteSound(int format, int rate, int channels, const std::vector<float>& samples,
+                                       bool vbr = false)
 {
     TempDir dir;
     const std::string path = dir / "sound";
@@ -34,15 +36,47 @@ inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double
     // Compressed at the highest quality: at an MP3's lower bit rates its coding noise comes within 30 dB of a tone.
     double level = 0;
     sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
-    const auto frames = static_cast<sf_count_t>(rate * seconds);
-    std::vector<float> samples(static_cast<size_t>(frames * channels));
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double t = static_cast<double>(i / channels) / rate;
-        samples[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * t));
+    if (vbr) {
+        int mode = SF_BITRATE_MODE_VARIABLE;
+        sf_command(f, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
     }
-    sf_writef_float(f, samples.data(), frames);
+    sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
     sf_close(f);
     return FileBytes(path);
+}
+
+// The interleaved samples of a tone of amplitude 0.5, starting at `phase`.
+inline std::vector<float> ToneSamples(int rate, int channels, double seconds, double tone, double phase = 0)
+{
+    std::vector<float> samples(static_cast<size_t>(rate * seconds) * static_cast<size_t>(channels));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i / static_cast<size_t>(channels)) / rate;
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * t + phase));
+    }
+    return samples;
+}
+
+// The file's bytes of a tone (440 Hz unless given) in the format; empty when libsndfile cannot write it.
+inline std::vector<uint8_t> MakeSound(int format, int rate, int channels, double seconds, double tone = 440,
+                                      double phase = 0)
+{
+    return WriteSound(format, rate, channels, ToneSamples(rate, channels, seconds, tone, phase));
+}
+
+// The interleaved samples of a sound file's bytes as libsndfile decodes them; empty when it cannot.
+inline std::vector<float> ReadSound(const std::vector<uint8_t>& bytes)
+{
+    TempDir dir;
+    const std::string path = dir / "sound";
+    SaveBytes(path, bytes);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    samples.resize(static_cast<size_t>(sf_readf_float(f, samples.data(), info.frames) * info.channels));
+    sf_close(f);
+    return samples;
 }
 
 // A 16-bit mono PCM WAV file of `dataBytes` bytes of silence after its 44-byte header, made

@@ -64,3 +64,21 @@ inline ToneMeasure MeasureTone(const std::vector<float>& x, size_t first, size_t
     m.freq = (static_cast<double>(peak) + (r - l) / (2 * (2 * c - l - r))) * rate / static_cast<double>(n);
     return m;
 }
+
+// The amplitude of the tone at `freq` in `n` values of one channel, x[first], x[first + step], ...
+// sampled at `rate`: the sine and cosine that fit them best.
+inline double ToneLevel(const std::vector<float>& x, size_t first, size_t step, size_t n, double rate, double freq)
+{
+    double ss = 0, cc = 0, sc = 0, xs = 0, xc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = 2 * std::numbers::pi * freq * static_cast<double>(i) / rate;
+        const double s = std::sin(t), c = std::cos(t), v = x[first + i * step];
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        xs += v * s;
+        xc += v * c;
+    }
+    const double det = ss * cc - sc * sc;
+    return std::hypot((xs * cc - xc * sc) / det, (xc * ss - xs * sc) / det);
+}
