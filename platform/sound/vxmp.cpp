@@ -277,9 +277,11 @@ struct Library {
 
     long FadeFrames() const { return outRate / 200; } // 5 ms
 
+    // Heard, or fading out (the streams freed while heard among them).
     bool AnySounding() const
     {
-        return std::any_of(streams.begin(), streams.end(), [](const auto& e) { return e.second->Sounding(); });
+        return std::any_of(streams.begin(), streams.end(), [](const auto& e) { return e.second->Sounding(); }) ||
+               std::any_of(leaving.begin(), leaving.end(), [](const auto& s) { return s->Sounding(); });
     }
 
     // Silences every stream and frees those leaving; false when the library was not started.
@@ -449,8 +451,20 @@ void Unlocked(std::unique_lock<std::mutex>& lock, F&& call)
     lock.lock();
 }
 
+// What still sounds fades out before the output closes: cut, it would click. The mixer plays the
+// fades meanwhile; a few buffers at most are waited for.
+void FadeOutAll(Library& lib, std::unique_lock<std::mutex>& lock)
+{
+    for (auto& [handle, s] : lib.streams)
+        if (s->playing)
+            Silence(lib, *s);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (lib.AnySounding() && std::chrono::steady_clock::now() < until)
+        lib.wake.wait_for(lock, std::chrono::milliseconds(2));
+}
+
 // The keeper's thread: it opens the output in the background when a sound starts, runs it, and
-// closes it once nothing has sounded for kIdleClose.
+// closes it once nothing has sounded for kIdleClose, or at once when the library stops.
 void Keep(Library& lib)
 {
     std::unique_lock lock(lib.m);
@@ -472,6 +486,9 @@ void Keep(Library& lib)
                 s->level.MoveTo(0, 0);
             }
         } else if (lib.device && !wanted && (!lib.started || now - lib.lastSound >= kIdleClose)) {
+            FadeOutAll(lib, lock);
+            if (lib.started && lib.AnySounding())
+                continue; // started again meanwhile
             const SDL_AudioDeviceID id = std::exchange(lib.device, 0);
             Unlocked(lock, [&] { CloseOutput(id); });
         } else if (lib.device) {
@@ -480,6 +497,8 @@ void Keep(Library& lib)
             lib.wake.wait(lock);
         }
     }
+    if (lib.device)
+        FadeOutAll(lib, lock);
     if (const SDL_AudioDeviceID id = std::exchange(lib.device, 0))
         Unlocked(lock, [&] { CloseOutput(id); });
     // SDL keeps an error text for each thread that had one.

@@ -458,8 +458,8 @@ TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
     }
 }
 
-// A stop, a resume, a switch to another sound, a stream freed while it plays and a jump of the
-// volume fade: no step in the output is larger than the largest of the sounds' own, as they play
+// A stop, a resume, a switch to another sound, a stream freed while it plays, the output stopped
+// while a sound plays and a jump of the volume fade: no step in the output is larger than the largest of the sounds' own, as they play
 // uninterrupted. The tones are whole periods, so they start and end at a zero crossing.
 TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
 {
@@ -507,6 +507,15 @@ TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
          }},
         {"switch", [&] { switching(true); }},
         {"freed while playing", [&] { switching(false); }},
+        {"the output stopped while a sound plays",
+         [&] {
+             HSTREAM s = FromMemory(sounds[1]);
+             VXMP_ChannelPlay(s, 0);
+             pause();
+             VXMP_Stop();
+             pause();
+             VXMP_StreamFree(s);
+         }},
         {"volume",
          [&] {
              for (const auto& sound : sounds) {
