@@ -131,8 +131,6 @@ MemInfo& TheMemInfo()
     return memInfo;
 }
 
-constexpr uint64_t kMiB = 1048576, kKiB = 1024;
-
 // The pulse of the gauge at 97 % or more, from its usual colour through red and back.
 constexpr uint32_t kMemPulse[8] = {kMemoryGaugeColour, 0xAD746C, 0x734D8B, 0x3A27A9,
                                    0x0000C8,           0x3A27A8, 0x734D8A, 0xAD746B};
@@ -167,7 +165,7 @@ MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour)
 {
     const uint64_t total = status.TotalPhys;
     const uint64_t avail = std::min(status.AvailPhys, total);
-    constexpr uint64_t kMaxGauge = 0x7FFFFFFF;
+    constexpr uint64_t kMiB = 1048576, kMaxGauge = 0x7FFFFFFF;
     const auto max = static_cast<int32_t>(std::min(total / kMiB, kMaxGauge));
     const auto used = static_cast<int32_t>(std::min((total - avail) / kMiB, kMaxGauge));
     MemoryGauge g;
@@ -186,6 +184,7 @@ std::string MemoryGauge_ToolTip(const MemoryStatus& status)
 {
     const uint64_t total = status.TotalPhys;
     const uint64_t avail = std::min(status.AvailPhys, total);
+    constexpr uint64_t kMiB = 1048576, kKiB = 1024;
     return g_sLang_FreeMemory + std::to_string(avail / kKiB) + " " + g_sLang_KB + " (" + std::to_string(avail / kMiB) +
            " " + g_sLang_MB + ") / " + std::to_string(total / kKiB) + " " + g_sLang_KB + " (" +
            std::to_string(total / kMiB) + " " + g_sLang_MB + ")";
