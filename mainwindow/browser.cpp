@@ -239,6 +239,8 @@ void Browser::lstFiles_MouseDown(int16_t, int16_t, float, float)
     const std::string candidate = CandidatePath();
     if (candidate.empty() || !FileExists(candidate)) {
         ShowFileCount();
+        if (!candidate.empty() && !m_bSwitchingView)
+            viewer.View_EndUnseen();
         return;
     }
     std::error_code ec;
@@ -247,8 +249,12 @@ void Browser::lstFiles_MouseDown(int16_t, int16_t, float, float)
     if (m_bSwitchingView)
         return;
     // The file in the preview, or the archive open, is not opened again.
-    if (candidate == viewer.m_sCurFile || candidate == f.archive.m_sPkgPath)
+    if (candidate == viewer.m_sCurFile)
         return;
+    if (candidate == f.archive.m_sPkgPath) {
+        viewer.View_EndUnseen();
+        return;
+    }
     viewer.View_OpenFile(candidate);
     DoEvents();
 }

@@ -150,6 +150,7 @@ void frmMain::BindShell()
     tmrMemory = &Tmr("tmrMemory");
 
     SkinMemoryGauge();
+    SetToolTipSource(prgMem, [] { return MemoryGauge_ToolTip(g_MemStatus); });
     for (FileListBox* list : {lstFiles, lstPKG, lstDAT})
         list->SetStyle(1);  // icons shown
     lstFiles->SetPattern(kBrowserPattern);
@@ -331,6 +332,7 @@ void frmMain::OnResize()
     Form::OnResize();
     if (loaded_)
         Form_Resize();
+    MemoryGaugeFollowsWindow();
 }
 
 void frmMain::Form_Resize()
@@ -436,9 +438,34 @@ void frmMain::tmrMemory_Timer()
     const MemoryGauge gauge = MemoryGauge_For(g_MemStatus, prgMem->ProgColor());
     prgMem->SetMax(gauge.Max);
     prgMem->SetValue(gauge.Value);
-    SetToolTipText(prgMem, gauge.ToolTip);
     if (prgMem->ProgColor() != gauge.Colour)
         prgMem->SetProgColor(gauge.Colour);
+}
+
+// Hidden in the tray or minimised, the gauge is seen by no one: its tick would only wake
+// the program. Seen again, it is brought up to date at once.
+void frmMain::MemoryGaugeFollowsWindow()
+{
+    if (!loaded_ || unloaded_)
+        return;
+    const bool seen = isVisible() && !isMinimized();
+    if (seen == tmrMemory->Enabled())
+        return;
+    tmrMemory->SetEnabled(seen);
+    if (seen)
+        tmrMemory_Timer();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    Form::showEvent(event);
+    MemoryGaugeFollowsWindow();
+}
+
+void frmMain::hideEvent(QHideEvent* event)
+{
+    Form::hideEvent(event);
+    MemoryGaugeFollowsWindow();
 }
 
 // --- Work display ------------------------------------------------------------------------------

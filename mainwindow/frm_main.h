@@ -216,6 +216,8 @@ public:
 protected:
     void OnResize() override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     [[noreturn]] void MissingControl(const std::string& name, int index) const override;
@@ -234,6 +236,8 @@ private:
     // Options.ini at shut-down; a failure is told (on standard error when no one may
     // be there to answer).
     void SaveSettings();
+    // The memory timer runs while the window is seen (shown, not minimised).
+    void MemoryGaugeFollowsWindow();
 
     StartInfo start_;
     DesignTable design_;

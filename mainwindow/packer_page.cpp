@@ -130,7 +130,7 @@ void PackerPage::Pack_Log(const std::string& line) { workLog.Add(line); }
 
 void PackerPage::cmdPack_Pause_Click()
 {
-    run.paused = !run.paused;
+    run.TogglePause();
     ShowPauseCaption(*cmdPack_Pause, run.paused);
 }
 

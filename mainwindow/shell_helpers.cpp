@@ -108,6 +108,12 @@ void RunState::End()
     paused = false;
 }
 
+void RunState::TogglePause()
+{
+    if (busy)
+        paused = !paused;
+}
+
 bool RunState::WaitWhilePaused(const bool& closing)
 {
     while (paused && !abort && !closing) {

@@ -82,6 +82,8 @@ struct RunState {
     void Begin();
     // Ends it: not busy, no pause (the abort request stays for the caller to read).
     void End();
+    // The pause button: only a run pauses, between runs it does nothing.
+    void TogglePause();
     // Waits, yielding, while paused and neither aborted nor closing. True when the run
     // should go on.
     bool WaitWhilePaused(const bool& closing);

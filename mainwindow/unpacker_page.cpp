@@ -129,7 +129,7 @@ void UnpackerPage::UnPack_Log(const std::string& line) { workLog.Add(line); }
 
 void UnpackerPage::cmdUnPack_Pause_Click()
 {
-    run.paused = !run.paused;
+    run.TogglePause();
     ShowPauseCaption(*cmdUnPack_Pause, run.paused);
 }
 

@@ -112,6 +112,7 @@ void ViewerPage::View_OpenFile(const std::string& path)
 {
     if (IsPKGFile(path)) {
         // An archive goes to the browser; the preview keeps what it shows.
+        View_EndUnseen();
         ArchiveBrowser& a = f.archive;
         a.m_sPkgDir.clear();
         a.m_sPkgName = GetFileName(path);
@@ -176,6 +177,12 @@ void ViewerPage::Load(const std::function<PluginData()>& decode, const std::stri
     m_File = decode();
     m_sCurFile = curFile;
     View_ShowFile();
+}
+
+void ViewerPage::View_EndUnseen()
+{
+    if (m_File.Kind == PluginKind::Sound && !m_bBusy)
+        Load([] { return EmptyPluginData(); }, "");
 }
 
 void ViewerPage::LockLists(bool locked)

@@ -57,6 +57,10 @@ public:
     bool View_IsCurrentEntry(const std::string& pkgPath, const PKG_Item& item) const;
     void View_CloseFile();
     void View_ShowFile();
+    // A file without a preview was chosen (an archive, a file gone since the listing): a
+    // picture stays in view with its status and tools, but a sound shows nothing, so its
+    // preview ends rather than leave its status and Play to a file no longer chosen.
+    void View_EndUnseen();
     int32_t View_FitZoom();
     void View_DrawCurFrame();
     void View_UpdateToolbar();

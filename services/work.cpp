@@ -294,22 +294,29 @@ MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour)
 {
     const uint64_t total = status.TotalPhys;
     const uint64_t avail = std::min(status.AvailPhys, total);
-    constexpr uint64_t kMiB = 1048576, kKiB = 1024, kMaxGauge = 0x7FFFFFFF;
+    constexpr uint64_t kMiB = 1048576, kMaxGauge = 0x7FFFFFFF;
     const auto max = static_cast<int32_t>(std::min(total / kMiB, kMaxGauge));
     const auto used = static_cast<int32_t>(std::min((total - avail) / kMiB, kMaxGauge));
     MemoryGauge g;
     // A gauge of no range would divide by zero: it keeps a range of one.
     g.Max = std::max(max, 1);
     g.Value = std::min(used, g.Max);
-    g.ToolTip = g_sLang_FreeMemory + std::to_string(avail / kKiB) + " " + g_sLang_KB + " (" +
-                std::to_string(avail / kMiB) + " " + g_sLang_MB + ") / " + std::to_string(total / kKiB) + " " +
-                g_sLang_KB + " (" + std::to_string(total / kMiB) + " " + g_sLang_MB + ")";
     const int64_t percent = max > 0 ? int64_t{g.Value} * 100 / g.Max : 0;
     if (percent >= 97) {
         const uint32_t* at = std::find(kMemPulse, kMemPulse + 7, colour);
         g.Colour = at == kMemPulse + 7 ? kMemPulse[0] : at[1];
     }
     return g;
+}
+
+std::string MemoryGauge_ToolTip(const MemoryStatus& status)
+{
+    const uint64_t total = status.TotalPhys;
+    const uint64_t avail = std::min(status.AvailPhys, total);
+    constexpr uint64_t kMiB = 1048576, kKiB = 1024;
+    return g_sLang_FreeMemory + std::to_string(avail / kKiB) + " " + g_sLang_KB + " (" + std::to_string(avail / kMiB) +
+           " " + g_sLang_MB + ") / " + std::to_string(total / kKiB) + " " + g_sLang_KB + " (" +
+           std::to_string(total / kMiB) + " " + g_sLang_MB + ")";
 }
 
 void Key_OnlyDigits(int16_t& key)

@@ -81,18 +81,18 @@ int64_t Memory_FramesRoom();
 // 412 MB are left for frames."
 std::string Memory_NoRoomText(int64_t bytes, int64_t room);
 
-// What the caption bar's memory gauge shows: its range and value in MiB, the free and
-// total memory as its tool tip, and its colour, which pulses from one tick to the next
-// at 97 % or more.
+// What the caption bar's memory gauge shows: its range and value in MiB and its colour,
+// which pulses from one tick to the next at 97 % or more.
 constexpr uint32_t kMemoryGaugeColour = 0xE79B4D;  // 0x00BBGGRR
 struct MemoryGauge {
     int32_t Max = 1;
     int32_t Value = 0;
-    std::string ToolTip;
     uint32_t Colour = kMemoryGaugeColour;
 };
 // The gauge for the status, its colour following the one it shows now.
 MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour);
+// The gauge's tool tip: the free and total memory.
+std::string MemoryGauge_ToolTip(const MemoryStatus& status);
 
 // Keeps the key code 8 (delete the character before the cursor) and the digits; any other becomes 0.
 void Key_OnlyDigits(int16_t& key);

@@ -24,6 +24,34 @@ void SetToolTipText(QWidget* widget, const std::string& text)
 
 namespace {
 
+class ToolTipSource : public QObject {
+public:
+    ToolTipSource(QWidget* widget, std::function<std::string()> text) : QObject(widget), text_(std::move(text))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            SetToolTipText(static_cast<QWidget*>(watched), text_());
+        return false;
+    }
+
+private:
+    std::function<std::string()> text_;
+};
+
+} // namespace
+
+void SetToolTipSource(QWidget* widget, std::function<std::string()> text)
+{
+    new ToolTipSource(widget, std::move(text)); // the widget's child
+}
+
+namespace {
+
 void SetColours(QWidget* w, QPalette::ColorRole text, uint32_t fore, QPalette::ColorRole back, uint32_t backColour)
 {
     QPalette p = w->palette();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QLabel>
@@ -14,6 +15,9 @@ class QPlainTextEdit;
 
 // The tool tip of any control.
 void SetToolTipText(QWidget* widget, const std::string& text);
+// A tool tip that changes far more often than it is read (the memory gauge's): text makes
+// it when it is about to be shown.
+void SetToolTipSource(QWidget* widget, std::function<std::string()> text);
 
 // Windowless, as in the toolkit it replaces: the mouse goes through to its container
 // (which gets the mouse events and is what WindowFromPoint finds), and the label

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/form.h"
 
@@ -96,10 +97,15 @@ bool TrayIcon_HideWindow(QWidget* window, const std::string& tip, const QIcon& i
     if (!window)
         return false;
     QPointer<QWidget> target = window;
-    auto restore = [target, redraw = std::move(redraw)] {
+    const QRect geometry = window->geometry();
+    auto restore = [target, geometry, redraw = std::move(redraw)] {
         TrayIcon_Remove();
         if (!target)
             return;
+        // Mapped again without a position of its own, the window would be placed anew by the
+        // window manager: set on its window, the place it had goes with the map.
+        if (QWindow* handle = target->windowHandle())
+            handle->setGeometry(geometry);
         Window_ShowNormal(target);
         if (redraw)
             redraw();

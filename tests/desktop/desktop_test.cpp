@@ -193,6 +193,33 @@ TEST_F(Desktop, TheTrayIconRestoresANormalActiveWindowOnEitherButton)
     }
 }
 
+TEST_F(Desktop, TheWindowComesBackFromTheTrayWhereItWasAndAsLargeAsItWas)
+{
+    SetTrayBackend(nullptr);
+    StartShown();
+    const std::string id = N(static_cast<int>(f().winId()));
+    // Moved by the window manager (its own place for the window is elsewhere), then by a drag.
+    Xdo({"windowmove", id, "230", "70"});
+    Xdo({"windowsize", id, "1100", "790"});
+    ASSERT_TRUE(WaitUntil([&] {
+        return X_State(&f()).geometry == QRect(230, 70, 1100, 790) && f().geometry() == QRect(230, 70, 1100, 790);
+    }));
+    for (const char* how : {"moved by the window manager", "dragged by its caption"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "dragged by its caption")
+            Drag(f().picCaption->mapToGlobal(QPoint(300, 10)), QPoint(-120, 60), true);
+        const QRect before = X_State(&f()).geometry;
+        ASSERT_TRUE(WaitUntil([&] { return f().geometry() == before; }));
+        Tap(Centre(*f().cmdMinT));
+        ASSERT_TRUE(WaitUntil([&] { return !X_TrayIconGeometry().isEmpty() && !X_State(&f()).viewable; }));
+        Tap(X_TrayIconGeometry().center());
+        ASSERT_TRUE(WaitUntil([&] { return ShownActive(&f()); }));
+        Pump(300);
+        EXPECT_EQ(X_State(&f()).geometry, before);
+        EXPECT_EQ(f().geometry(), before);
+    }
+}
+
 TEST_F(Desktop, ATapOnTheCaptionMovesNothingADragMovesTheWindow)
 {
     StartShown();

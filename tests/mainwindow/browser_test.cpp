@@ -20,6 +20,7 @@
 #include "services/work.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
+#include "support/sound_files.h"
 
 namespace {
 
@@ -288,6 +289,54 @@ TEST_F(BrowserTest, SelectingFilesOpensEachOnceAndSwitchingViewsOpensNothing)
     // Another file row opens.
     Select(*f().lstFiles, "other.gi");
     EXPECT_EQ(f().viewer.m_sCurFile, game() + "/other.gi");
+}
+
+// A file without a preview leaves a picture in view, with its status and tools; a sound,
+// which shows nothing, ends, so the status line and Play tell of nothing.
+TEST_F(BrowserTest, AFileWithoutAPreviewEndsASoundButLeavesAPicture)
+{
+    const auto wav = MakeSound(kWavFormat, 44100, 1, 0.5);
+    ASSERT_FALSE(wav.empty());
+    WriteFile(game() + "/tone.wav", ByteBuf(wav.begin(), wav.end()));
+    WriteFile(game() + "/gone.gi", MakeGI(2, 2, 10));
+    Open();
+    ViewerPage& v = f().viewer;
+    Label& info = C<Label>("lblInfo");
+    StyleButton& play = C<StyleButton>("cmdPlay");
+    IntervalTimer& anim = f().Tmr("tmrAnim");
+    const struct {
+        const char* row;
+        const char* what;
+    } cases[] = {
+        {"data.pkg", "an archive"},
+        {"data.pkg", "the archive already open"},
+        {"gone.gi", "a file gone since the listing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(*f().lstFiles, "tone.wav");
+        ASSERT_EQ(v.m_File.Kind, PluginKind::Sound);
+        EXPECT_EQ(info.Caption(), "Тип: WAV  |  Частота: 44100 Hz");
+        v.cmdPlay_Click();
+        ASSERT_TRUE(anim.Enabled());
+        if (std::string(c.row) == "gone.gi")
+            fs::remove(game() + "/gone.gi");
+        Select(*f().lstFiles, c.row);
+        EXPECT_EQ(v.m_File.Kind, PluginKind::Empty);
+        EXPECT_EQ(info.Caption(), "");
+        EXPECT_FALSE(play.isEnabled());
+        EXPECT_FALSE(anim.Enabled()) << "the sound stops";
+        EXPECT_EQ(f().CurrentView(), 0);
+    }
+
+    Select(*f().lstFiles, "ship.gi");
+    const uint64_t shown = v.PreviewSerial();
+    const std::string status = info.Caption();
+    Select(*f().lstFiles, "data.pkg");
+    EXPECT_EQ(v.PreviewSerial(), shown);
+    EXPECT_EQ(v.m_sCurFile, game() + "/ship.gi");
+    EXPECT_EQ(info.Caption(), status);
+    EXPECT_TRUE(C<StyleButton>("cmdSavePNG").isEnabled());
 }
 
 TEST_F(BrowserTest, DoubleClickedArchiveShowsItsRoot)

@@ -166,6 +166,27 @@ TEST_F(PackerPageTest, PauseHoldsTheRunUntilContinued)
     EXPECT_EQ(f().pack.cmdPack_Pause->Caption(), "Пауза");
 }
 
+TEST_F(PackerPageTest, PauseDoesNothingBetweenRuns)
+{
+    Start();
+    f().SelectPage(kPagePacker);
+    Put(root / "src/a.txt", 300);
+    Fill(root / "src", root / "out.pkg");
+    // Before a run and after one the button keeps its caption, and the next run does not wait.
+    for (const char* when : {"before a run", "after a run"}) {
+        SCOPED_TRACE(when);
+        ClickOn(*f().pack.cmdPack_Pause);
+        EXPECT_EQ(f().pack.cmdPack_Pause->Caption(), "Пауза");
+        EXPECT_FALSE(f().pack.run.paused);
+        bool pausedAtStart = true;
+        QTimer::singleShot(0, &f(), [&] { pausedAtStart = f().pack.run.paused; });
+        fs::remove(root / "out.pkg");
+        f().pack.cmdPack_Click();
+        EXPECT_FALSE(pausedAtStart);
+        EXPECT_EQ(Log().back(), "Завершено.");
+    }
+}
+
 // The run yields at its first entry and then only as clock time passes (20 ms at each of its
 // first three yields, then none); the log and the totals are those of every entry.
 TEST_F(PackerPageTest, ARunYieldsByTimeNotByEntry)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include <QHelpEvent>
 #include <QScreen>
 
 #include "controls/file_list.h"
@@ -254,6 +255,14 @@ protected:
     }
 };
 
+// The text of a control's tool tip as the pointer resting on it brings it up.
+std::string ToolTipShown(QWidget& control)
+{
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), control.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&control, &help);
+    return control.toolTip().toStdString();
+}
+
 TEST_F(ShellTest, TheMemoryGaugeRepaintsOnlyWhenWhatItShowsChanges)
 {
     WriteMemInfo(8ull << 30, 4ull << 30);
@@ -266,9 +275,8 @@ TEST_F(ShellTest, TheMemoryGaugeRepaintsOnlyWhenWhatItShowsChanges)
     Advance(100);
     QApplication::processEvents();
     EXPECT_EQ(f().prgMem->Value(), 4100);
-    EXPECT_EQ(f().prgMem->toolTip().toStdString(),
-              "Свободно памяти: 4190208 Кб (4092 Мб) / 8388608 Кб (8192 Мб)");
     EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(ToolTipShown(*f().prgMem), "Свободно памяти: 4190208 Кб (4092 Мб) / 8388608 Кб (8192 Мб)");
     EXPECT_EQ(f().prgMem->Image(), shown);
     // A new percentage is drawn at the next tick.
     WriteMemInfo(8ull << 30, 3ull << 30);
@@ -279,14 +287,47 @@ TEST_F(ShellTest, TheMemoryGaugeRepaintsOnlyWhenWhatItShowsChanges)
     EXPECT_NE(f().prgMem->Image(), shown);
 }
 
+// Hidden in the tray or minimised, the gauge is seen by no one: its timer sleeps, and the
+// window seen again shows the memory of that moment.
+TEST_F(ShellTest, TheMemoryGaugeTicksOnlyWhileTheWindowIsSeen)
+{
+    Start();
+    IntervalTimer& timer = *f().tmrMemory;
+    ASSERT_TRUE(timer.Enabled());
+    const struct {
+        const char* how;
+        std::function<void()> hide, show;
+    } cases[] = {
+        {"hidden in the tray", [&] { f().cmdMinT_Click(); }, [&] { tray.activated(); }},
+        {"minimised", [&] { f().cmdMin_Click(); }, [&] { f().SetWindowState(Form::vbNormal); }},
+    };
+    int32_t usedMiB = 4096;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.hide();
+        QApplication::processEvents();
+        EXPECT_FALSE(timer.Enabled());
+        usedMiB += 1024;
+        WriteMemInfo(8ull << 30, (8192ull - static_cast<uint64_t>(usedMiB)) << 20);
+        const int32_t shown = f().prgMem->Value();
+        Advance(1000);
+        EXPECT_EQ(f().prgMem->Value(), shown) << "no tick";
+        c.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(timer.Enabled());
+        EXPECT_EQ(f().prgMem->Value(), usedMiB) << "up to date at once";
+        EXPECT_EQ(ToolTipShown(*f().prgMem).find("Свободно памяти: " + std::to_string((8192 - usedMiB) * 1024) + " Кб"), 0u);
+    }
+    EXPECT_EQ(timer.Interval(), 100);
+}
+
 TEST_F(ShellTest, MemoryGaugeShowsMebibytesAndPulsesFrom97Percent)
 {
     WriteMemInfo(8ull << 30, 3ull << 30);
     Start();
     EXPECT_EQ(f().prgMem->Max(), 8192);
     EXPECT_EQ(f().prgMem->Value(), 5120);
-    EXPECT_EQ(f().prgMem->toolTip().toStdString(),
-              "Свободно памяти: 3145728 Кб (3072 Мб) / 8388608 Кб (8192 Мб)");
+    EXPECT_EQ(ToolTipShown(*f().prgMem), "Свободно памяти: 3145728 Кб (3072 Мб) / 8388608 Кб (8192 Мб)");
     EXPECT_EQ(f().prgMem->ProgColor(), 0xE79B4Du);
 
     // 98 % in use: one step of the pulse a tick, round and round.

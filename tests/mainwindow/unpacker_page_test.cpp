@@ -190,11 +190,12 @@ TEST_F(UnpackerPageTest, PauseWaitsAndResumesAndAbortWhilePausedEndsTheRun)
     EXPECT_FALSE(page().run.paused) << "the pause is released at the end of a run";
     EXPECT_EQ(page().cmdUnPack_Pause->Caption(), "Пауза");
 
-    // Between runs the button only toggles its flag and caption.
+    // Between runs the button does nothing.
     emit page().cmdUnPack_Pause->Click();
-    EXPECT_EQ(page().cmdUnPack_Pause->Caption(), "Продолжить");
+    EXPECT_EQ(page().cmdUnPack_Pause->Caption(), "Пауза");
+    EXPECT_FALSE(page().run.paused);
     ClickUnPack();
-    EXPECT_EQ(Log(), kSampleLog) << "a run starts with the pause released";
+    EXPECT_EQ(Log(), kSampleLog) << "the run does not wait";
 }
 
 TEST_F(UnpackerPageTest, FailuresAtTheStart)
