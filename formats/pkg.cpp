@@ -480,7 +480,7 @@ bool StreamPacked(int fd, int32_t offset, int32_t size, const PKG_Sink& sink)
     int64_t pos, end;
     if (!RunBounds(fd, offset, size, pos, end))
         return false;
-    const bool parallel = Parallel(size, end - pos);
+    bool parallel = Parallel(size, end - pos);
     ByteBuf window;
     RunWindow input;
     const auto total = static_cast<size_t>(size);
@@ -489,6 +489,8 @@ bool StreamPacked(int fd, int32_t offset, int32_t size, const PKG_Sink& sink)
         int64_t at = pos;
         Unpacked unpacked = parallel ? ReadPackedParallel(fd, window, at, end, want, input) : Unpacked::Irregular;
         if (unpacked == Unpacked::Irregular) {
+            // The rest of the run is read one chunk after another: not tried in parallel again.
+            parallel = false;
             at = pos;
             unpacked = UnpackChunks(fd, window, at, end, want, total - done) && !window.empty() ? Unpacked::Whole
                                                                                               : Unpacked::Failed;
@@ -698,13 +700,15 @@ bool PKG_StoredPlace(int32_t handle, const PKG_Item& item, int& fd, int64_t& off
 
 bool PKG_ReadDataTo(int32_t handle, const PKG_Item& item, const PKG_Sink& sink)
 {
-    const Archive* a = Get(handle);
     try {
-        if (item.Type == PKG_Packed)
+        if (item.Type == PKG_Packed) {
+            const Archive* a = Get(handle);
             return a && StreamPacked(a->fd, item.Offset, item.Size, sink);
+        }
         if (item.Type != PKG_Stored || item.Size == 0)
             return true;
-        if (!StoredIn(handle, item.Offset, item.Size))
+        const Archive* a = StoredIn(handle, item.Offset, item.Size);
+        if (!a)
             return false;
         ByteBuf window(std::min(static_cast<size_t>(item.Size), kStreamBytes));
         for (int64_t done = 0; done < item.Size;) {

@@ -97,11 +97,17 @@ void FileIO_Replacement::Discard()
     temp_.clear();
 }
 
-// temp_ and dir_ change only while the file is off the list.
-void FileIO_Replacement::Track()
+// Made and put on the list under one lock, so that no exit comes between; temp_ and dir_ change
+// only while the file is off the list.
+bool FileIO_Replacement::Create(const std::string& file, mode_t mode)
 {
     std::lock_guard<std::mutex> guard(g_writingLock);
+    fd_ = ::openat(dir_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ < 0)
+        return false;
+    temp_ = file;
     g_writing.insert(this);
+    return true;
 }
 
 void FileIO_Replacement::Untrack()
@@ -142,11 +148,8 @@ bool FileIO_Replacement::Open(int dirfd, const std::string& name, bool newInPlac
     if (newInPlace) {
         // A name not there yet is made as the file itself: there is nothing to keep, so no
         // temporary file and no rename (an unpack makes thousands). A failure removes it again.
-        fd_ = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            temp_ = name;
+        if (Create(name, 0666)) {
             inPlace_ = true;
-            Track();
             return true;
         }
         if (errno != EEXIST)
@@ -167,17 +170,13 @@ bool FileIO_Replacement::Open(int dirfd, const std::string& name, bool newInPlac
     }
     // A new file gets what a plain create would give (umask, the folder's default ACL).
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = "." + name.substr(0, 200) + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd_ = ::openat(dirfd, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       replacing_ ? 0600 : 0666);
-        if (fd_ < 0 && errno != EEXIST)
+        const std::string temp =
+            "." + name.substr(0, 200) + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        if (!Create(temp, replacing_ ? 0600 : 0666) && errno != EEXIST)
             break;
     }
-    if (fd_ < 0) {
-        temp_.clear();
+    if (fd_ < 0)
         return false;
-    }
-    Track();
     if (replacing_) {
         // Owner and group where we may set them (root), else the group alone where we belong to it;
         // then the permission bits alone: new bytes never inherit a set-uid, set-gid or sticky bit

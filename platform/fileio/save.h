@@ -2,6 +2,8 @@
 // archive, the unpacker's files) creates or replaces a file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,8 +54,9 @@ private:
     bool Open(int dirfd, const std::string& name, bool newInPlace);
     void Discard();
     // The file being written is on the list FileIO_ExitNow removes, from the moment it is made
-    // until it has its place or is removed.
-    void Track();
+    // until it has its place or is removed. Create makes it (O_EXCL) in dir_; false, errno telling
+    // why, when it could not.
+    bool Create(const std::string& file, mode_t mode);
     void Untrack();
 
     int dir_ = -1;
