@@ -290,11 +290,6 @@ bool UnPack_NameIsSafe(const std::string& name)
 
 std::string UnPack_ShownName(const std::string& name) { return Shown(name); }
 
-bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n)
-{
-    return FileIO_SaveAt(dirfd, name, data, n);
-}
-
 UnpackWrite UnPack_WriteEntry(int32_t archive, const PKG_Item& item, FileIO_Replacement& file)
 {
     int err = 0;

@@ -83,7 +83,3 @@ enum class UnpackWrite { Done, ReadFailed, WriteFailed };
 // that an entry of any size takes the same memory, and commits it. Nothing of a failed one is kept.
 UnpackWrite UnPack_WriteEntry(int32_t archive, const PKG_Item& item, FileIO_Replacement& file);
 
-// Writes the bytes as the file name inside the open folder dirfd: a new name is made as the
-// file, an existing one replaced atomically (a link of that name is replaced, never
-// followed). Nothing of a failed write is left. errno tells why on failure.
-bool UnPack_WriteAt(int dirfd, const std::string& name, const uint8_t* data, size_t n);

@@ -51,8 +51,10 @@ bool FileExists(const std::string& path)
 
 bool MakeDir(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
+    }
     const std::string work = path + "/";
     size_t pos = 0;
     for (;;) {

@@ -263,11 +263,13 @@ int64_t Memory_FramesHeld()
     return held;
 }
 
-int64_t Memory_FramesBudget()
+namespace {
+
+// The budget when the frames hold `held` bytes.
+int64_t FramesBudget(int64_t held)
 {
     // The editors take copies of what the viewer holds, and the rest of the machine goes on.
     constexpr int64_t kUnknown = int64_t{256} << 20;
-    const int64_t held = Memory_FramesHeld();
     // Every measure of what is left already lacks what the frames hold.
     auto half = [held](uint64_t left) {
         return static_cast<int64_t>((std::min<uint64_t>(left, INT64_MAX / 2) + static_cast<uint64_t>(held)) / 2);
@@ -281,7 +283,15 @@ int64_t Memory_FramesBudget()
     return budget;
 }
 
-int64_t Memory_FramesRoom() { return std::max<int64_t>(Memory_FramesBudget() - Memory_FramesHeld(), 0); }
+} // namespace
+
+int64_t Memory_FramesBudget() { return FramesBudget(Memory_FramesHeld()); }
+
+int64_t Memory_FramesRoom()
+{
+    const int64_t held = Memory_FramesHeld();
+    return std::max<int64_t>(FramesBudget(held) - held, 0);
+}
 
 std::string Memory_NoRoomText(int64_t bytes, int64_t room)
 {

@@ -18,6 +18,7 @@
 
 #include "formats/pkg.h"
 #include "formats/zlblock.h"
+#include "platform/fileio/save.h"
 #include "tests/bench/quiet_runs.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/pkg_builder.h"
@@ -98,18 +99,18 @@ const Fixture& Data()
 }
 
 // The reader's own walk and every entry written, without a log or a yield.
-void WriteTree(int32_t h, int dirfd, int32_t offset, ByteBuf& buffer)
+void WriteTree(int32_t h, int dirfd, int32_t offset)
 {
     for (const PKG_Item& item : PKG_ReadDir(h, offset).Items) {
         if (item.Type == PKG_Folder) {
             ::mkdirat(dirfd, item.Name.c_str(), 0777);
             const int sub = ::openat(dirfd, item.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-            WriteTree(h, sub, item.Offset, buffer);
+            WriteTree(h, sub, item.Offset);
             ::close(sub);
         } else {
-            buffer.clear();
-            PKG_ReadData(h, buffer, item);
-            UnPack_WriteAt(dirfd, item.Name, buffer.data(), buffer.size());
+            FileIO_Replacement file;
+            if (file.BeginAt(dirfd, item.Name))
+                UnPack_WriteEntry(h, item, file);
         }
     }
 }
@@ -124,8 +125,7 @@ void BM_ReadDataPlusWrite(benchmark::State& state)
         int32_t h = PKG_Open(d.pkg, true);
         fs::create_directories(d.Out());
         const int fd = ::open(d.Out().c_str(), O_RDONLY | O_DIRECTORY);
-        ByteBuf buffer;
-        WriteTree(h, fd, PKG_RootOffset(h), buffer);
+        WriteTree(h, fd, PKG_RootOffset(h));
         ::close(fd);
         PKG_Close(h);
     }

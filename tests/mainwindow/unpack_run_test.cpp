@@ -852,9 +852,9 @@ TEST(UnpackWrite, ReplacesALinkAndRefusesAFolder)
     fs::create_directory(dir / "folder");
     const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     const uint8_t b[] = {1, 2};
-    EXPECT_TRUE(UnPack_WriteAt(fd, "link", b, 2));
-    EXPECT_FALSE(UnPack_WriteAt(fd, "folder", b, 2));
-    EXPECT_TRUE(UnPack_WriteAt(fd, "new", b, 0));
+    EXPECT_TRUE(FileIO_SaveAt(fd, "link", b, 2));
+    EXPECT_FALSE(FileIO_SaveAt(fd, "folder", b, 2));
+    EXPECT_TRUE(FileIO_SaveAt(fd, "new", b, 0));
     ::close(fd);
     EXPECT_EQ(FileBytes(dir / "target"), Bytes{7});
     EXPECT_EQ(FileBytes(dir / "link"), (Bytes{1, 2}));
