@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <random>
 #include <set>
@@ -13,6 +12,7 @@
 #include "support/damage.h"
 #include "support/gi_stream.h"
 #include "support/mem_info.h"
+#include "support/peak_memory.h"
 #include "support/picture.h"
 #include "support/work_recorder.h"
 
@@ -559,14 +559,15 @@ TEST(GAI, FramesOfJunkClaimingAGigabyteReadQuicklyAsEmpty)
         frames.push_back(std::move(block));
     }
     const Box b{0, 0, 2, 1};
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    const Read r = ReadFrames(RawGai(b, false, frames));
-    getrusage(RUSAGE_SELF, &after);
+    const ByteBuf file = RawGai(b, false, frames);
+    PeakMemory::ReleaseFreed();
+    const PeakMemory peak;
+    const Read r = ReadFrames(file);
+    const int64_t used = peak.GrowthMiB();
     ASSERT_EQ(r.n, 10);
     for (const ImageBuf& f : r.frames)
         EXPECT_EQ(f.Buf, ByteBuf(8, 0));
-    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) / 1024, 64);
+    EXPECT_LT(used, 64);
 }
 
 TEST(GAI, EmptyEntriesCostNothing)
@@ -574,8 +575,8 @@ TEST(GAI, EmptyEntriesCostNothing)
     const ByteBuf file = EmptyEntries();
     ASSERT_EQ(file.size(), 183u);
     constexpr int64_t kPicture = int64_t{3072} * 1281 * 4;
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
+    PeakMemory::ReleaseFreed();
+    const PeakMemory peak;
     const Read r = ReadFrames(file);
     ASSERT_EQ(r.n, 16);
     for (const ImageBuf& f : r.frames) {
@@ -585,12 +586,12 @@ TEST(GAI, EmptyEntriesCostNothing)
     EXPECT_EQ(GAI_EditBytes(file), 0);
     ImageBuf canvas;
     Preview p{GAI_ToPreview(file, canvas, 0)};
-    getrusage(RUSAGE_SELF, &after);
+    const int64_t used = peak.GrowthMiB() << 20;
     ASSERT_EQ(p.pd.Count, 16);
     // One blank picture for all, beside the canvas.
     EXPECT_EQ(Plugin_Bytes(p.pd), kPicture);
     EXPECT_EQ(std::set<int32_t>(p.pd.Handles.begin(), p.pd.Handles.end()).size(), 1u);
-    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) * 1024, 3 * kPicture);
+    EXPECT_LT(used, 3 * kPicture);
 }
 
 TEST(GAI, AnEmptyEntryShowsTheCanvasAsItStands)

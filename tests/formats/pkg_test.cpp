@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "formats/zlblock.h"
 #include "services/files.h"
 #include "support/message_recorder.h"
+#include "support/peak_memory.h"
 #include "support/pkg_builder.h"
 #include "support/temp_dir.h"
 
@@ -71,14 +71,6 @@ std::vector<std::string> Paths(const PKG_ItemList& list)
     for (const PKG_Item& item : list.Items)
         out.push_back(item.FullPath);
     return out;
-}
-
-// The process's peak resident memory so far, in MiB.
-long PeakMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
 }
 
 std::vector<std::string> Names(const PKG_ItemList& list)
@@ -450,14 +442,15 @@ TEST(Pkg, LongPathsListWholeInMemoryOfTheArchivesSize)
     WriteArchive(dir / "a.pkg", PkgLongPathTree(16000));
     const auto archive = static_cast<long>(std::filesystem::file_size(dir / "a.pkg"));
     int32_t h = PKG_Open(dir / "a.pkg", true);
-    const long before = PeakMiB();
+    PeakMemory::ReleaseFreed();
+    const PeakMemory peak;
     const PKG_Tree tree = PKG_ReadTree(h);
-    const long used = PeakMiB() - before;
+    const int64_t used = peak.GrowthMiB();
     PKG_Close(h);
     ASSERT_EQ(tree.Count(), 64 + 16000);
     EXPECT_FALSE(tree.Refused);
     EXPECT_EQ(tree.Skipped, 0);
-    EXPECT_LT(used, 4 * archive / (1 << 20) + 4) << "MiB for an archive of " << archive << " bytes";
+    EXPECT_LT(used, kPeakFactor * (4 * archive / (1 << 20) + 4)) << "MiB for an archive of " << archive << " bytes";
     const int32_t bottom = tree.Count() - 1;
     const std::string path = PKG_TreePath(tree, bottom);
     EXPECT_EQ(path.size(), 64u * 61 + 60);
@@ -501,11 +494,11 @@ TEST(Pkg, JunkClaimingAGigabyteTakesNoMemoryForIt)
     const PKG_Item item = Item("p", PKG_Packed, end, 1000 << 20, ArraySize(junk) + 4);
     WriteRawRoot(dir / "a.pkg", {item}, Record(junk));
     int32_t h = PKG_Open(dir / "a.pkg", true);
-    const long before = PeakMiB();
+    const PeakMemory peak;
     ByteBuf data;
     EXPECT_FALSE(PKG_ReadData(h, data, item));
     EXPECT_TRUE(data.empty());
-    EXPECT_LT(PeakMiB() - before, 64);
+    EXPECT_LT(peak.GrowthMiB(), 64);
     PKG_Close(h);
 }
 

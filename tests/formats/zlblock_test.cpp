@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstring>
 #include <random>
 
 #include "formats/zlblock.h"
 #include "platform/graphics/vxgf.h"
+#include "support/peak_memory.h"
 #include "support/work_recorder.h"
 
 namespace {
@@ -18,14 +17,6 @@ ByteBuf Mixed(size_t n, uint32_t seed = 1)
     for (size_t i = 0; i < n; ++i)
         v[i] = (i / 4096) % 2 ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>("text-like "[i % 10]);
     return v;
-}
-
-// The process's peak resident memory so far, in MiB.
-long PeakMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
 }
 
 } // namespace
@@ -142,11 +133,11 @@ TEST(ZLibBlock, JunkClaimingAGigabyteFailsBeforeMakingIt)
             block[8] = static_cast<uint8_t>(lead);
             block[9] = static_cast<uint8_t>(lead >> 8);
         }
-        const long before = PeakMiB();
+        const PeakMemory peak;
         ByteBuf out{1, 2, 3};
         EXPECT_FALSE(ZLib_UnPackBlock(out, block, -1, 0));
         EXPECT_TRUE(out.empty());
-        EXPECT_LT(PeakMiB() - before, 64) << lead;
+        EXPECT_LT(peak.GrowthMiB(), 64) << lead;
     }
 }
 

@@ -14,6 +14,11 @@
 #endif
 #ifdef TARNWICK_ASAN
 extern "C" void __sanitizer_purge_allocator();
+// The sanitizer's redzones round every block, and the blocks freed within a stretch are kept aside
+// rather than used again: a peak holding many small blocks is up to three times the program's own.
+constexpr int64_t kPeakFactor = 3;
+#else
+constexpr int64_t kPeakFactor = 1;
 #endif
 
 class PeakMemory {
