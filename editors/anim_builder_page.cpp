@@ -388,11 +388,8 @@ HandoffTarget AnimBuilderPage::AnimCR_HandoffTarget(int32_t& refused)
     t.busy = &m_bAnimBusy;
     t.enabling = [this] { AnimCR_UpdateControls(); };
     t.add = [this, &refused](HDIB dib, const std::string& name) {
-        // While the processed set is in use every frame is refused, whatever its size.
-        const bool open = SourcesFree();
         const bool added = AnimCR_AddFrameFromDIB(dib, name);
-        if (!added && open)
-            ++refused;
+        refused += !added;
         return added;
     };
     t.setInfo = [this](const std::string& text) { SetInfo(text); };
@@ -406,7 +403,8 @@ void AnimBuilderPage::cmdCopyAnimCR_Click()
     // The build holds its own flag: a hand-off during it is refused by the entry point.
     int32_t refused = 0;
     Handoff_Current(handoffSource, AnimCR_HandoffTarget(refused));
-    TellRefused(refused > 0, kRefusedDialog);
+    // While the processed set is in use every frame is refused, whatever its size: no box then.
+    TellRefused(refused > 0 && SourcesFree(), kRefusedDialog);
 }
 
 void AnimBuilderPage::cmdCopyAnimCRAll_Click()

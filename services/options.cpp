@@ -234,10 +234,6 @@ bool Options_Save(const std::string& path, const OptionsData& options)
     }
     // A bare file name lies in the current folder: there is no folder to make.
     const std::string folder = GetPath(path);
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
     if (!folder.empty() && !MakeDir(folder))
         return false;
     return File_SaveBuf(path, ByteBuf(out.begin(), out.end()));

@@ -86,9 +86,11 @@ FileIO_Replacement::~FileIO_Replacement()
     errno = err;
 }
 
+// Off the list only once it is gone, so that an exit meanwhile still removes it.
 void FileIO_Replacement::Discard()
 {
-    Untrack();
+    std::lock_guard<std::mutex> guard(g_writingLock);
+    g_writing.erase(this);
     if (fd_ >= 0)
         ::close(fd_);
     if (!temp_.empty())
