@@ -67,7 +67,8 @@ VXMP_API(SdlApi, Sdl, "libSDL2-2.0.so.0", VXMP_SDL_FUNCTIONS)
 // libsndfile too is loaded with the first sound: the decoders it pulls in (FLAC, Vorbis, Opus,
 // MPEG) would be mapped at every start. Without it no sound opens: Sf() is null then, and every
 // call below with an open sound has it.
-#define VXMP_SF_FUNCTIONS(X) X(sf_open_virtual) X(sf_readf_float) X(sf_seek) X(sf_close)
+#define VXMP_SF_FUNCTIONS(X)                                                                                      \
+    X(sf_open_virtual) X(sf_readf_float) X(sf_seek) X(sf_close) X(sf_get_chunk_iterator) X(sf_get_chunk_data)
 VXMP_API(SfApi, Sf, "libsndfile.so.1", VXMP_SF_FUNCTIONS)
 
 // The resampler, loaded with the first sound played at another rate than the output's. Without
@@ -94,7 +95,6 @@ public:
         const double k = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(at_) / static_cast<double>(length_));
         return static_cast<float>(from_ + (to_ - from_) * k);
     }
-    bool Moving() const { return at_ < length_; }
     long Left() const { return length_ - at_; }
     // From where it is to `target` over `frames` frames; at once for 0.
     void MoveTo(float target, long frames)
@@ -221,7 +221,7 @@ long Decode(Stream& s, long frames)
 size_t Feed(void* user, soxr_in_t* data, size_t requested)
 {
     auto& s = *static_cast<Stream*>(user);
-    const long got = Decode(s, static_cast<long>(std::min<size_t>(requested, kChunkFrames)));
+    const long got = Decode(s, static_cast<long>(requested));
     *data = s.decoded.data();
     return static_cast<size_t>(got);
 }
@@ -259,7 +259,6 @@ struct Library {
     HSTREAM next = 1;
     bool initialised = false; // by VXMP_Init, which found a device
     bool started = false; // by VXMP_Start
-    int32_t outRate = 0;
     std::string name; // of the device; empty for the default
     SDL_AudioSpec want{};
     // The output, opened by `keeper` with the first sound and closed when nothing has sounded for
@@ -275,7 +274,7 @@ struct Library {
 
     ~Library() { Shutdown(); }
 
-    long FadeFrames() const { return outRate / 200; } // 5 ms
+    long FadeFrames() const { return want.freq / 200; } // 5 ms
 
     // Heard, or fading out (the streams freed while heard among them).
     bool AnySounding() const
@@ -319,11 +318,17 @@ Stream* Find(Library& lib, HSTREAM stream)
     return it == lib.streams.end() ? nullptr : it->second.get();
 }
 
+// Moves the stream's gain to target: over `frames` once it is heard, at once before.
+void Glide(const Library& lib, Stream& s, float target, long frames)
+{
+    s.level.MoveTo(target, lib.device && !s.fresh ? frames : 0);
+}
+
 // Silences the stream: over a fade when it is heard, at once when it is not yet.
 void Silence(const Library& lib, Stream& s)
 {
     s.playing = false;
-    s.level.MoveTo(0, lib.device && !s.fresh ? lib.FadeFrames() : 0);
+    Glide(lib, s, 0, lib.FadeFrames());
 }
 
 // Places the stream at its first frame, silent, with a converter when its rate is not the output's.
@@ -334,7 +339,7 @@ bool Restart(const Library& lib, Stream& s)
     s.ready = false;
     if (!Rewind(s))
         return false;
-    if (s.info.samplerate != lib.outRate) {
+    if (s.info.samplerate != lib.want.freq) {
         const SoxrApi* soxr = Soxr();
         if (!soxr)
             return false;
@@ -342,7 +347,7 @@ bool Restart(const Library& lib, Stream& s)
         soxr_quality_spec_t quality = soxr->soxr_quality_spec(SOXR_VHQ, 0);
         quality.passband_end = 0.97;
         soxr_error_t error = nullptr;
-        s.conv = soxr->soxr_create(s.info.samplerate, lib.outRate, static_cast<unsigned>(s.keep), &error, nullptr,
+        s.conv = soxr->soxr_create(s.info.samplerate, lib.want.freq, static_cast<unsigned>(s.keep), &error, nullptr,
                                    &quality, nullptr);
         if (!s.conv || error || soxr->soxr_set_input_fn(s.conv, Feed, &s, kChunkFrames)) {
             s.FreeConverter();
@@ -481,6 +486,7 @@ void Keep(Library& lib)
                 continue;
             }
             // Gone meanwhile: what was to play ends, as at its end.
+            lib.leaving.clear();
             for (auto& [handle, s] : lib.streams) {
                 s->playing = false;
                 s->level.MoveTo(0, 0);
@@ -545,27 +551,19 @@ bool Accepted(const Stream& s, bool riff)
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-// The frames a RIFF/WAVE sound holds by its "fact" chunk before its data; -1 without one.
-sf_count_t FactFrames(Stream& s)
+// The frames an open WAV sound holds by its "fact" chunk, as libsndfile found it; -1 without one.
+sf_count_t FactFrames(SNDFILE* sf)
 {
-    uint8_t head[12];
-    s.pos = 0;
-    if (VioRead(head, 12, &s) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    SF_CHUNK_INFO chunk{};
+    std::memcpy(chunk.id, "fact", 4);
+    chunk.id_size = 4;
+    uint8_t v[4] = {};
+    chunk.data = v;
+    chunk.datalen = sizeof v;
+    SF_CHUNK_ITERATOR* it = Sf()->sf_get_chunk_iterator(sf, &chunk);
+    if (!it || Sf()->sf_get_chunk_data(it, &chunk) != SF_ERR_NO_ERROR || chunk.datalen < sizeof v)
         return -1;
-    // A hostile file's thousands of empty chunks are not walked.
-    for (int chunk = 0; chunk < 64; ++chunk) {
-        if (VioRead(head, 8, &s) != 8 || std::memcmp(head, "data", 4) == 0)
-            return -1;
-        const uint32_t size = Le32(head + 4);
-        const sf_count_t next = s.pos + size + (size & 1);
-        if (std::memcmp(head, "fact", 4) == 0 && size >= 4)
-            return VioRead(head, 4, &s) == 4 ? Le32(head) : -1;
-        if (VioSeek(next, SEEK_SET, &s) < 0)
-            return -1;
-    }
-    return -1;
+    return v[0] | v[1] << 8 | v[2] << 16 | static_cast<sf_count_t>(v[3]) << 24;
 }
 
 // Whether the WAV form is PCM or float: these hold whole frames, and any "fact" chunk of theirs may be stale.
@@ -581,13 +579,12 @@ bool Open(Stream& s)
 {
     char head[4] = {};
     const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
-    const sf_count_t fact = riff ? FactFrames(s) : -1;
     if (!OpenSound(s, s.info) || !Accepted(s, riff))
         return false;
     s.keep = std::min(s.info.channels, 2);
     // A compressed form pads its last block, and what libsndfile decodes of the padding is no
     // sound: GSM 6.10's can click at full scale. It plays as long as its fact chunk says.
-    if (fact >= 0 && fact < s.info.frames && !Plain(s.info.format))
+    if (const sf_count_t fact = Plain(s.info.format) ? -1 : FactFrames(s.sf); fact >= 0 && fact < s.info.frames)
         s.length = fact;
     return true;
 }
@@ -654,7 +651,6 @@ bool VXMP_Init(int32_t device, int32_t frequency, int32_t, intptr_t, const void*
         return false;
     std::lock_guard lock(lib.m);
     lib.initialised = true;
-    lib.outRate = frequency;
     lib.name = name;
     lib.want = want;
     lib.keeper = std::thread(Keep, std::ref(lib));
@@ -787,7 +783,7 @@ bool VXMP_ChannelSetAttributes(HSTREAM stream, int32_t frequency, int32_t volume
         s->volume = volume;
         // Over one buffer while heard; a fade-out goes on to silence.
         if (s->playing)
-            s->level.MoveTo(static_cast<float>(volume) / 100.0f, lib.device && !s->fresh ? kBufferFrames : 0);
+            Glide(lib, *s, static_cast<float>(volume) / 100.0f, kBufferFrames);
     }
     return true;
 }
