@@ -197,7 +197,7 @@ void ReadTreeRec(int fd, PKG_Tree& tree, int32_t folder, int32_t offset, int dep
     PKG_ItemList block = ReadDir(fd, offset, false);
     const int32_t first = tree.Count();
     for (PKG_Item& item : block.Items) {
-        if (item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked.Claim(item.Offset)))
+        if (item.Type == PKG_Folder && !walked.Walks(item, depth))
             ++tree.Skipped;
         else
             tree.Nodes.push_back({std::move(item), folder});
@@ -409,7 +409,7 @@ bool Parallel(int32_t size, int64_t runBytes)
 // ends, never more than cap bytes; pos ends after the last chunk taken. data may come holding a
 // caller's old bytes: chunks unpack straight over those, never cleared first, and past them the
 // buffer grows a chunk at a time. False when a chunk fails.
-bool UnpackChunks(int fd, ByteBuf& data, int64_t& pos, int64_t end, size_t want, size_t cap)
+bool UnpackChunks(RunReader& run, ByteBuf& data, int64_t& pos, int64_t end, size_t want, size_t cap)
 {
     // Never more room than the run can unpack to, whatever size claims; at first only what real
     // runs unpack to, more as the chunks really give it. Reserved, not written: the memory is
@@ -424,7 +424,6 @@ bool UnpackChunks(int fd, ByteBuf& data, int64_t& pos, int64_t end, size_t want,
     if (data.size() > limit)
         data.resize(limit);
     reserve(std::max<size_t>(size_t{1} << 20, 16 * static_cast<size_t>(runBytes)));
-    RunReader run(fd, end);
     size_t fill = 0;  // never past data.size()
     while (fill < want && end - pos >= 4) {
         const uint8_t* p = run.At(pos, 4);
@@ -468,7 +467,8 @@ bool ReadPacked(int fd, ByteBuf& data, int32_t offset, int32_t size)
             return unpacked == Unpacked::Whole;
     }
     const auto n = static_cast<size_t>(size);
-    return UnpackChunks(fd, data, pos, end, n, n) && data.size() == n;
+    RunReader run(fd, end);
+    return UnpackChunks(run, data, pos, end, n, n) && data.size() == n;
 }
 
 // The content handed on at a time: 64 chunks, 8 for each reading thread.
@@ -483,6 +483,7 @@ bool StreamPacked(int fd, int32_t offset, int32_t size, const PKG_Sink& sink)
     bool parallel = Parallel(size, end - pos);
     ByteBuf window;
     RunWindow input;
+    RunReader run(fd, end);
     const auto total = static_cast<size_t>(size);
     for (size_t done = 0; done < total;) {
         const size_t want = std::min(total - done, kStreamBytes);
@@ -492,7 +493,7 @@ bool StreamPacked(int fd, int32_t offset, int32_t size, const PKG_Sink& sink)
             // The rest of the run is read one chunk after another: not tried in parallel again.
             parallel = false;
             at = pos;
-            unpacked = UnpackChunks(fd, window, at, end, want, total - done) && !window.empty() ? Unpacked::Whole
+            unpacked = UnpackChunks(run, window, at, end, want, total - done) && !window.empty() ? Unpacked::Whole
                                                                                               : Unpacked::Failed;
         }
         if (unpacked == Unpacked::Failed || !sink(window.data(), window.size()))
@@ -577,6 +578,11 @@ int32_t PKG_RootOffset(int32_t handle)
 {
     const Archive* a = Get(handle);
     return a ? a->root : 0;
+}
+
+bool PKG_BlockSet::Walks(const PKG_Item& folder, int depth)
+{
+    return depth < kPkgMaxDepth && Claim(folder.Offset);
 }
 
 bool PKG_BlockSet::Claim(int32_t offset)

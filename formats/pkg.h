@@ -64,6 +64,9 @@ public:
     explicit PKG_BlockSet(int32_t handle) : handle_(handle) {}
     // Counts the block at offset as listed; false, nothing counted, when it overlaps one listed.
     bool Claim(int32_t offset);
+    // Whether a walk goes into a folder of the block at depth: one not too deep, whose block it
+    // claims. Every walk of the archive's folders takes them by this one rule.
+    bool Walks(const PKG_Item& folder, int depth);
 
 private:
     int32_t handle_;

@@ -177,6 +177,9 @@ public:
         tickets_.clear();
     }
 
+    // Where the archive ends: a file cut short may have left its first parts past it.
+    int64_t End() const { return pos_; }
+
 private:
     struct DirNode {
         std::vector<DiskEntry> entries;  // final once listed
@@ -429,11 +432,12 @@ private:
         bool pack = false, writeFailed = false;
         int readError = 0;
         int64_t body = 0, source = 0;
-        for (size_t k = 0; k < parts; ++k) {
+        // A failed write ends the run: the parts after it are not waited for.
+        for (size_t k = 0; k < parts && !writeFailed; ++k) {
             PackTicket& t = Take(file + k);
             pack = t.Packed();
-            const int64_t planned = std::min(kPartBytes, e.size - static_cast<int64_t>(k) * kPartBytes);
-            if (readError == 0 && !writeFailed) {
+            const int64_t planned = tickets_[file + k].size;
+            if (readError == 0) {
                 if (t.ReadError() != 0) {
                     readError = t.ReadError();
                 } else if (parts > 1 && t.SourceSize() != planned) {
@@ -561,7 +565,7 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
         packer.Cancel();
         result = packer.result;
         PKG_Close(archive);
-        if (result.Error == 0 && !result.Aborted && !out.Commit()) {
+        if (result.Error == 0 && !result.Aborted && (::ftruncate(out.fd(), packer.End()) != 0 || !out.Commit())) {
             Pack_WriteFailed(errno);
             result.Error = 2;
         }

@@ -102,7 +102,7 @@ public:
         if (LinkRefused(folder))
             return;
         if (!MakeDir(folder))
-            return InvalidPath();
+            return LevelFailed();
         DirFd base(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (base.get() < 0)
             return InvalidPath();
@@ -110,22 +110,23 @@ public:
         const std::string shown = folder == "/" ? "" : folder;
         if (subFolder.empty())
             return UnPack_FolderTree(base.get(), shown, prefix, root, 0);
-        extract_ = {base.get(), shown, subFolder, prefix};
         // The folders before it are walked as the browser's tree walks them, writing nothing: the
         // extraction then keeps exactly the folders the browser shows in it.
-        if (!Seek(root, 0, extract)) {
+        const int depth = Seek(root, 0, extract);
+        if (depth < 0) {
             result.error = 2;
-            host_.ShowError(kUnpackCannotRead);
+            return host_.ShowError(kUnpackCannotRead);
         }
+        const std::string path = shown + "/" + subFolder;
+        if (LinkRefused(path))
+            return;
+        DirFd level(OpenLevel(base.get(), subFolder));
+        if (level.get() < 0)
+            return LevelFailed();
+        UnPack_FolderTree(level.get(), path, prefix, extract, depth);
     }
 
 private:
-    // Where an extraction's folder goes: the open target, its path and the level's name there.
-    struct Extraction {
-        int dirfd = -1;
-        std::string folder, subFolder, prefix;
-    };
-
     void InvalidPath(const std::string& text = "Invalid path.")
     {
         result.error = 3;
@@ -165,6 +166,9 @@ private:
         host_.ShowError(WriteErrorText(err));
     }
 
+    // A level (or the target) that could not be made, errno telling why.
+    void LevelFailed() { FileErrorCode(errno) == kFileDiskFull ? NoRoom(errno) : InvalidPath(); }
+
     // The entries of the block at offset, and which of its folders are not walked: one whose block
     // overlaps one already listed (a cycle, two folders sharing one, blocks inside each other) or
     // one too deep. The block's folders are taken before any is walked, as the browser's tree takes
@@ -175,14 +179,14 @@ private:
         skipped.assign(list.Items.size(), false);
         for (size_t i = 0; i < list.Items.size(); ++i) {
             const PKG_Item& item = list.Items[i];
-            skipped[i] = item.Type == PKG_Folder && (depth >= kPkgMaxDepth || !walked_.Claim(item.Offset));
+            skipped[i] = item.Type == PKG_Folder && !walked_.Walks(item, depth);
         }
         return list;
     }
 
     // The folders below the block at offset taken as the tree takes them, nothing written, up to
-    // the folder whose block is at find, which is then extracted (find -1: none). True once it was.
-    bool Seek(int32_t offset, int depth, int32_t find)
+    // the folder whose block is at find: its depth, or -1 when it is not reached (find -1: none).
+    int Seek(int32_t offset, int depth, int32_t find)
     {
         std::vector<bool> skipped;
         const PKG_ItemList list = ReadBlock(offset, depth, skipped);
@@ -190,26 +194,12 @@ private:
             const PKG_Item& item = list.Items[i];
             if (item.Type != PKG_Folder || skipped[i])
                 continue;
-            if (item.Offset == find) {
-                Extract(item, depth + 1);
-                return true;
-            }
-            if (Seek(item.Offset, depth + 1, find))
-                return true;
+            if (item.Offset == find)
+                return depth + 1;
+            if (const int found = Seek(item.Offset, depth + 1, find); found >= 0)
+                return found;
         }
-        return false;
-    }
-
-    void Extract(const PKG_Item& folder, int depth)
-    {
-        const Extraction& x = extract_;
-        const std::string path = x.folder + "/" + x.subFolder;
-        if (LinkRefused(path))
-            return;
-        DirFd level(OpenLevel(x.dirfd, x.subFolder));
-        if (level.get() < 0)
-            return InvalidPath();
-        UnPack_FolderTree(level.get(), path, x.prefix, folder.Offset, depth);
+        return -1;
     }
 
     // Extracts one directory block into the open folder dirfd, its folders recursively.
@@ -246,7 +236,7 @@ private:
             host_.Log("FLDR: " + prefix + item.Name);
             DirFd level(OpenLevel(dirfd, item.Name));
             if (level.get() < 0)
-                return FileErrorCode(errno) == kFileDiskFull ? NoRoom(errno) : InvalidPath();
+                return LevelFailed();
             return UnPack_FolderTree(level.get(), folder + "/" + item.Name, prefix + item.Name + "/", item.Offset,
                                      depth + 1);
         }
@@ -267,7 +257,6 @@ private:
     UnpackHost& host_;
     int32_t archive_;
     PKG_BlockSet walked_;
-    Extraction extract_;
 };
 
 } // namespace

@@ -250,6 +250,34 @@ TEST(PackRun, LargeFilesPackInPartsToTheSameBytes)
     EXPECT_EQ(files.at("e.txt"), layout[4].data);
 }
 
+// The last file cut short after its first parts were written: they do not stay past the archive's end.
+TEST(PackRun, AFileCutShortAtTheEndLeavesNothingBehind)
+{
+    TempDir dir;
+    for (const std::string& src : {std::string(dir / "src"), std::string(dir / "empty")}) {
+        for (int i = 0; i < 600; ++i)
+            Put(src + "/first/f" + std::to_string(1000 + i), Bytes(300, static_cast<uint32_t>(i), false));
+        Put(src + "/z.bin", src.ends_with("src") ? Bytes(3 * 1048576, 1, false) : ByteBuf{});
+    }
+    class Host : public FakeHost {
+    public:
+        std::string cut;
+        void Log(const std::string& line) override
+        {
+            if (line == "FLDR: first")
+                fs::resize_file(cut, 2 * 1048576 + 500000);
+            FakeHost::Log(line);
+        }
+    } host;
+    host.cut = dir / "src/z.bin";
+    ASSERT_EQ(Pack_Run(host, dir / "out.pkg", dir / "src", 1).Error, 0);
+    EXPECT_TRUE(HasLine(host, "FILE:  z.bin (Ошибка чтения файла)"));
+    FakeHost plain;
+    ASSERT_EQ(Pack_Run(plain, dir / "empty.pkg", dir / "empty", 1).Error, 0);
+    EXPECT_EQ(fs::file_size(dir / "out.pkg"), fs::file_size(dir / "empty.pkg"));
+    EXPECT_EQ(Unpack(dir / "out.pkg").at("z.bin"), ByteBuf{});
+}
+
 TEST(PackRun, AFileOfAnySizeTakesTheMemoryOfAFewParts)
 {
     TempDir dir;
