@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/graphics/gi_canvas.h"
 #include "platform/graphics/pixels.h"
@@ -65,7 +66,7 @@ ImageBuf SplitLayer(const ImageBuf& picture, int32_t frameType, int32_t transTyp
 // reader gives the channel back as it was only from another value. Dividing the alpha out
 // again it caps at 255, so a bright channel at a low alpha is stored above what rounding
 // gives; and a pixel the reader made is thus stored as it was read.
-uint16_t Premultiplied565(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
+uint16_t Search565(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
 {
     auto v = static_cast<uint16_t>(
         RGBto565(BlendByte(0, blue, alpha), BlendByte(0, green, alpha), BlendByte(0, red, alpha)));
@@ -93,6 +94,27 @@ uint16_t Premultiplied565(uint8_t blue, uint8_t green, uint8_t red, uint8_t alph
         }
     }
     return v;
+}
+
+// Each channel's code depends only on its own value and the alpha: found once for every pair.
+uint16_t Premultiplied565(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
+{
+    struct Codes {
+        uint8_t five[256][256], six[256][256];  // [alpha][wanted value]
+    };
+    static const std::unique_ptr<Codes> codes = [] {
+        auto t = std::make_unique<Codes>();
+        for (int a = 0; a < 256; ++a) {
+            for (int w = 0; w < 256; ++w) {
+                const auto alpha8 = static_cast<uint8_t>(a), want = static_cast<uint8_t>(w);
+                t->five[a][w] = static_cast<uint8_t>(Search565(want, 0, 0, alpha8) & 31);
+                t->six[a][w] = static_cast<uint8_t>(Search565(0, want, 0, alpha8) >> 5 & 63);
+            }
+        }
+        return t;
+    }();
+    return static_cast<uint16_t>(codes->five[alpha][red] << 11 | codes->six[alpha][green] << 5 |
+                                 codes->five[alpha][blue]);
 }
 
 void WritePixel(uint8_t* o, size_t& n, const uint8_t* p, int32_t pixelBytes, bool indexFlag)

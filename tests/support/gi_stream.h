@@ -104,6 +104,7 @@ ByteBuf Stream(int32_t w, int32_t h, PixelFn pixel, const ByteBuf& palette = {})
         rows.push_back(0);
     }
     ByteBuf s(16, 0);
+    s.reserve(16 + palette.size() + rows.size());
     Put32(s, 0, static_cast<int32_t>(rows.size()));
     Put32(s, 4, w);
     Put32(s, 8, h);
