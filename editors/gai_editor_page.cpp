@@ -365,6 +365,11 @@ bool GaiEditorPage::GAICR_Validate()
     log.show();
     log.Clean();
     int64_t errors = 0;
+    if (!BoxReadable()) {
+        log.AddLine(g_sLang_GAIBox);
+        log.AddLine(g_sLang_ErrGAIBox + " (" + BoxText() + ")\r\n");
+        ++errors;
+    }
     // The count is taken afresh each time and no frame is held across the yield.
     for (int32_t i = 0; i < FrameCount() && !f.m_bClosing; ++i) {
         const ImageBuf& fr = m_GAIFrames[static_cast<size_t>(i)];
@@ -407,6 +412,17 @@ bool GaiEditorPage::GAICR_Validate()
     return errors == 0;
 }
 
+bool GaiEditorPage::BoxReadable() const
+{
+    return GAI_BoxReadable(m_lGAIStartX, m_lGAIStartY, m_lGAIWidth, m_lGAIHeight);
+}
+
+std::string GaiEditorPage::BoxText() const
+{
+    return "StartX " + std::to_string(m_lGAIStartX) + ", StartY " + std::to_string(m_lGAIStartY) + ", " +
+           std::to_string(m_lGAIWidth) + " x " + std::to_string(m_lGAIHeight);
+}
+
 void GaiEditorPage::cmdGAICR_Compile_Click()
 {
     if (!m_bGAIBusy)
@@ -420,6 +436,11 @@ void GaiEditorPage::cmdGAICR_SaveGAI_Click()
     const bool clean = GAICR_Validate();
     if (f.m_bClosing)
         return;
+    // Written, such a file would not open again: no answer saves it.
+    if (!BoxReadable()) {
+        Msg_Error(g_sLang_GAIBoxRefused + " (" + BoxText() + ").");
+        return;
+    }
     if (clean)
         frmLog_Get().hide();
     else if (MsgBox(g_sLang_GAIHasErrors, MsgIcon::Exclamation, MsgButtons::YesNo, g_sLang_Errors) != MsgResult::Yes)

@@ -60,6 +60,9 @@ public:
     void GAICR_StopPlay() { frames.StopPlay(); }
     // The check of every frame against the animation's box, into the log window.
     bool GAICR_Validate();
+    // Whether the reader takes the animation's box back (GAI_BoxReadable), and the box as told.
+    bool BoxReadable() const;
+    std::string BoxText() const;
     void GAICR_UpdateControls();
     // The page as the viewer's hand-offs see it.
     HandoffTarget GAICR_HandoffTarget();

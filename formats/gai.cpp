@@ -24,14 +24,20 @@ int32_t Origin(int32_t v) { return v > 0xFFFFFF ? 0 : v; }
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
+// The box from the header's start and right and bottom edges.
+void ReadBox(int32_t startX, int32_t startY, int32_t right, int32_t bottom, Header& h)
+{
+    h.StartX = Origin(startX);
+    h.StartY = Origin(startY);
+    h.Width = Wrap(int64_t{right} - h.StartX);
+    h.Height = Wrap(int64_t{bottom} - h.StartY);
+}
+
 bool ReadHeader(const ByteBuf& b, int32_t pos, Header& h)
 {
     if (Buf_ReadLong(b, pos) != kTag)
         return false;
-    h.StartX = Origin(Buf_ReadLong(b, pos + 8));
-    h.StartY = Origin(Buf_ReadLong(b, pos + 12));
-    h.Width = Wrap(int64_t{Buf_ReadLong(b, pos + 16)} - h.StartX);
-    h.Height = Wrap(int64_t{Buf_ReadLong(b, pos + 20)} - h.StartY);
+    ReadBox(Buf_ReadLong(b, pos + 8), Buf_ReadLong(b, pos + 12), Buf_ReadLong(b, pos + 16), Buf_ReadLong(b, pos + 20), h);
     h.FrameCount = Buf_ReadLong(b, pos + 24);
     h.HaveBg = Buf_ReadLong(b, pos + 28);
     return true;
@@ -231,6 +237,14 @@ int64_t GAI_EditBytes(const ByteBuf& Buffer)
     for (int32_t i = 0; i < n; ++i)
         pictures += HasData(Buffer, 0, i) ? 1 : 0;
     return pictures * h.Width * h.Height * 4;
+}
+
+bool GAI_BoxReadable(int32_t StartX, int32_t StartY, int32_t Width, int32_t Height)
+{
+    // The edges as GAI_Write puts them in the header.
+    Header h;
+    ReadBox(StartX, StartY, Wrap(int64_t{StartX} + Width), Wrap(int64_t{StartY} + Height), h);
+    return Dib_SizeOk(h.Width, h.Height);
 }
 
 ImageBuf GAI_Crop(const ImageBuf& picture) { return ImageBuf_Crop(picture); }

@@ -21,6 +21,9 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
                        int32_t& Width, int32_t& Height, int32_t& HaveBg, bool* Packed = nullptr);
 // The bytes of the pixels GAI_ReadFrames makes of the file; 0 for no GAI.
 int64_t GAI_EditBytes(const ByteBuf& Buffer);
+// Whether a file GAI_Write makes of this box opens again: the reader takes the box back
+// from the header and refuses a canvas no picture can hold (Dib_SizeOk).
+bool GAI_BoxReadable(int32_t StartX, int32_t StartY, int32_t Width, int32_t Height);
 // The picture cut to the box of its non-empty pixels, as ImageBuf_Crop cuts it.
 ImageBuf GAI_Crop(const ImageBuf& picture);
 // Builds the whole file of the first FrameCount frames in Out.

@@ -35,6 +35,9 @@ std::string g_sLang_ErrHorizontal;
 std::string g_sLang_ErrVertical;
 std::string g_sLang_ErrType4Width;
 std::string g_sLang_ErrType4Height;
+std::string g_sLang_GAIBox;
+std::string g_sLang_ErrGAIBox;
+std::string g_sLang_GAIBoxRefused;
 std::string g_sLang_FrameN;
 std::string g_sLang_ErrorCount;
 
@@ -77,6 +80,9 @@ void Lang_SetDefaults()
     g_sLang_ErrVertical = " - По вертикали: GI-фрейм выходит за пределы GAI файла";
     g_sLang_ErrType4Width = " - Ширина: GI-фрейма 4-го типа и GAI файла должна совпадать";
     g_sLang_ErrType4Height = " - Высота: GI-фрейма 4-го типа и GAI файла должна совпадать";
+    g_sLang_GAIBox = "GAI файл";
+    g_sLang_ErrGAIBox = " - Размер: программа не откроет GAI файл с таким началом, шириной и высотой";
+    g_sLang_GAIBoxRefused = "GAI файл не сохранён: программа не откроет файл с таким началом, шириной и высотой";
     g_sLang_FrameN = "Кадр ";
     g_sLang_ErrorCount = "Количество ошибок: ";
 }

@@ -38,6 +38,9 @@ extern std::string g_sLang_ErrHorizontal;
 extern std::string g_sLang_ErrVertical;
 extern std::string g_sLang_ErrType4Width;
 extern std::string g_sLang_ErrType4Height;
+extern std::string g_sLang_GAIBox;
+extern std::string g_sLang_ErrGAIBox;
+extern std::string g_sLang_GAIBoxRefused;
 extern std::string g_sLang_FrameN;
 extern std::string g_sLang_ErrorCount;
 

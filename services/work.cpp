@@ -331,6 +331,8 @@ std::string MemoryGauge_ToolTip(const MemoryStatus& status)
 
 void Key_OnlyDigits(int16_t& key)
 {
-    if (key != 8 && (key < '0' || key > '9'))
+    // Control characters are the editing keys (back-erase, Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z): they pass.
+    const bool control = key >= 0 && key < 32;
+    if (!control && (key < '0' || key > '9'))
         key = 0;
 }

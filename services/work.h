@@ -94,5 +94,6 @@ MemoryGauge MemoryGauge_For(const MemoryStatus& status, uint32_t colour);
 // The gauge's tool tip: the free and total memory.
 std::string MemoryGauge_ToolTip(const MemoryStatus& status);
 
-// Keeps the key code 8 (delete the character before the cursor) and the digits; any other becomes 0.
+// Keeps the digits and the control characters (back-erase and the editing keys, Ctrl+A to Ctrl+Z);
+// any other character becomes 0.
 void Key_OnlyDigits(int16_t& key);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -311,21 +315,38 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event)
         if (code != 0)
             emit KeyDown(code, shift);
         const int16_t typed = Key_Ascii(*key);
-        if (typed == 0)
-            return false;
-        int16_t ascii = typed;
-        emit KeyPress(ascii);
-        if (ascii == typed)
-            return false;
-        if (ascii != 0) {
-            // The handler typed another character in place of this one.
-            QKeyEvent other(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(ascii))));
-            Editor()->removeEventFilter(this);
-            QCoreApplication::sendEvent(Editor(), &other);
-            Editor()->installEventFilter(this);
+        if (typed != 0) {
+            int16_t ascii = typed;
+            emit KeyPress(ascii);
+            if (ascii != typed) {
+                if (ascii != 0) {
+                    // The handler typed another character in place of this one.
+                    QKeyEvent other(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(ascii))));
+                    Editor()->removeEventFilter(this);
+                    QCoreApplication::sendEvent(Editor(), &other);
+                    Editor()->installEventFilter(this);
+                }
+                return true;
+            }
         }
+        if (!line_ || !key->matches(QKeySequence::Paste))
+            return false;
+        PasteTyped(QClipboard::Clipboard);
         return true;
     }
+    case QEvent::ContextMenu:
+        if (!line_)
+            return false;
+        ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::MouseButtonRelease:
+        // X11's middle-button paste of the selection.
+        if (!line_ || static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton ||
+            !QGuiApplication::clipboard()->supportsSelection())
+            return false;
+        line_->deselect();
+        PasteTyped(QClipboard::Selection);
+        return true;
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         int16_t code = Key_Code(*key), shift = Key_Shift(*key);
@@ -342,6 +363,51 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+QString TextBox::TypedText(const QString& text)
+{
+    QString kept;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        // No line break or other control character is typed into one line.
+        if (c < 32 || c == 0x7F)
+            continue;
+        // Typed, such a character raises no KeyPress either.
+        if (c >= 0x8000) {
+            kept += ch;
+            continue;
+        }
+        int16_t ascii = static_cast<int16_t>(c);
+        emit KeyPress(ascii);
+        if (ascii > 0)
+            kept += QChar(static_cast<char16_t>(ascii));
+    }
+    return kept;
+}
+
+void TextBox::PasteTyped(QClipboard::Mode mode)
+{
+    if (line_->isReadOnly())
+        return;
+    // A paste of which nothing is kept leaves the selection too.
+    const QString kept = TypedText(QGuiApplication::clipboard()->text(mode));
+    if (!kept.isEmpty())
+        line_->insert(kept);
+}
+
+void TextBox::ShowMenu(QPoint at)
+{
+    QMenu* menu = line_->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt names its paste entry by its text alone, which ends in the paste shortcut.
+    const QString shortcut = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions())
+        if (action->text().endsWith(shortcut)) {
+            disconnect(action, nullptr, line_, nullptr);
+            connect(action, &QAction::triggered, this, [this] { PasteTyped(QClipboard::Clipboard); });
+        }
+    menu->popup(at);
 }
 
 // --- Shape and line ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QWidget>
 
@@ -91,6 +92,11 @@ protected:
 private:
     QString Plain() const;
     void TextChanged();
+    // A paste into one line is typed: each character goes through the KeyPress handlers,
+    // which may drop it or put another in its place.
+    QString TypedText(const QString& text);
+    void PasteTyped(QClipboard::Mode mode);
+    void ShowMenu(QPoint at);
     QWidget* Editor() const;
     // Qt positions count a line end as one character.
     int ToQtPos(int pos) const;

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QHash>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPixmapCache>
 #include <QStringList>
@@ -125,6 +127,39 @@ void Prepare(QFileDialog& dialog, const FileDialogRequest& request, const char* 
         dialog.setDefaultSuffix(Q(request.defaultExt));
 }
 
+// Qt's dialog opens the entries its list highlights before the names typed in its name box,
+// and the highlight that follows the typing misses names (typed quickly, every second one).
+// What the name box holds is what is opened or saved: a click in the list writes its
+// choice there as well.
+class NameBoxDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        // With nothing highlighted Qt takes the name box, quoted names and all.
+        if (name && list && list->selectionModel() && !name->text().isEmpty())
+            list->selectionModel()->clearSelection();
+        QFileDialog::accept();
+    }
+};
+
+// The extension of a name filter's first pattern ("png" of "PNG (*.png *.apng)"); empty
+// for a pattern that names no single type ("*", "*.*").
+QString FilterSuffix(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QString first = filter.mid(open + 1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
+    if (!first.startsWith(QLatin1String("*.")))
+        return {};
+    const QString suffix = first.mid(2);
+    const bool plain = !suffix.isEmpty() && !suffix.contains(QLatin1Char('*')) && !suffix.contains(QLatin1Char('?')) &&
+                       !suffix.contains(QLatin1Char('['));
+    return plain ? suffix : QString();
+}
+
 // Qt makes a dialog's button icons anew each time, and keeps what it draws of an icon in
 // its pixmap cache under that icon's own key for good: every closed dialog would leave its
 // pixmaps there. Its buttons show the icons of the first dialog instead (by the button's
@@ -216,7 +251,7 @@ std::string Dialog_QtNameFilter(const std::pair<std::string, std::string>& filte
 std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& request)
 {
     const DropClosedDialogPixmaps drop;
-    QFileDialog dialog(QApplication::activeWindow());
+    NameBoxDialog dialog(QApplication::activeWindow());
     Prepare(dialog, request, "Открыть");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
@@ -233,11 +268,17 @@ std::vector<std::string> QtDialogBackend::OpenFiles(const FileDialogRequest& req
 std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& request)
 {
     const DropClosedDialogPixmaps drop;
-    QFileDialog dialog(QApplication::activeWindow());
+    NameBoxDialog dialog(QApplication::activeWindow());
     Prepare(dialog, request, "Сохранить как");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    // A name typed without an extension takes the chosen type's, as the desktop's save dialogs give it.
+    if (request.defaultExt.empty()) {
+        dialog.setDefaultSuffix(FilterSuffix(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterSuffix(filter)); });
+    }
     ShareButtonIcons(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -177,6 +177,11 @@ int16_t Key_Ascii(const QKeyEvent& event)
     case Qt::Key_Escape: return 27;
     default: break;
     }
+    // Ctrl with a letter types its control character (Ctrl+A 1 to Ctrl+Z 26), as X11 and
+    // Windows give it, whatever text the event carries.
+    const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+        return static_cast<int16_t>(event.key() - Qt::Key_A + 1);
     const QString text = event.text();
     if (text.isEmpty())
         return 0;

@@ -43,7 +43,8 @@ constexpr int16_t vbKeyDelete = 46;
 
 // The Windows key code of a key event; 0 for a key without one.
 int16_t Key_Code(const QKeyEvent& event);
-// The character code of a key event (Backspace 8, Enter 13, Esc 27 included); 0 for none.
+// The character code of a key event (Backspace 8, Enter 13, Esc 27 and Ctrl+letter 1 to 26
+// included); 0 for none.
 int16_t Key_Ascii(const QKeyEvent& event);
 int16_t Key_Shift(const QKeyEvent& event);
 // The shift mask of Qt's modifiers.

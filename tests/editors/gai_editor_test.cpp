@@ -18,6 +18,7 @@
 #include "formats/zlblock.h"
 #include "platform/ui/controls.h"
 #include "services/files.h"
+#include "services/language.h"
 #include "services/ui/log_window.h"
 #include "support/gi_stream.h"
 #include "support/picture_files.h"
@@ -128,21 +129,24 @@ TEST_F(GaiEditorTest, ThreePngsMakeAProjectThatSavesAsTheWriterEncodesIt)
 TEST_F(GaiEditorTest, AFrameThatCannotBeEncodedFailsTheSaveAndKeepsTheOldFile)
 {
     Start();
-    // The frame's right edge leaves 32 bits; with the crop off it cannot be encoded.
-    Txt("txtGAICR_StartX").SetText("2147483647");
+    // The frame's right edge leaves 32 bits; with the crop off it cannot be encoded. The
+    // animation's box stays one the reader takes, and its findings are answered Да.
     dialogs.openAnswer = {Png("a.png", kOpaque)};
     g().cmdGAICR_Add_Click();
     ASSERT_EQ(g().FrameCount(), 1);
+    Txt("txtGAICR_GI_StartX").SetText("2147483647");
     ASSERT_EQ(g().m_GAIFrames[0].StartX, INT32_MAX);
     C<XP_CheckBox>("chkGAICR_CropNull").SetValue(0);
     const ByteBuf old = {'o', 'l', 'd'};
     SaveBytes(root / "out.gai", old);
+    messages.answer = MsgResult::Yes;
     Save(root / "out.gai");
     EXPECT_EQ(FileBytes(root / "out.gai"), old);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Start position out of range.");
-    EXPECT_EQ(messages.shown[0].title, "Error");
-    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, g_sLang_GAIHasErrors);
+    EXPECT_EQ(messages.shown[1].text, "Start position out of range.");
+    EXPECT_EQ(messages.shown[1].title, "Error");
+    EXPECT_EQ(messages.shown[1].icon, MsgIcon::Critical);
 }
 
 TEST_F(GaiEditorTest, AnOpenedFileKeepsPlacesTypesDelaysAndItsUndrawnStreamThroughAMove)
@@ -259,6 +263,35 @@ TEST_F(GaiEditorTest, AFileOfAnotherWriterSavedUnchangedKeepsItsPixelsAndItsPack
     Open(root / "plain.gai");
     ASSERT_EQ(g().FrameCount(), 1);
     EXPECT_EQ(pack.Value(), 0);
+}
+
+// Width 96120 makes a file the reader refuses: the check names the box, and no answer saves it.
+TEST_F(GaiEditorTest, ABoxTheReaderRefusesIsNamedByTheCheckAndNotSaved)
+{
+    Start();
+    ASSERT_TRUE(g().GAICR_AddFrameFromBuf(PictureOf(10, 10, std::vector<uint32_t>(100, kRed)), "a"));
+    Txt("txtGAICR_Width").SetText("96120");
+    const std::string finding = "GAI файл\r\n - Размер: программа не откроет GAI файл с таким началом, шириной и высотой "
+                                "(StartX 0, StartY 0, 96120 x 10)\r\n\r\nКоличество ошибок: 1";
+    g().cmdGAICR_Compile_Click();
+    EXPECT_EQ(frmLog_Get().Text(), finding);
+    messages.answer = MsgResult::Yes;
+    Save(root / "x.gai");
+    EXPECT_EQ(frmLog_Get().Text(), finding);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "GAI файл не сохранён: программа не откроет файл с таким началом, шириной и "
+                                      "высотой (StartX 0, StartY 0, 96120 x 10).");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.saved.empty());
+    EXPECT_FALSE(FileExists(root / "x.gai"));
+    // At the reader's largest side it is saved and opens again.
+    Txt("txtGAICR_Width").SetText("16384");
+    messages.shown.clear();
+    Save(root / "x.gai");
+    EXPECT_TRUE(messages.shown.empty());
+    const Read r = ReadGai(root / "x.gai");
+    EXPECT_EQ(r.n, 1);
+    EXPECT_EQ(r.w, 16384);
 }
 
 TEST_F(GaiEditorTest, TheCheckLogsEachFindingAndASaveWithErrorsAsks)

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "editor_fixture.h"
 #include "editors/editor_kit.h"
@@ -122,6 +125,70 @@ TEST_F(NumberBoxTest, TabAndShiftTabLeaveTheEditorsNumberBoxesAndTypeNothing)
         }
         EXPECT_EQ(box.Text(), shown);
     }
+}
+
+// The nine number boxes: Ctrl+A selects, Ctrl+C and Ctrl+X copy and cut, Ctrl+V and
+// Shift+Insert paste the digits of the clipboard's text (as typed: the rest is dropped),
+// Ctrl+Z takes the paste back.
+TEST_F(NumberBoxTest, EditingKeysWorkInEveryNumberBoxAndAPasteTakesItsDigits)
+{
+    Start();
+    f().activateWindow();
+    dialogs.openAnswer = {Png("p.png", PictureOf(4, 3, [](int, int) { return 0xFF336699u; }))};
+    f().gicr.cmdGICR_OpenPNG_Click();
+    // The frame boxes take input once there is a frame.
+    ASSERT_TRUE(f().gaicr.GAICR_AddFrameFromBuf(PictureOf(4, 3, [](int, int) { return 0xFF336699u; }), "a"));
+    const struct {
+        int page;
+        const char* box;
+        const char* empty;  // what a cut leaves
+    } cases[] = {
+        {kPageGICreator, "txtGICR_StartX", "0"},     {kPageGICreator, "txtGICR_StartY", "0"},
+        {kPageGAIEditor, "txtGAICR_StartX", "0"},    {kPageGAIEditor, "txtGAICR_StartY", "0"},
+        {kPageGAIEditor, "txtGAICR_Width", "1"},     {kPageGAIEditor, "txtGAICR_Height", "1"},
+        {kPageGAIEditor, "txtGAICR_GI_StartX", "0"}, {kPageGAIEditor, "txtGAICR_GI_StartY", "0"},
+        {kPageGAIEditor, "txtGAICR_GI_Delay", "0"},
+    };
+    QClipboard* clip = QGuiApplication::clipboard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        f().SelectPage(c.page);
+        TextBox& box = Txt(c.box);
+        box.SetText("5");
+        QWidget* editor = box.focusProxy();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "100");
+        EXPECT_EQ(box.Text(), "100");
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clip->text(), QStringLiteral("100"));
+        clip->setText(QStringLiteral("x1-2 3\ny"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box.Text(), "123");
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box.Text(), "100");
+        clip->setText(QStringLiteral("+4"));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(box.Text(), "1004");
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(clip->text(), QStringLiteral("1004"));
+        EXPECT_EQ(box.Text(), c.empty);
+        // A paste without a digit changes nothing.
+        clip->setText(QStringLiteral("abc"));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box.Text(), c.empty);
+    }
+    // The value typed is the value the page keeps.
+    f().SelectPage(kPageGICreator);
+    QWidget* x = Txt("txtGICR_StartX").focusProxy();
+    x->setFocus();
+    QTest::keyClick(x, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(x, "100");
+    EXPECT_EQ(f().gicr.m_lGICRStartX, 100);
 }
 
 TEST(BusyGuardTest, SetsAndPutsBackTheFlagWithAnEnablingPassEachWay)

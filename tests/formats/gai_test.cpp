@@ -205,6 +205,26 @@ TEST(GAI, StartAbove0xFFFFFFReadsAsZeroAndNegativeStays)
     EXPECT_EQ(r.h, 4);
 }
 
+// The check says of a box what the reader then does with the file written of it.
+TEST(GAI, TheBoxCheckTellsWhetherTheFileOpensAgain)
+{
+    const struct {
+        Box box;
+        bool readable;
+    } cases[] = {
+        {{0, 0, 16384, 300}, true},        {{10, 0, 96120, 300}, false},   {{0, 0, 16385, 1}, false},
+        {{0, 0, 300, 16385}, false},       {{0, 0, 8192, 8193}, false},    {{0xFFFFFF, 0, 10, 10}, true},
+        {{0x1000000, 0, 10, 10}, false},   {{0, 0x1000000, 10, 10}, false}, {{-5, -7, 10, 10}, true},
+    };
+    for (const auto& c : cases) {
+        const Box b = c.box;
+        SCOPED_TRACE(testing::Message() << b.x << ", " << b.y << ", " << b.w << " x " << b.h);
+        EXPECT_EQ(GAI_BoxReadable(b.x, b.y, b.w, b.h), c.readable);
+        const Read r = ReadFrames(Write(b, {Dot({b.x, b.y, 1, 1}, 0, 0, kRed)}));
+        EXPECT_EQ(r.n, c.readable ? 1 : 0);
+    }
+}
+
 TEST(GAI, RoundTripsKeepEveryFrameInItsPlace)
 {
     const Box b{100, 50, 64, 32};

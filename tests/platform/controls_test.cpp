@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/property_bag.h"
@@ -44,6 +49,40 @@ TEST_F(Controls, KeyPressHandlersDropOrReplaceCharacters)
         QCoreApplication::sendEvent(editor, &key);
     }
     EXPECT_EQ(box.Text(), "xB");
+}
+
+// A paste into one line is typed: each character goes through the handlers, and no control
+// character gets in.
+TEST_F(Controls, PastesGoThroughTheKeyPressHandlers)
+{
+    TextBox box;
+    QObject::connect(&box, &TextBox::KeyPress, [](int16_t& ascii) {
+        if (ascii == 'a')
+            ascii = 0;
+        else if (ascii == 'b')
+            ascii = 'B';
+    });
+    auto* line = box.findChild<QLineEdit*>();
+    QGuiApplication::clipboard()->setText(QStringLiteral("xab\ty"));
+    for (const auto& [key, mods] : {std::pair{Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier}}) {
+        box.SetText("");
+        QTest::keyClick(line, key, mods);
+        EXPECT_EQ(box.Text(), "xBy");
+    }
+
+    box.SetText("");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1), line->mapToGlobal(QPoint(1, 1)));
+    QCoreApplication::sendEvent(line, &click);
+    auto* menu = line->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QStringLiteral("&Paste")))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    EXPECT_EQ(box.Text(), "xBy");
+    menu->close();
 }
 
 TEST_F(Controls, TabAndShiftTabMoveTheFocusOutOfEveryTextBox)

@@ -47,12 +47,14 @@ TEST(Work, ThrottledYieldComesAtMostOncePer10ms)
     EXPECT_LT(work.yields, 101);
 }
 
-TEST(Work, KeyFilterKeepsDigitsAndBackspace)
+TEST(Work, KeyFilterKeepsDigitsAndControlCharacters)
 {
+    // The control characters are the editing keys: Ctrl+A 1, Ctrl+C 3, Ctrl+V 22, Ctrl+X 24, Ctrl+Z 26.
     struct Case {
         int16_t key, want;
-    } cases[] = {{'7', '7'}, {'0', '0'}, {'9', '9'}, {8, 8},  {'a', 0},
-                 {'-', 0},   {'.', 0},   {' ', 0},   {13, 0}, {0x0431, 0}};
+    } cases[] = {{'7', '7'}, {'0', '0'}, {'9', '9'}, {8, 8},   {1, 1},   {3, 3},   {22, 22}, {24, 24},
+                 {26, 26},   {13, 13},   {27, 27},   {'a', 0}, {'-', 0}, {'.', 0}, {' ', 0},  {0x7F, 0},
+                 {0x0431, 0}, {-20000, 0}};
     for (const Case& c : cases) {
         int16_t key = c.key;
         Key_OnlyDigits(key);
