@@ -146,12 +146,11 @@ public:
     }
 };
 
-// The extension of a name filter's first pattern ("png" of "PNG (*.png *.apng)"); empty
-// for a pattern that names no single type ("*", "*.*").
-QString FilterSuffix(const QString& filter)
+// The extension of a filter's first pattern ("jpg" of "*.jpg;*.jpeg"); empty for a pattern
+// that names no single type ("*", "*.*").
+QString PatternSuffix(const std::string& patterns)
 {
-    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
-    const QString first = filter.mid(open + 1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
+    const QString first = Q(patterns).section(QLatin1Char(';'), 0, 0).trimmed();
     if (!first.startsWith(QLatin1String("*.")))
         return {};
     const QString suffix = first.mid(2);
@@ -275,9 +274,16 @@ std::optional<std::string> QtDialogBackend::SaveFile(const FileDialogRequest& re
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     // A name typed without an extension takes the chosen type's, as the desktop's save dialogs give it.
     if (request.defaultExt.empty()) {
-        dialog.setDefaultSuffix(FilterSuffix(dialog.selectedNameFilter()));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterSuffix(filter)); });
+        // Qt names the chosen type by its description alone (the details are hidden).
+        auto follow = [&dialog, &request](const QString& shown) {
+            for (const auto& [description, patterns] : request.filters)
+                if (Q(description) == shown || Q(Dialog_QtNameFilter({description, patterns})) == shown) {
+                    dialog.setDefaultSuffix(PatternSuffix(patterns));
+                    return;
+                }
+        };
+        follow(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
     }
     ShareButtonIcons(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

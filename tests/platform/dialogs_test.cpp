@@ -5,13 +5,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTest>
 #include <QTimer>
 
 #include <malloc.h>
@@ -226,6 +230,109 @@ TEST(Dialogs, QtFileDialogsKnowAFileByItsNameAlone)
         EXPECT_TRUE(icon);
         EXPECT_EQ(folderType, "Папка");
         EXPECT_FALSE(customFolderIcons);
+    }
+}
+
+// Runs act on the file dialog once it is up and its folder is listed (entries files);
+// act ends it.
+void WhenListed(int entries, std::function<void(QFileDialog*)> act)
+{
+    QTimer::singleShot(0, [entries, act] {
+        QFileDialog* dialog = FileDialogOf(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const bool listed = QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= entries; });
+        if (!listed)
+            dialog->reject();
+        ASSERT_TRUE(listed);
+        act(dialog);
+    });
+}
+
+QLineEdit* NameBox(QFileDialog* dialog) { return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+QPushButton* AcceptButton(QFileDialog* dialog)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return box->button(dialog->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save);
+}
+
+// What the name box holds is what is opened: the names typed there, while the list highlights
+// others as the typing goes, or the entries clicks chose (which the box then shows).
+TEST(Dialogs, QtOpenDialogsOpenWhatTheNameBoxHolds)
+{
+    TestApp();
+    TempDir dir;
+    std::vector<std::string> all;
+    QString typed;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "f_0" + std::to_string(i) + ".png";
+        std::ofstream(dir / name) << "x";
+        all.push_back(dir / name);
+        typed += QStringLiteral("\"%1\" ").arg(QString::fromStdString(name));
+    }
+    FileDialogRequest request;
+    request.initDir = dir.path();
+    request.filters = {{"PNG", "*.png"}};
+    request.multiSelect = true;
+    QtDialogBackend qt;
+
+    WhenListed(8, [&](QFileDialog* dialog) {
+        QLineEdit* name = NameBox(dialog);
+        name->setFocus();
+        QTest::keyClicks(name, typed.trimmed());
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(qt.OpenFiles(request), all);
+
+    WhenListed(8, [&](QFileDialog* dialog) {
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        auto at = [&](int row) { return list->visualRect(list->model()->index(row, 0, list->rootIndex())).center(); };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at(3));
+        AcceptButton(dialog)->click();
+    });
+    EXPECT_EQ(qt.OpenFiles(request), (std::vector<std::string>{all[1], all[3]}));
+}
+
+// A name typed without an extension takes the one of the chosen type; a name with a dot keeps it.
+TEST(Dialogs, QtSaveDialogsGiveANameTheChosenTypesExtension)
+{
+    TestApp();
+    TempDir dir;
+    const std::pair<std::string, std::string> png{"PNG", "*.png"}, jpg{"JPEG", "*.jpg;*.jpe;*.jpeg"}, all{"Все", "*.*"};
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> filters;
+        int32_t index;
+        bool next;  // the next type is chosen in the dialog
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"png", {png}, 1, false, "shot", "shot.png"},
+        {"jpg", {jpg}, 1, false, "shot", "shot.jpg"},
+        {"second type", {png, jpg}, 2, false, "shot", "shot.jpg"},
+        {"type chosen", {png, jpg}, 1, true, "shot", "shot.jpg"},
+        {"every file", {png, all}, 2, false, "shot", "shot"},
+        {"dotted", {png}, 1, false, "a.b", "a.b"},
+    };
+    QtDialogBackend qt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileDialogRequest request;
+        request.initDir = dir.path();
+        request.filters = c.filters;
+        request.filterIndex = c.index;
+        WhenListed(0, [&](QFileDialog* dialog) {
+            if (c.next)
+                QTest::keyClick(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")), Qt::Key_Down);
+            QLineEdit* name = NameBox(dialog);
+            name->setFocus();
+            QTest::keyClicks(name, QString::fromLatin1(c.typed));
+            AcceptButton(dialog)->click();
+        });
+        EXPECT_EQ(qt.SaveFile(request), std::optional<std::string>(dir / c.saved));
     }
 }
 
