@@ -337,6 +337,12 @@ bool GICreatorPage::GICR_MoveGI(ByteBuf& gi, int32_t startX, int32_t startY)
     return GI_MoveBoxes(gi, dx, dy);
 }
 
+std::string GICreatorPage::BoxRefusedText() const
+{
+    return g_sLang_GIBoxRefused + " (StartX " + std::to_string(m_lGICRStartX) + ", StartY " +
+           std::to_string(m_lGICRStartY) + ").";
+}
+
 void GICreatorPage::cmdGICR_CreateGI_Click()
 {
     if (m_bGICRBusy || !(m_bGICRImage || m_bGICRGIFile))
@@ -350,13 +356,22 @@ void GICreatorPage::cmdGICR_CreateGI_Click()
         ByteBuf out;
         const bool made =
             GICR_Encode(out, m_lGICRType, m_lGICRTransType, chkGICR_CropNull->Value() == 1);
-        if (made || GI_BoxFits(m_GICRLayers[0]))
+        if (made && !GI_Opens(out, 0))
+            Msg_Error(BoxRefusedText());
+        else if (made || GI_BoxFits(m_GICRLayers[0]))
             Editor_SaveResult(path, made, out, GetFileName(path));
         else
             Msg_Error(kEditorOutOfRange);
-    } else if (GICR_MoveGI(m_bytGICRGI, m_lGICRStartX, m_lGICRStartY)) {
-        // The held bytes move in place: a repeated save writes the same file.
-        Editor_SaveResult(path, true, m_bytGICRGI, GetFileName(path));
+    } else if (const int32_t x = Buf_ReadLong(m_bytGICRGI, kHeaderStartX), y = Buf_ReadLong(m_bytGICRGI, kHeaderStartY);
+               GICR_MoveGI(m_bytGICRGI, m_lGICRStartX, m_lGICRStartY)) {
+        // The held bytes move in place: a repeated save writes the same file. A place the
+        // reader refuses is taken back.
+        if (GI_Opens(m_bytGICRGI, 0)) {
+            Editor_SaveResult(path, true, m_bytGICRGI, GetFileName(path));
+        } else {
+            GICR_MoveGI(m_bytGICRGI, x, y);
+            Msg_Error(BoxRefusedText());
+        }
     } else {
         // The file read is a GI stream: only a box moved out of 32 bits is refused.
         Msg_Error(kEditorOutOfRange);

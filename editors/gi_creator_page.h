@@ -58,6 +58,8 @@ public:
     // starts at (startX, startY); false, nothing changed, when the stream has no GI
     // header or a moved value would leave 32 bits.
     static bool GICR_MoveGI(ByteBuf& gi, int32_t startX, int32_t startY);
+    // The message of a GI the reader would refuse at the typed place.
+    std::string BoxRefusedText() const;
     void GICR_UpdateOptions();
     // The page as the viewer's hand-off sees it.
     HandoffTarget GICR_HandoffTarget();

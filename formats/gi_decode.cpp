@@ -264,6 +264,12 @@ void DrawFrame(const Canvas& c, const GI_Header& h)
     }
 }
 
+// The box of a new picture of the frame; false when it gives none or no picture holds it.
+bool PictureBox(const GI_Header& h, Box& box, bool& setOrigin)
+{
+    return CanvasBox(h, box, setOrigin) && Dib_SizeOk(box.w, box.h);
+}
+
 // A new w x h canvas with its origin at (x, y) and the frame on it, each pixel written once
 // where the frame allows: the layer frames write every pixel themselves, the others clear
 // what they leave.
@@ -320,6 +326,13 @@ ImageBuf GI_LoadFile(const std::string& path)
     return image;
 }
 
+bool GI_Opens(const ByteBuf& buf, int32_t pos)
+{
+    Box box;
+    bool setOrigin = false;
+    return Buf_ReadLong(buf, pos) == kTag && PictureBox(ReadHeader(buf, pos), box, setOrigin);
+}
+
 PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
 {
     PluginData record;
@@ -328,7 +341,7 @@ PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
     const GI_Header h = ReadHeader(buf, pos);
     Box box;
     bool setOrigin = false;
-    if (!CanvasBox(h, box, setOrigin) || !Dib_SizeOk(box.w, box.h))
+    if (!PictureBox(h, box, setOrigin))
         return record;
     // Drawn straight into the DIB's pixels.
     const auto w = static_cast<int32_t>(box.w), ht = static_cast<int32_t>(box.h);

@@ -17,5 +17,9 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos);
 // The GI file decoded into a new image; an empty image for an empty or unreadable file.
 ImageBuf GI_LoadFile(const std::string& path);
 
+// Whether the reader makes a picture of the GI stream at pos: a known frame type whose box
+// a picture can hold (Dib_SizeOk). The layers' data is not looked at.
+bool GI_Opens(const ByteBuf& buf, int32_t pos);
+
 // The GI stream at pos as a one-frame preview; Count 0 when it gives no picture.
 PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos);

@@ -38,6 +38,7 @@ std::string g_sLang_ErrType4Height;
 std::string g_sLang_GAIBox;
 std::string g_sLang_ErrGAIBox;
 std::string g_sLang_GAIBoxRefused;
+std::string g_sLang_GIBoxRefused;
 std::string g_sLang_FrameN;
 std::string g_sLang_ErrorCount;
 
@@ -83,6 +84,7 @@ void Lang_SetDefaults()
     g_sLang_GAIBox = "GAI файл";
     g_sLang_ErrGAIBox = " - Размер: программа не откроет GAI файл с таким началом, шириной и высотой";
     g_sLang_GAIBoxRefused = "GAI файл не сохранён: программа не откроет файл с таким началом, шириной и высотой";
+    g_sLang_GIBoxRefused = "GI файл не сохранён: программа не откроет файл с такими координатами";
     g_sLang_FrameN = "Кадр ";
     g_sLang_ErrorCount = "Количество ошибок: ";
 }

@@ -41,6 +41,7 @@ extern std::string g_sLang_ErrType4Height;
 extern std::string g_sLang_GAIBox;
 extern std::string g_sLang_ErrGAIBox;
 extern std::string g_sLang_GAIBoxRefused;
+extern std::string g_sLang_GIBoxRefused;
 extern std::string g_sLang_FrameN;
 extern std::string g_sLang_ErrorCount;
 

@@ -298,6 +298,40 @@ TEST_F(GICreatorTest, ABoxThatLeavesThirtyTwoBitsIsToldAsSuchAndWritesNothing)
     EXPECT_EQ(Buf_ReadLong(FileBytes(root / "near.gi"), 80), 2147483600 + 7);
 }
 
+// Type 4 takes its box from its layer, whose start the reader reads as 0 past 0xFFFFFF:
+// such a GI would not open again, and is not written.
+TEST_F(GICreatorTest, AGiTheReaderWouldRefuseAtTheTypedPlaceIsNotWritten)
+{
+    Start();
+    const ByteBuf typeFour = Encoded(kPartial, 3, 0, 4, 2, false);
+    ASSERT_EQ(GI_ToPreview(typeFour, 0).Count, 1);
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "picture" : "GI file");
+        if (picture) {
+            ASSERT_TRUE(FromView(kPartial));
+            Opt("optGICR_GIType", 4).SetValue(true);
+        } else {
+            OpenGi(File("four.gi", typeFour));
+        }
+        Txt("txtGICR_StartX").SetText("16777216");
+        messages.shown.clear();
+        Create(root / "out.gi");
+        EXPECT_FALSE(std::filesystem::exists(root / "out.gi"));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text,
+                  "GI файл не сохранён: программа не откроет файл с такими координатами (StartX 16777216, StartY 0).");
+        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+        // One pixel nearer it is written and opens; a GI file moves from where it was read.
+        Txt("txtGICR_StartX").SetText("16777215");
+        Create(root / "out.gi");
+        const ByteBuf out = FileBytes(root / "out.gi");
+        EXPECT_EQ(GI_ToPreview(out, 0).Count, 1);
+        EXPECT_EQ(Buf_ReadLong(out, 8), 16777215);
+        EXPECT_EQ(messages.shown.size(), 1u);
+        std::filesystem::remove(root / "out.gi");
+    }
+}
+
 TEST_F(GICreatorTest, WhatGivesNoPictureOrNoGiLeavesThePageEmptyAndWritesNothing)
 {
     Start();
