@@ -186,6 +186,14 @@ TEST_F(Input, KeysComeAsWindowsCodesAndAutoRepeatReleasesAreIgnored)
     EXPECT_EQ(Key_Code(down40), vbKeyDown);
     EXPECT_EQ(Key_Code(numPlus), 107);
     EXPECT_EQ(Key_Ascii(numPlus), '+');
+    // Ctrl with a letter is its control character, whatever text the event carries (X11 gives
+    // the control character, a synthetic event the letter); with Alt as well it is the text.
+    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+    QKeyEvent ctrlShiftZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x1a"));
+    QKeyEvent ctrlAltA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("a"));
+    EXPECT_EQ(Key_Ascii(ctrlA), 1);
+    EXPECT_EQ(Key_Ascii(ctrlShiftZ), 26);
+    EXPECT_EQ(Key_Ascii(ctrlAltA), 'a');
 }
 
 TEST_F(Input, FocusMovesBetweenWidgets)
