@@ -9,6 +9,30 @@
 #include "platform/ui/input.h"
 #include "platform/ui/vxgf_draw.h"
 
+namespace {
+
+// In the keys waiting for a folder's rows: up a level (no key code).
+constexpr int16_t kWaitingUp = -1;
+
+// The keys the list acts on (the rest only raise their events).
+bool ListKey(int16_t keyCode)
+{
+    switch (keyCode) {
+    case vbKeyLeft:
+    case vbKeyUp:
+    case vbKeyRight:
+    case vbKeyDown:
+    case vbKeyPageUp:
+    case vbKeyPageDown:
+    case vbKeyHome:
+    case vbKeyEnd:
+    case vbKeyReturn: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 FileListBox::FileListBox(QWidget* parent)
     : UserControl(parent), model_(*this), bar_(this, *this, ScrollBarPolicy::FileList())
 {
@@ -124,6 +148,7 @@ void FileListBox::SetMultiSelect(bool on)
 
 void FileListBox::SetFillType(int32_t fillType)
 {
+    keys_.clear();
     model_.SetFillType(fillType);
     UpdateRefreshTimer();
 }
@@ -190,7 +215,56 @@ void FileListBox::RefreshTick()
 void FileListBox::ListingDone()
 {
     // On the listing thread: the rows are the interface thread's.
-    QMetaObject::invokeMethod(this, [this] { model_.ListingReady(); }, Qt::QueuedConnection);
+    // A navigation's listing that is not shown after all leaves no keys waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            model_.ListingReady();
+            ReplayKeys();
+        },
+        Qt::QueuedConnection);
+}
+
+void FileListBox::SetPath(const std::string& path)
+{
+    // The keys waiting were for the folder the user leaves now.
+    keys_.clear();
+    model_.SetPath(path);
+}
+
+void FileListBox::GoUp()
+{
+    if (keys_.empty())
+        model_.GoUp();
+    else
+        keys_.push_back(kWaitingUp);
+}
+
+void FileListBox::NavigationWaits()
+{
+    // A press on the rows of the folder being left is no half of a double-click on the new ones.
+    clickPending_ = false;
+    emit Entering();
+}
+
+void FileListBox::NavigationShown()
+{
+    clickPending_ = false;
+    // Once the handlers of the new rows' events are through.
+    if (!keys_.empty())
+        QMetaObject::invokeMethod(this, [this] { ReplayKeys(); }, Qt::QueuedConnection);
+}
+
+void FileListBox::ReplayKeys()
+{
+    while (!keys_.empty() && !model_.NavigationPending()) {
+        const int16_t key = keys_.front();
+        keys_.pop_front();
+        if (key == kWaitingUp)
+            model_.GoUp();
+        else if (!lockKeyPress_ && mouseDown_ == 0)
+            ActOnKey(key);
+    }
 }
 
 void FileListBox::OnShow()
@@ -221,7 +295,8 @@ void FileListBox::OnResize()
 
 void FileListBox::OnMouseDown(int16_t button, int16_t shift, float x, float y)
 {
-    if (lockKeyPress_)
+    // While a folder lists, the rows shown are those of the one being left: not pressed.
+    if (lockKeyPress_ || AwaitingRows())
         return;
     const bool inside = button == vbLeftButton && x > 0 && x < ScaleWidth() - 1 && y > 0 && y < ScaleHeight() - 1;
     if (!inside) {
@@ -294,7 +369,18 @@ void FileListBox::OnLostFocus()
 void FileListBox::OnKeyDown(int16_t keyCode, int16_t shift)
 {
     emit KeyDown(keyCode, shift);
-    if (lockKeyPress_ || mouseDown_ == 1 || ListCount() == 0)
+    if (lockKeyPress_ || mouseDown_ == 1)
+        return;
+    // While a folder lists, the list's keys act on it once its rows are in.
+    if (!AwaitingRows())
+        ActOnKey(keyCode);
+    else if (ListKey(keyCode))
+        keys_.push_back(keyCode);
+}
+
+void FileListBox::ActOnKey(int16_t keyCode)
+{
+    if (ListCount() == 0)
         return;
     clickPending_ = true;
     const int32_t last = ListCount() - 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <span>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,8 @@ public:
     void SetPatternDib(const std::string& mask, HDIB dib) { model_.SetPatternDib(mask, dib); }
     void SetPatternDibs(const std::vector<std::pair<std::string, HDIB>>& dibs) { model_.SetPatternDibs(dibs); }
     void ChangeFolder() { model_.ChangeFolder(); }
+    // Up from the folder being entered; after the keys that wait for its rows, in turn.
+    void GoUp();
     void SetTopIndex(int32_t top) { model_.SetTopIndex(top); }
     // The full repaint.
     void Redraw();
@@ -75,7 +78,8 @@ public:
     bool Selected(int32_t index) const { return model_.Selected(index); }
     int32_t TopIndex() const { return model_.TopIndex(); }
     const std::string& Path() const { return model_.Path(); }
-    void SetPath(const std::string& path) { model_.SetPath(path); }
+    const std::string& TargetPath() const { return model_.TargetPath(); }
+    void SetPath(const std::string& path);
     const std::string& Pattern() const { return model_.Pattern(); }
     void SetPattern(const std::string& pattern) { model_.SetPattern(pattern); }
     int32_t DataType() const { return model_.DataType(); }
@@ -105,6 +109,8 @@ public:
     void RaiseChange() override { emit Change(); }
     void MarkChanged(const char* name) override { emit PropertyChanged(name); }
     void ListingDone() override;
+    void NavigationWaits() override;
+    void NavigationShown() override;
 
     // --- ScrollBarClient ---------------------------------------------------------
     void SB_ValueChanged(int32_t value) override { model_.SyncTopIndex(value); }
@@ -129,6 +135,8 @@ signals:
     void Change();
     // The user dragged the thumb; TopIndex has the new value.
     void Scroll();
+    // A folder is being entered and still lists (TargetPath); Change follows with its rows.
+    void Entering();
 
 protected:
     void OnMouseDown(int16_t button, int16_t shift, float x, float y) override;
@@ -153,6 +161,12 @@ private:
     }
     void DrawItems();
     void DblClickHandling();
+    // The navigation keys (and Enter) on the rows shown.
+    void ActOnKey(int16_t keyCode);
+    // The keys pressed while a folder listed, now that its rows are shown.
+    void ReplayKeys();
+    // The rows shown are those of a folder being left, or keys still wait to act on the new ones.
+    bool AwaitingRows() const { return model_.NavigationPending() || !keys_.empty(); }
     void UpdateRefreshTimer();
 
     FileListModel model_;
@@ -167,6 +181,8 @@ private:
     bool lockKeyPress_ = false;
     int16_t mouseDown_ = 0;
     bool clickPending_ = false;
+    // Keys pressed while a folder lists, for its rows, and the ups asked meanwhile.
+    std::deque<int16_t> keys_;
 };
 
 // Gives the list its drive, folder and parent pictures (icons 0 to 6) and the

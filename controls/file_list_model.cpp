@@ -273,7 +273,8 @@ bool FileListModel::Selected(int32_t index) const
 
 std::string FileListModel::CurrentCaption(int32_t kind) const
 {
-    return HasCurrent() && rows_[listIndex_].Kind == kind ? rows_[listIndex_].Caption : std::string();
+    // The folder being entered has no current row yet: the one shown is the folder left's.
+    return !navigation_ && HasCurrent() && rows_[listIndex_].Kind == kind ? rows_[listIndex_].Caption : std::string();
 }
 
 void FileListModel::ClearSelection()
@@ -470,9 +471,12 @@ void FileListModel::Navigate(Navigation to)
     StartListing(p);
     navigation_ = std::move(to);
     const auto step = std::chrono::milliseconds(listingWaitMs_ > 0 ? 1 : 0);
-    for (const uint32_t start = timeGetTime(); pending_.wait_for(step) != std::future_status::ready;)
-        if (timeGetTime() - start >= listingWaitMs_)
+    for (const uint32_t start = timeGetTime(); pending_.wait_for(step) != std::future_status::ready;) {
+        if (timeGetTime() - start >= listingWaitMs_) {
+            view_.NavigationWaits();
             return;
+        }
+    }
     TakeListing();
 }
 
@@ -484,6 +488,7 @@ void FileListModel::ShowNavigation(const Navigation& to, std::vector<FileListIte
         view_.RaiseChange();
     if (!to.select.empty())
         SelectByName(to.select);
+    view_.NavigationShown();
 }
 
 void FileListModel::StartListing(const std::string& folder)
@@ -645,18 +650,26 @@ void FileListModel::ChangeFolder()
     if (fillType_ == kFillManual || !HasCurrent())
         return;
     const FileListItem& row = rows_[listIndex_];
-    Navigation to;
-    to.change = true;
-    if (row.Kind == kItemDrive) {
-        to.path = row.Name;
-    } else if (row.Kind == kItemParent || row.Kind == kItemFolder) {
-        if (row.Kind == kItemParent)
-            to.select = FileList_GetFolderName(path_);
-        to.path = FileList_FindExistingFolder(FileList_NormalizePath(Join(path_, row.Name), programDir_), programDir_);
-    } else {
-        return;
-    }
-    Navigate(std::move(to));
+    if (row.Kind == kItemParent)
+        Navigate(UpFrom(path_));
+    else if (row.Kind == kItemDrive)
+        Navigate({row.Name, "", true});
+    else if (row.Kind == kItemFolder)
+        Navigate({FileList_FindExistingFolder(FileList_NormalizePath(Join(path_, row.Name), programDir_), programDir_),
+                  "", true});
+}
+
+void FileListModel::GoUp()
+{
+    // A navigation still listing is where the user is: up goes from there, not from the rows shown.
+    if (fillType_ != kFillManual && !TargetPath().empty())
+        Navigate(UpFrom(TargetPath()));
+}
+
+FileListModel::Navigation FileListModel::UpFrom(const std::string& folder) const
+{
+    return {FileList_FindExistingFolder(FileList_NormalizePath(Join(folder, ".."), programDir_), programDir_),
+            FileList_GetFolderName(folder), true};
 }
 
 void FileListModel::SetPath(const std::string& path)

@@ -64,6 +64,10 @@ public:
     // Called on the listing thread when a listing is done (and by the model when one
     // waits to be shown): the view has ListingReady run on the interface thread.
     virtual void ListingDone() {}
+    // A navigation goes on listing past the wait: TargetPath is where the list goes.
+    virtual void NavigationWaits() {}
+    // A navigation's rows are shown.
+    virtual void NavigationShown() {}
 };
 
 // Absolute form of a path: relative paths are taken from programDir; runs of "/"
@@ -116,11 +120,15 @@ public:
     // Several at once, with one listing.
     void SetPatternDibs(const std::vector<std::pair<std::string, HDIB>>& dibs);
     void ChangeFolder();
+    // One level up from the folder being entered (from Path when none is), the folder
+    // left made current.
+    void GoUp();
 
     // --- Properties --------------------------------------------------------------
     int32_t ListCount() const { return static_cast<int32_t>(rows_.size()); }
     std::string List(int32_t index) const;
     bool Selected(int32_t index) const;
+    // "" while a navigation lists.
     std::string DriveName() const { return CurrentCaption(kItemDrive); }
     std::string FolderName() const { return CurrentCaption(kItemFolder); }
     std::string FileName() const { return CurrentCaption(kItemFile); }
@@ -129,6 +137,8 @@ public:
     void SetListIndex(int32_t index);
     int32_t TopIndex() const { return topIndex_; }
     const std::string& Path() const { return path_; }
+    // The folder a navigation still listing goes to, else Path: what the user acts from.
+    const std::string& TargetPath() const { return navigation_ ? navigation_->path : path_; }
     void SetPath(const std::string& path);
     const std::string& Pattern() const { return pattern_; }
     void SetPattern(const std::string& pattern);
@@ -199,6 +209,8 @@ private:
         bool change = false; // raises Change
     };
 
+    // Up from a folder: its parent (the nearest that exists), the folder made current.
+    Navigation UpFrom(const std::string& folder) const;
     std::vector<FileListItem> Listing();
     void FillRows(std::vector<FileListItem> rows);
     void Navigate(Navigation to);

@@ -99,6 +99,12 @@ void Browser::Bind()
             lstFiles_KeyPress(key);
     });
     QObject::connect(lstFiles, &FileListBox::Change, &f, [this] { lstFiles_Change(); });
+    // The folder being entered is shown at once, with no row chosen in it (the pack and
+    // unpack buttons go); its rows come when it is listed.
+    QObject::connect(lstFiles, &FileListBox::Entering, &f, [this] {
+        SetPathText(lstFiles->TargetPath());
+        f.viewer.View_UpdateToolbar();
+    });
     QObject::connect(lstFiles, &SurfaceWidget::MouseDown, &f,
                      [this](int16_t& b, int16_t& s, float& x, float& y) { lstFiles_MouseDown(b, s, x, y); });
     QObject::connect(lstFiles, &SurfaceWidget::Click, &f, [this] { lstFiles_Click(); });
@@ -117,6 +123,8 @@ void Browser::Bind()
             SetPathText(pathText_);
     });
     QObject::connect(cmdSub, &StyleButton::Click, &f, [this] { cmdSub_Click(); });
+    // Two quick clicks go up twice.
+    QObject::connect(cmdSub, &SurfaceWidget::DblClick, &f, [this] { cmdSub_Click(); });
     QObject::connect(cmdRoot, &StyleButton::Click, &f, [this] { cmdRoot_Click(); });
 }
 
@@ -235,7 +243,7 @@ void Browser::lstFiles_MouseDown(int16_t, int16_t, float, float)
 {
     ViewerPage& viewer = f.viewer;
     viewer.View_UpdateToolbar();
-    SetPathText(lstFiles->Path());
+    SetPathText(lstFiles->TargetPath());
     const std::string candidate = CandidatePath();
     if (candidate.empty() || !FileExists(candidate)) {
         ShowFileCount();
@@ -339,9 +347,8 @@ void Browser::txtPath_KeyPress(int16_t& keyAscii)
 void Browser::cmdSub_Click()
 {
     const int32_t view = f.CurrentView();
-    if (view == 0 && !lstFiles->Path().empty()) {
-        lstFiles->SetListIndex(0);
-        lstFiles->ChangeFolder();
+    if (view == 0) {
+        lstFiles->GoUp();
     } else if (view == 1) {
         f.lstPKG->SetListIndex(0);
         f.archive.lstPKG_DblClick();
@@ -356,7 +363,7 @@ void Browser::cmdSub_Click()
 void Browser::cmdRoot_Click()
 {
     const int32_t view = f.CurrentView();
-    const std::string& path = lstFiles->Path();
+    const std::string path = lstFiles->TargetPath();
     if (view == 0) {
         // The root of the volume the folder is on; nothing when already there.
         const std::string root = Browser_VolumeRoot(path);

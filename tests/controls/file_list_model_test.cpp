@@ -13,6 +13,7 @@
 
 #include "controls/file_list_model.h"
 #include "controls/volumes.h"
+#include "support/listing_gate.h"
 #include "support/temp_dir.h"
 #include "support/ui_test_env.h"
 
@@ -55,35 +56,6 @@ struct FakeView : FileListView {
     }
     void RaiseChange() override { ++changes; }
     void ListingDone() override { ++listed; }
-};
-
-// Holds the model's folder listings on the listing thread until Release (or its end),
-// and lets the model wait for none of them.
-class ListingGate {
-public:
-    explicit ListingGate(FileListModel& model) : model_(model)
-    {
-        model.SetListingWait(0);
-        model.SetListingHook([opened = opened_] { opened.wait(); });
-    }
-    ~ListingGate()
-    {
-        Release();
-        model_.SetListingHook({});
-        model_.SetListingWait(kFileListListingWaitMs);
-    }
-    void Release()
-    {
-        if (!released_)
-            open_.set_value();
-        released_ = true;
-    }
-
-private:
-    FileListModel& model_;
-    std::promise<void> open_;
-    std::shared_future<void> opened_ = open_.get_future().share();
-    bool released_ = false;
 };
 
 struct FixedVolumes : VolumeSource {

@@ -11,6 +11,7 @@
 #include "controls/file_list.h"
 #include "controls/volumes.h"
 #include "platform/ui/colors.h"
+#include "support/listing_gate.h"
 #include "support/render_png.h"
 #include "support/temp_dir.h"
 #include "support/ui_test_env.h"
@@ -439,33 +440,86 @@ TEST_F(FileListTest, KeysAreAnsweredWhileAFolderIsListed)
     TempDir tmp;
     std::filesystem::create_directory(tmp / "big");
     std::filesystem::create_directory(tmp / "sub");
-    std::ofstream(tmp / "big/x.gi") << "x";
+    for (const char* name : {"big/x.gi", "big/y.gi"})
+        std::ofstream(tmp / name) << "x";
     list->SetFillType(kFillAutomatic);
     list->SetPath(tmp.path());  // "..", "big", "sub"
-    // The folder's listing held on the listing thread, the list waiting for none.
-    std::promise<void> open;
-    list->Model().SetListingWait(0);
-    list->Model().SetListingHook([opened = open.get_future().share()] { opened.wait(); });
     int changes = 0;
     QObject::connect(list, &FileListBox::Change, [&] { ++changes; });
-    Key(Qt::Key_Down);
-    ASSERT_EQ(list->FolderName(), "big");
-    Key(Qt::Key_Return);
-    EXPECT_TRUE(list->Model().NavigationPending());
-    // The list answers on the rows it shows.
-    clicks = 0;
-    Key(Qt::Key_Down);
-    EXPECT_EQ(list->FolderName(), "sub");
-    EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(list->Path(), tmp.path());
-    EXPECT_EQ(changes, 0);
-    open.set_value();
-    WaitForListing();
+    {
+        ListingGate gate(list->Model());
+        Key(Qt::Key_Down);
+        ASSERT_EQ(list->FolderName(), "big");
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(list->Model().NavigationPending());
+        // Answered, for the folder being entered: the rows of the one left stay as they are.
+        clicks = 0;
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Down);
+        EXPECT_EQ(list->ListIndex(), 1);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(list->Path(), tmp.path());
+        EXPECT_EQ(changes, 0);
+        gate.Release();
+        WaitForListing();
+    }
     EXPECT_EQ(list->Path(), tmp / "big");
-    EXPECT_EQ(list->ListCount(), 2);
-    EXPECT_EQ(list->ListIndex(), 0);
     EXPECT_EQ(changes, 1);
-    list->Model().SetListingHook({});
+    EXPECT_EQ(list->FileName(), "y.gi") << "two rows down from \"..\"";
+}
+
+TEST_F(FileListTest, APressOnTheRowsOfTheFolderLeftIsNoHalfOfADoubleClick)
+{
+    TempDir tmp;
+    std::filesystem::create_directory(tmp / "big");
+    std::filesystem::create_directory(tmp / "small");
+    std::ofstream(tmp / "big/x.gi") << "x";
+    list->SetFillType(kFillAutomatic);
+    int dbl = 0;
+    QObject::connect(list, &FileListBox::DblClick, [&] { ++dbl; });
+    // The pointer on "small", the third row of the folder; the clock stands still, so two
+    // presses there are a double-click.
+    Pointer_Move(At(list, 10, 1 + 2 * kFileListRowHeight + 8));
+    const auto press = [] {
+        Pointer_Press(vbLeftButton);
+        Pointer_Release(vbLeftButton);
+    };
+    const auto enterBig = [&] {
+        Clock_Advance(1000);
+        list->SetListIndex(1);
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(list->Model().NavigationPending());
+        clicks = downs = dbl = 0;
+    };
+
+    // The first press on the rows still shown, the second once the new ones are in.
+    list->SetPath(tmp.path());  // "..", "big", "small"
+    {
+        ListingGate gate(list->Model());
+        enterBig();
+        press();
+        EXPECT_EQ(list->ListIndex(), 1);
+        gate.Release();
+        WaitForListing();
+    }
+    press();
+    EXPECT_EQ(list->Path(), tmp / "big") << "not in and straight out again";
+    EXPECT_EQ(list->ListIndex(), 0);
+    EXPECT_EQ(dbl, 0);
+
+    // A whole double-click on the rows still shown.
+    list->SetPath(tmp.path());
+    {
+        ListingGate gate(list->Model());
+        enterBig();
+        press();
+        press();
+        gate.Release();
+        WaitForListing();
+    }
+    EXPECT_EQ(list->Path(), tmp / "big");
+    EXPECT_EQ(clicks, 1) << "only the new rows' own";
+    EXPECT_EQ(downs + dbl, 0);
 }
 
 TEST_F(FileListTest, SetIconsShareHandles)

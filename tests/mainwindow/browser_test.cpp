@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QKeyEvent>
 #include <sys/fsuid.h>
@@ -18,6 +19,7 @@
 #include "services/files.h"
 #include "services/ui/res_icons.h"
 #include "services/work.h"
+#include "support/listing_gate.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
 #include "support/sound_files.h"
@@ -468,6 +470,46 @@ TEST_F(BrowserTest, BackspaceInTheFileViewGoesUpToo)
     EXPECT_EQ(f().lstFiles->Path(), game());
     EXPECT_EQ(f().lstFiles->FolderName(), "maps");
     EXPECT_EQ(g_Options.Dir, game());
+}
+
+TEST_F(BrowserTest, UpGoesFromTheFolderBeingEntered)
+{
+    Open();
+    FileListBox& files = *f().lstFiles;
+    const auto backspace = [&] { Key(files, Qt::Key_Backspace, "\b"); };
+    // Two quick clicks: the second is a double-click.
+    const auto upButton = [&] { ClickOn(C<StyleButton>("cmdSub")); };
+    const auto enterMaps = [&] {
+        Select(files, "maps");
+        Enter(files);
+    };
+    const struct {
+        const char* what;
+        std::string from;
+        std::function<void()> first, second;
+    } cases[] = {
+        {"BackSpace twice", game() + "/maps/deep", backspace, backspace},
+        {"the up button twice", game() + "/maps/deep", upButton, upButton},
+        {"Enter on a folder, then BackSpace", game(), enterMaps, backspace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.SetPath(c.from);
+        Advance(1000);
+        {
+            ListingGate gate(files.Model());
+            c.first();
+            c.second();
+            EXPECT_TRUE(files.Model().NavigationPending());
+            EXPECT_EQ(PathBox(), game()) << "the folder being entered";
+            EXPECT_FALSE(C<StyleButton>("cmdPacker").isVisibleTo(&f())) << "no folder chosen in it yet";
+            gate.Release();
+            files.Model().TakeListing();
+        }
+        EXPECT_EQ(files.Path(), game());
+        EXPECT_EQ(files.FolderName(), "maps") << "the folder left is current";
+        EXPECT_EQ(g_Options.Dir, game());
+    }
 }
 
 TEST_F(BrowserTest, EntryIconsFollowTheFilePatterns)
