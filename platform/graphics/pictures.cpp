@@ -122,6 +122,19 @@ bool UnpackBits(const uint8_t* src, size_t n, std::span<uint8_t> out)
     return o == out.size();
 }
 
+// Photoshop mattes the merged image's colours with white where alpha is partial, so none is
+// below 255 - alpha; other writers (ImageMagick) leave them as they are, which any colour
+// below that shows: such a picture is taken as it stands.
+bool MattedWithWhite(const DibPixels& px)
+{
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const int a = px[i + 3];
+        if (a != 0 && a != 255 && std::min({px[i], px[i + 1], px[i + 2]}) < 255 - a)
+            return false;
+    }
+    return true;
+}
+
 // The merged image of an RGB PSD of 8 or 16 bits a channel, raw or packed with RLE, read
 // straight into the DIB's pixels: red, green, blue and alpha from the first four channels
 // (of a 16-bit sample its high byte), a channel the file lacks 0, or 255 for alpha.
@@ -196,15 +209,14 @@ HDIB ReadPsd(const uint8_t* data, size_t length)
             for (size_t x = 0; x < w; ++x)
                 d[x * 4] = row[x * sample];
         }
-    // The colours are matted with white where alpha is partial. A writer that left them as they
-    // are (ImageMagick) gives values past 0 once the white is taken out: they stop at 0.
-    if (kept == 4)
+    if (kept == 4 && MattedWithWhite(px))
         for (size_t i = 0; i < px.size(); i += 4) {
             const int a = px[i + 3];
             if (a == 0 || a == 255)
                 continue;
+            // c = c0 * a / 255 + 255 - a, so c0 = 255 - (255 - c) * 255 / a, in 0..255.
             for (size_t k = 0; k < 3; ++k)
-                px[i + k] = static_cast<uint8_t>(std::max(0, 255 - ((255 - px[i + k]) * 255 + a - 1) / a));
+                px[i + k] = static_cast<uint8_t>(255 - ((255 - px[i + k]) * 255 + a - 1) / a);
         }
     return Dib_New(static_cast<int32_t>(w), static_cast<int32_t>(h), kept == 4 ? 32 : 24, std::move(px));
 }

@@ -203,21 +203,26 @@ TEST(Pictures, SixteenBitPsdPackedWithRle)
     }
 }
 
-TEST(Pictures, PsdColoursOfPartialAlphaStayInRange)
+TEST(Pictures, PsdColoursOfPartialAlphaAreUnmattedOnlyWhenMattedWithWhite)
 {
-    // As ImageMagick writes them: the colours of the merged image are not matted with white.
-    // Red, blue and grey at partial alpha, and a dark grey that was matted (100 at alpha 51).
-    const Bytes px = {0, 0, 255, 251, 255, 0, 0, 128, 200, 200, 200, 128, 224, 224, 224, 51};
-    const Bytes expect = {0, 0, 255, 251, 255, 0, 0, 128, 145, 145, 145, 128, 100, 100, 100, 51};
-    for (int depth : {8, 16})
-        for (bool rle : {false, true}) {
-            SCOPED_TRACE(std::to_string(depth) + (rle ? " bits, RLE" : " bits, raw"));
-            const Bytes file = MakePSD(4, 1, 4, px, depth, rle);
-            const HDIB dib = VXGF_Read_PSD(file.data(), file.size());
-            ASSERT_NE(dib, 0);
-            EXPECT_EQ(DibBytes(dib), expect);
-            VXGF_DIB_Free(dib);
-        }
+    // Red at alpha 251, blue and grey at 128, and dark grey at 51, as Photoshop mattes them with
+    // white and as ImageMagick leaves them.
+    const Bytes matted = {4, 4, 255, 251, 255, 127, 127, 128, 227, 227, 227, 128, 224, 224, 224, 51};
+    const Bytes unmatted = {0, 0, 255, 251, 255, 0, 0, 128, 199, 199, 199, 128, 100, 100, 100, 51};
+    struct Case {
+        const char* what;
+        const Bytes& file;  // pixels as stored
+    } cases[] = {{"matted", matted}, {"not matted", unmatted}};
+    for (const Case& c : cases)
+        for (int depth : {8, 16})
+            for (bool rle : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(depth) + (rle ? " bits, RLE" : " bits, raw"));
+                const Bytes file = MakePSD(4, 1, 4, c.file, depth, rle);
+                const HDIB dib = VXGF_Read_PSD(file.data(), file.size());
+                ASSERT_NE(dib, 0);
+                EXPECT_EQ(DibBytes(dib), unmatted);
+                VXGF_DIB_Free(dib);
+            }
 }
 
 TEST(Pictures, APsdIsReadStraightIntoItsPicture)
