@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/dib.h"
 
@@ -207,12 +208,13 @@ AFT_Font AFT_Decode(const ByteBuf& bytes, int32_t colour)
 PluginData AFT_ToPreview(const ByteBuf& bytes, int32_t colour)
 {
     PluginData pd;
-    const AFT_Font font = AFT_Decode(bytes, colour);
+    AFT_Font font = AFT_Decode(bytes, colour);
     if (font.Count == 0)
         return pd;
     pd.FormatName = "AFT";
     pd.Count = font.Count;
-    for (const ImageBuf& img : font.Images)
-        pd.Handles.push_back(ImageBuf_ToDIB(img));
+    // The pixels move into the DIBs: the font is never held twice.
+    for (ImageBuf& img : font.Images)
+        pd.Handles.push_back(Dib_New(img.Width, img.Height, 32, std::move(img.Buf)));
     return pd;
 }

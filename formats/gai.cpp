@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kTag = 0x696167;  // "gai", 0
+constexpr int32_t kGITag = 26983;  // "gi", 0, 0
 constexpr int32_t kHeader = 48;
 
 struct Header {
@@ -63,35 +64,40 @@ bool FrameData(const ByteBuf& b, int32_t pos, int32_t i, int64_t& at, int32_t& s
     return size > 0 && Buf_Fits(b, at, size);
 }
 
-bool HasData(const ByteBuf& b, int32_t pos, int32_t i)
-{
-    int64_t at = 0;
-    int32_t size = 0;
-    return FrameData(b, pos, i, at, size);
-}
-
-// Draws frame i onto the canvas. When keep is given and the frame is of a type that
-// cannot be drawn, its GI stream goes there. True when the frame is a compressed block.
-bool DrawFrame(const ByteBuf& b, int32_t pos, int32_t i, ImageBuf& canvas, ByteBuf* keep)
+// Whether frame i may make a picture: its data begins with the GI tag, or is a "ZL01" block,
+// which tells only once unpacked.
+bool MayHaveStream(const ByteBuf& b, int32_t pos, int32_t i)
 {
     int64_t at = 0;
     int32_t size = 0;
     if (!FrameData(b, pos, i, at, size))
         return false;
-    int32_t p = static_cast<int32_t>(at);
-    if (Buf_ReadLong(b, p) == kZL01) {
-        ByteBuf gi;
-        if (!ZLib_UnPackBlock(gi, b, size, p))
-            return true;
-        GI_Read(canvas, gi, 0);
-        if (keep && IsKeptType(canvas.FrameType))
-            *keep = std::move(gi);
-        return true;
+    const int32_t tag = Buf_ReadLong(b, static_cast<int32_t>(at));
+    return tag == kGITag || tag == kZL01;
+}
+
+// The GI stream of frame i: at *at of the buffer returned, which is b or, for a "ZL01" block,
+// own with the block unpacked (*packed is then set). None for an empty entry, one that leads
+// outside the file, a block that does not unpack and data without the GI tag: such an entry
+// gets no picture. *size is the stream's length.
+const ByteBuf* FrameStream(const ByteBuf& b, int32_t pos, int32_t i, ByteBuf& own, int32_t& at, int32_t& size,
+                           bool* packed)
+{
+    int64_t place = 0;
+    if (!FrameData(b, pos, i, place, size))
+        return nullptr;
+    at = static_cast<int32_t>(place);
+    const ByteBuf* gi = &b;
+    if (Buf_ReadLong(b, at) == kZL01) {
+        if (packed)
+            *packed = true;
+        if (!ZLib_UnPackBlock(own, b, size, at))
+            return nullptr;
+        gi = &own;
+        at = 0;
+        size = ArraySize(own);
     }
-    GI_Read(canvas, b, p);
-    if (keep && IsKeptType(canvas.FrameType))
-        keep->assign(b.begin() + at, b.begin() + at + size);
-    return false;
+    return Buf_ReadLong(*gi, at) == kGITag ? gi : nullptr;
 }
 
 // The GAI editor's info label, then a yield.
@@ -152,8 +158,10 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
             clear = true;
             shown = blank;
         }
-        if (HasData(Buffer, Position, done)) {
-            DrawFrame(Buffer, Position, done, Canvas, nullptr);
+        ByteBuf unpacked;
+        int32_t at = 0, size = 0;
+        if (const ByteBuf* gi = FrameStream(Buffer, Position, done, unpacked, at, size, nullptr)) {
+            GI_Read(Canvas, *gi, at);
             clear = false;
             shown = 0;
         }
@@ -207,11 +215,15 @@ int32_t GAI_ReadFrames(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames, int
         f.StartX = h.StartX;
         f.StartY = h.StartY;
         // An empty entry is a frame without pixels, as the writer makes it again.
-        if (HasData(Buffer, 0, i)) {
+        ByteBuf unpacked;
+        int32_t at = 0, size = 0;
+        if (const ByteBuf* gi = FrameStream(Buffer, 0, i, unpacked, at, size, &packed)) {
             f.Width = h.Width;
             f.Height = h.Height;
             f.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
-            packed |= DrawFrame(Buffer, 0, i, f, &f.GIStream);
+            GI_Read(f, *gi, at);
+            if (IsKeptType(f.FrameType))
+                f.GIStream = gi == &unpacked ? std::move(unpacked) : ByteBuf(gi->begin() + at, gi->begin() + at + size);
         }
         // The stream's boxes count from the frame's place, so moving the frame moves them;
         // a stream whose boxes cannot is not kept.
@@ -235,7 +247,7 @@ int64_t GAI_EditBytes(const ByteBuf& Buffer)
     const int32_t n = FramesInFile(Buffer, 0, h.FrameCount, h.Width, h.Height);
     int64_t pictures = 0;
     for (int32_t i = 0; i < n; ++i)
-        pictures += HasData(Buffer, 0, i) ? 1 : 0;
+        pictures += MayHaveStream(Buffer, 0, i) ? 1 : 0;
     return pictures * h.Width * h.Height * 4;
 }
 

@@ -172,22 +172,36 @@ bool Number(std::string_view text, int64_t& value)
 
 // What a limit leaves, limit less use in units of the use, at least 0; nothing when
 // either is not a number (no limit).
-void AddRoom(std::vector<int64_t>& rooms, std::string_view limit, std::string_view used, int64_t unit = 1)
+void AddRoom(std::vector<int64_t>& rooms, std::string_view limit, std::string_view used, int64_t unit)
 {
     int64_t l = 0, u = 0;
     if (Number(limit, l) && Number(used, u))
         rooms.push_back(std::max<int64_t>(l - std::min(u, INT64_MAX / unit) * unit, 0));
 }
 
+// What a group's limit leaves it. Its use counts the page cache of the files it has read,
+// and the inactive part of that (the line inactiveKey of its memory.stat) is taken back
+// before the group is held at its limit, so it counts as free.
+void AddGroupRoom(std::vector<int64_t>& rooms, const std::string& dir, const char* limitFile, const char* usageFile,
+                  const char* inactiveKey)
+{
+    int64_t limit = 0, used = 0, inactive = 0;
+    if (!Number(ReadSmall(dir + limitFile), limit) || !Number(ReadSmall(dir + usageFile), used))
+        return;
+    const std::string stat = ReadSmall(dir + "memory.stat");
+    if (const std::optional<std::string_view> line = After(stat, inactiveKey))
+        Number(*line, inactive);
+    rooms.push_back(std::max<int64_t>(limit - (used - std::min(inactive, used)), 0));
+}
+
 // The rooms of the control group at path and of each group above it: the limit of any of
 // them stops the program. A level that is not there (a container sees its own group as
 // the root) is passed over.
 void GroupRooms(std::vector<int64_t>& rooms, const std::string& base, std::string path, const char* limitFile,
-                const char* usageFile)
+                const char* usageFile, const char* inactiveKey)
 {
     for (;;) {
-        const std::string dir = base + path + "/";
-        AddRoom(rooms, ReadSmall(dir + limitFile), ReadSmall(dir + usageFile));
+        AddGroupRoom(rooms, base + path + "/", limitFile, usageFile, inactiveKey);
         const size_t slash = path.find_last_of('/');
         if (slash == std::string::npos)
             return;
@@ -214,9 +228,10 @@ std::vector<int64_t> LimitRooms()
         while (!path.empty() && path.back() == '/')
             path.pop_back();
         if (line.substr(0, c1) == "0" && controllers == ",,")
-            GroupRooms(rooms, "/sys/fs/cgroup", path, "memory.max", "memory.current");
+            GroupRooms(rooms, "/sys/fs/cgroup", path, "memory.max", "memory.current", "inactive_file ");
         else if (controllers.find(",memory,") != std::string::npos)
-            GroupRooms(rooms, "/sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes");
+            GroupRooms(rooms, "/sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                       "total_inactive_file ");
     }
     const std::string limits = ReadSmall("/proc/self/limits");
     const std::string status = ReadSmall("/proc/self/status");

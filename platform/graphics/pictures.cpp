@@ -1,4 +1,4 @@
-// PNG (libpng), JPEG (TurboJPEG), BMP and PSD (stb_image) files to and from DIBs.
+// PNG (libpng), JPEG (TurboJPEG), BMP (stb_image) and PSD files to and from DIBs.
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,7 +16,6 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
-#define STBI_ONLY_PSD
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -57,7 +55,7 @@ png_image NewPngImage()
     return img;
 }
 
-// --- stb_image: BMP and PSD ---
+// --- stb_image: BMP ---
 
 // stb_image reads zeros past the end of its input; reading through these callbacks tells a
 // cut-off file from a whole one.
@@ -91,7 +89,7 @@ struct StbSource {
 
 const stbi_io_callbacks kStbIo = {StbSource::Read, StbSource::Skip, StbSource::Eof};
 
-// --- PSD of 16 bits a channel packed with RLE ---
+// --- PSD ---
 
 uint32_t BigEndian(const uint8_t* p, int bytes)
 {
@@ -124,50 +122,107 @@ bool UnpackBits(const uint8_t* src, size_t n, std::span<uint8_t> out)
     return o == out.size();
 }
 
-// A PSD of 16 bits a channel packed with RLE as the same picture uncompressed at 8 bits (the
-// high byte of each sample, as stb_image takes raw 16-bit samples), with the first four
-// channels only, which are all it reads. None for any other file; empty for a damaged one.
-std::optional<std::vector<uint8_t>> PsdRle16ToRaw8(const uint8_t* data, size_t length)
+// Photoshop mattes the merged image's colours with white where alpha is partial, so none is
+// below 255 - alpha; other writers (ImageMagick) leave them as they are, which any colour
+// below that shows: such a picture is taken as it stands.
+bool MattedWithWhite(const DibPixels& px)
+{
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const int a = px[i + 3];
+        if (a != 0 && a != 255 && std::min({px[i], px[i + 1], px[i + 2]}) < 255 - a)
+            return false;
+    }
+    return true;
+}
+
+// The merged image of an RGB PSD of 8 or 16 bits a channel, raw or packed with RLE, read
+// straight into the DIB's pixels: red, green, blue and alpha from the first four channels
+// (of a 16-bit sample its high byte), a channel the file lacks 0, or 255 for alpha.
+HDIB ReadPsd(const uint8_t* data, size_t length)
 {
     constexpr size_t kHeader = 26;
-    if (length < kHeader || BigEndian(data + 4, 2) != 1 || BigEndian(data + 22, 2) != 16)
-        return std::nullopt;
+    if (length < kHeader || BigEndian(data + 4, 2) != 1 || BigEndian(data + 24, 2) != 3)
+        return 0;
+    const uint32_t channels = BigEndian(data + 12, 2), h = BigEndian(data + 14, 4), w = BigEndian(data + 18, 4);
+    const uint32_t depth = BigEndian(data + 22, 2);
+    if (channels < 1 || channels > 16 || (depth != 8 && depth != 16) || !Dib_SizeOk(w, h))
+        return 0;
     // The colour mode data, the image resources and the layers, each a length and its bytes.
     size_t at = kHeader;
     for (int section = 0; section < 3; ++section) {
         if (length - at < 4 || BigEndian(data + at, 4) > length - at - 4)
-            return std::nullopt;
+            return 0;
         at += 4 + BigEndian(data + at, 4);
     }
-    if (length - at < 2 || BigEndian(data + at, 2) != 1)
-        return std::nullopt;
-    const uint32_t channels = BigEndian(data + 12, 2), h = BigEndian(data + 14, 4), w = BigEndian(data + 18, 4);
-    const size_t rows = static_cast<size_t>(channels) * h;
-    if (channels < 1 || channels > 16 || !Dib_SizeOk(w, h) || (length - at - 2) / 2 < rows)
-        return std::vector<uint8_t>{};
-    const uint8_t* counts = data + at + 2;
-    size_t src = at + 2 + rows * 2;
-
-    const size_t kept = std::min<uint32_t>(channels, 4), plane = static_cast<size_t>(w) * h;
-    std::vector<uint8_t> out(kHeader + 4 * 3 + 2 + kept * plane, 0);
-    std::memcpy(out.data(), data, kHeader);
-    out[13] = static_cast<uint8_t>(kept);
-    out[22] = 0, out[23] = 8;  // 8 bits; the sections empty and no compression: all zero
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 2);
-    uint8_t* dst = out.data() + kHeader + 4 * 3 + 2;
-    for (size_t r = 0; r < kept * h; ++r) {
-        const size_t n = BigEndian(counts + r * 2, 2);
-        if (n > length - src || !UnpackBits(data + src, n, row))
-            return std::vector<uint8_t>{};
-        src += n;
-        for (size_t x = 0; x < w; ++x)
-            *dst++ = row[x * 2];
+    if (length - at < 2 || BigEndian(data + at, 2) > 1)
+        return 0;
+    const bool rle = BigEndian(data + at, 2) == 1;
+    at += 2;
+    const size_t kept = std::min<uint32_t>(channels, 4), sample = depth / 8, rowBytes = size_t{w} * sample;
+    // With RLE a 2-byte length for each row of every channel comes first. The rows read must be
+    // in the file before their picture is made: PackBits makes at most 64 bytes of 1.
+    const uint8_t* counts = data + at;
+    if (rle) {
+        if ((length - at) / 2 < size_t{channels} * h)
+            return 0;
+        at += size_t{channels} * h * 2;
+        size_t packed = 0;
+        for (size_t r = 0; r < kept * h; ++r) {
+            const size_t n = BigEndian(counts + r * 2, 2);
+            if (n * 64 < rowBytes)
+                return 0;
+            packed += n;
+        }
+        if (packed > length - at)
+            return 0;
+    } else if ((length - at) / rowBytes < kept * h) {
+        return 0;
     }
-    return out;
+
+    DibPixels px;
+    try {
+        px = PixelsFor(w, h);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return 0;
+    }
+    std::vector<uint8_t> unpacked(rle ? rowBytes : 0);
+    constexpr int kToBGRA[] = {2, 1, 0, 3};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t y = 0; y < h; ++y) {
+            uint8_t* d = px.data() + (h - 1 - y) * size_t{w} * 4 + kToBGRA[c];
+            if (c >= kept) {
+                for (size_t x = 0; x < w; ++x)
+                    d[x * 4] = c == 3 ? 255 : 0;
+                continue;
+            }
+            const uint8_t* row = data + at;
+            if (rle) {
+                const size_t n = BigEndian(counts + (c * h + y) * 2, 2);
+                if (!UnpackBits(data + at, n, unpacked))
+                    return 0;
+                row = unpacked.data();
+                at += n;
+            } else {
+                at += rowBytes;
+            }
+            for (size_t x = 0; x < w; ++x)
+                d[x * 4] = row[x * sample];
+        }
+    if (kept == 4 && MattedWithWhite(px))
+        for (size_t i = 0; i < px.size(); i += 4) {
+            const int a = px[i + 3];
+            if (a == 0 || a == 255)
+                continue;
+            // c = c0 * a / 255 + 255 - a, so c0 = 255 - (255 - c) * 255 / a, in 0..255.
+            for (size_t k = 0; k < 3; ++k)
+                px[i + k] = static_cast<uint8_t>(255 - ((255 - px[i + k]) * 255 + a - 1) / a);
+        }
+    return Dib_New(static_cast<int32_t>(w), static_cast<int32_t>(h), kept == 4 ? 32 : 24, std::move(px));
 }
 
-// bpp 0: 32 when the decoder reports an alpha channel, else 24.
-HDIB ReadStb(const uint8_t* data, size_t length, int32_t bpp)
+// 32 bits when the decoder reports an alpha channel, else 24.
+HDIB ReadStb(const uint8_t* data, size_t length)
 {
     int w = 0, h = 0, comp = 0;
     StbSource info{data, length};
@@ -191,7 +246,7 @@ HDIB ReadStb(const uint8_t* data, size_t length, int32_t bpp)
             d[i + 3] = s[i + 3];
         }
     }
-    return Dib_New(w, h, bpp == 0 ? (comp == 4 ? 32 : 24) : bpp, std::move(px));
+    return Dib_New(w, h, comp == 4 ? 32 : 24, std::move(px));
 }
 
 using TjHandle = std::unique_ptr<void, decltype(&tjDestroy)>;
@@ -281,19 +336,12 @@ HDIB VXGF_Read_BMP(const uint8_t* data, size_t length)
 {
     if (!data || length < 2 || data[0] != 'B' || data[1] != 'M')
         return 0;
-    return ReadStb(data, length, 0);
+    return ReadStb(data, length);
 }
 
 HDIB VXGF_Read_PSD(const uint8_t* data, size_t length)
 {
-    // "8BPS", version, 6 reserved bytes, then the channel count (big-endian): 4 or more carry alpha.
-    if (!data || length < 14 || std::memcmp(data, "8BPS", 4) != 0)
+    if (!data || length < 4 || std::memcmp(data, "8BPS", 4) != 0)
         return 0;
-    const int channels = data[12] << 8 | data[13];
-    const int32_t bpp = channels >= 4 ? 32 : 24;
-    // stb_image unpacks RLE at 8 bits a channel only: 16-bit RLE is given to it as raw 8 bits.
-    const std::optional<std::vector<uint8_t>> raw = PsdRle16ToRaw8(data, length);
-    if (!raw)
-        return ReadStb(data, length, bpp);
-    return raw->empty() ? 0 : ReadStb(raw->data(), raw->size(), bpp);
+    return ReadPsd(data, length);
 }

@@ -33,7 +33,8 @@ void VXGF_DIB_Free(HDIB dib);
 HDIB VXGF_Read_BMP(const uint8_t* data, size_t length);
 HDIB VXGF_Read_JPEG(const uint8_t* data, size_t length);
 HDIB VXGF_Read_PNG(const uint8_t* data, size_t length);
-// The merged image of an RGB file.
+// The merged image of an RGB file, of 8 or 16 bits a channel, its colours freed of the white
+// matte Photoshop puts where alpha is partial; 0 with errno ENOMEM when its pixels find no memory.
 HDIB VXGF_Read_PSD(const uint8_t* data, size_t length);
 // DXT1, DXT3, DXT5 and uncompressed 16, 24 and 32-bit masked RGB; the first mipmap level.
 HDIB VXGF_Read_DDS(const uint8_t* data, size_t length);

@@ -3,6 +3,7 @@
 #include "formats/aft.h"
 #include "support/aft_font.h"
 #include "support/damage.h"
+#include "support/peak_memory.h"
 #include "support/picture.h"
 
 namespace {
@@ -218,6 +219,27 @@ TEST(AFT, TheStripIsNeverLostToThePixelBudget)
         for (int32_t i = 1; i <= c.cells && i * c.w <= c.stripW; ++i)
             EXPECT_EQ(PixelAt(strip, i * c.w - 1, c.ascent), kRedOpaque) << i;
     }
+}
+
+TEST(AFT, ThePreviewHoldsOneCopyOfTheFont)
+{
+    // 200 bytes: two cells of 2000 x 2000 with a dot each, and the strip of both.
+    GlyphDef dot{2000, 0, 0, {{1999, -1, 1, 1, 1, {0x81}}, {}}};
+    const ByteBuf font = MakeFont(1998, 0, {dot, dot});
+    ASSERT_LT(font.size(), 256u);
+    constexpr int64_t kFontMiB = (2 + 2) * int64_t{2000} * 2000 * 4 >> 20;
+    PeakMemory::ReleaseFreed();
+    const PeakMemory peak;
+    PluginData pd = AFT_ToPreview(font, kRed);
+    const int64_t used = peak.GrowthMiB();
+    ASSERT_EQ(pd.Count, 3);
+    EXPECT_EQ(VXGF_DIB_GetWidth(pd.Handles[0]), 4000);
+    EXPECT_EQ(VXGF_DIB_GetWidth(pd.Handles[2]), 2000);
+    const ImageBuf strip = ImageBuf_FromDIB(pd.Handles[0]);
+    EXPECT_EQ(PixelAt(strip, 3999, 1998), kRedOpaque);
+    for (const int32_t dib : pd.Handles)
+        VXGF_DIB_Free(dib);
+    EXPECT_LT(used, kFontMiB * 5 / 4);
 }
 
 TEST(AFT, DamagedFontsEndCleanly)

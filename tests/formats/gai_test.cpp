@@ -585,8 +585,10 @@ TEST(GAI, FramesOfJunkClaimingAGigabyteReadQuicklyAsEmpty)
     const Read r = ReadFrames(file);
     const int64_t used = peak.GrowthMiB();
     ASSERT_EQ(r.n, 10);
-    for (const ImageBuf& f : r.frames)
-        EXPECT_EQ(f.Buf, ByteBuf(8, 0));
+    for (const ImageBuf& f : r.frames) {
+        EXPECT_EQ(f.Width, 0);
+        EXPECT_TRUE(f.Buf.empty());
+    }
     EXPECT_LT(used, 64);
 }
 
@@ -612,6 +614,41 @@ TEST(GAI, EmptyEntriesCostNothing)
     EXPECT_EQ(Plugin_Bytes(p.pd), kPicture);
     EXPECT_EQ(std::set<int32_t>(p.pd.Handles.begin(), p.pd.Handles.end()).size(), 1u);
     EXPECT_LT(used, 3 * kPicture);
+}
+
+TEST(GAI, EntriesThatAreNotGIDataCostNothing)
+{
+    // 17 entries of 3072 x 1281 at 100 bytes that are not GI data: as they are, or unpacked from a block.
+    const Box b{0, 0, 3072, 1281};
+    constexpr int64_t kPicture = int64_t{3072} * 1281 * 4;
+    ByteBuf junk(100);
+    for (size_t k = 0; k < junk.size(); ++k)
+        junk[k] = static_cast<uint8_t>(k * 7 + 1);
+    ByteBuf block;
+    ASSERT_TRUE(ZLib_PackBlock(block, junk));
+    for (const ByteBuf* data : {&junk, &block}) {
+        const bool packed = data == &block;
+        SCOPED_TRACE(packed ? "packed" : "plain");
+        const ByteBuf file = RawGai(b, false, std::vector<ByteBuf>(17, *data));
+        if (!packed) {
+            EXPECT_LE(file.size(), 2048u);
+            EXPECT_EQ(GAI_EditBytes(file), 0);
+        }
+        PeakMemory::ReleaseFreed();
+        const PeakMemory peak;
+        const Read r = ReadFrames(file);
+        ASSERT_EQ(r.n, 17);
+        for (const ImageBuf& f : r.frames) {
+            EXPECT_EQ(f.Width, 0);
+            EXPECT_TRUE(f.Buf.empty());
+        }
+        ImageBuf canvas;
+        Preview p{GAI_ToPreview(file, canvas, 0)};
+        const int64_t used = peak.GrowthMiB() << 20;
+        ASSERT_EQ(p.pd.Count, 17);
+        EXPECT_EQ(Plugin_Bytes(p.pd), kPicture);
+        EXPECT_LT(used, 3 * kPicture);
+    }
 }
 
 TEST(GAI, AnEmptyEntryShowsTheCanvasAsItStands)

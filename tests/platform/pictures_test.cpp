@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/vxgf.h"
+#include "support/peak_memory.h"
 #include "support/picture_files.h"
 #include "support/temp_dir.h"
 
@@ -199,6 +200,49 @@ TEST(Pictures, SixteenBitPsdPackedWithRle)
         bad[at] = static_cast<uint8_t>(changed >> 8);
         bad[at + 1] = static_cast<uint8_t>(changed);
         EXPECT_EQ(VXGF_Read_PSD(bad.data(), bad.size()), 0) << changed;
+    }
+}
+
+TEST(Pictures, PsdColoursOfPartialAlphaAreUnmattedOnlyWhenMattedWithWhite)
+{
+    // Red at alpha 251, blue and grey at 128, and dark grey at 51, as Photoshop mattes them with
+    // white and as ImageMagick leaves them.
+    const Bytes matted = {4, 4, 255, 251, 255, 127, 127, 128, 227, 227, 227, 128, 224, 224, 224, 51};
+    const Bytes unmatted = {0, 0, 255, 251, 255, 0, 0, 128, 199, 199, 199, 128, 100, 100, 100, 51};
+    struct Case {
+        const char* what;
+        const Bytes& file;  // pixels as stored
+    } cases[] = {{"matted", matted}, {"not matted", unmatted}};
+    for (const Case& c : cases)
+        for (int depth : {8, 16})
+            for (bool rle : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(depth) + (rle ? " bits, RLE" : " bits, raw"));
+                const Bytes file = MakePSD(4, 1, 4, c.file, depth, rle);
+                const HDIB dib = VXGF_Read_PSD(file.data(), file.size());
+                ASSERT_NE(dib, 0);
+                EXPECT_EQ(DibBytes(dib), unmatted);
+                VXGF_DIB_Free(dib);
+            }
+}
+
+TEST(Pictures, APsdIsReadStraightIntoItsPicture)
+{
+    constexpr int w = 4096, h = 2048;
+    constexpr int64_t kPictureMiB = int64_t{w} * h * 4 >> 20;
+    Bytes px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : 40 * (i % 4) + i / (4 * w) % 2);
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const Bytes file = MakePSD(w, h, 4, px, depth, true);
+        PeakMemory::ReleaseFreed();
+        const PeakMemory peak;
+        const HDIB dib = VXGF_Read_PSD(file.data(), file.size());
+        const int64_t used = peak.GrowthMiB();
+        ASSERT_NE(dib, 0);
+        EXPECT_EQ(DibBytes(dib), px);
+        VXGF_DIB_Free(dib);
+        EXPECT_LT(used, kPictureMiB * 3 / 2);
     }
 }
 

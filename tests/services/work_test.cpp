@@ -138,6 +138,19 @@ TEST(Work, TheBudgetTakesTheLeastOfEveryLimitOnTheProgram)
                                    {"sys/fs/cgroup/user.slice/memory.max", "max\n"},
                                    {"sys/fs/cgroup/user.slice/memory.current", "1610612736\n"}},
          4096 * kMiB},
+        // The page cache of a file just read is taken back before the group is held at its limit.
+        {"v2: inactive file pages count as free", {{"proc/self/cgroup", v2},
+                                                   {"sys/fs/cgroup/user.slice/app.scope/memory.max", "3221225472\n"},
+                                                   {"sys/fs/cgroup/user.slice/app.scope/memory.current", "2952790016\n"},
+                                                   {"sys/fs/cgroup/user.slice/app.scope/memory.stat",
+                                                    "anon 536870912\nfile 2415919104\nactive_file 536870912\n"
+                                                    "inactive_file 1879048192\n"}},
+         1024 * kMiB},
+        {"v2: more inactive pages than use", {{"proc/self/cgroup", "0::/\n"},
+                                              {"sys/fs/cgroup/memory.max", "2147483648\n"},
+                                              {"sys/fs/cgroup/memory.current", "5\n"},
+                                              {"sys/fs/cgroup/memory.stat", "inactive_file 1073741824\n"}},
+         1024 * kMiB},
         {"v2: past the limit", {{"proc/self/cgroup", "0::/\n"},
                                 {"sys/fs/cgroup/memory.max", "1000\n"},
                                 {"sys/fs/cgroup/memory.current", "2000\n"}},
@@ -146,6 +159,14 @@ TEST(Work, TheBudgetTakesTheLeastOfEveryLimitOnTheProgram)
         {"v1: the container's group", {{"proc/self/cgroup", v1},
                                        {"sys/fs/cgroup/memory/memory.limit_in_bytes", "1073741824\n"},
                                        {"sys/fs/cgroup/memory/memory.usage_in_bytes", "536870912\n"}},
+         256 * kMiB},
+        // The group's own line is not the one of its whole subtree.
+        {"v1: inactive file pages of the group and below", {{"proc/self/cgroup", v1},
+                                                            {"sys/fs/cgroup/memory/memory.limit_in_bytes", "1073741824\n"},
+                                                            {"sys/fs/cgroup/memory/memory.usage_in_bytes", "1073741824\n"},
+                                                            {"sys/fs/cgroup/memory/memory.stat",
+                                                             "cache 700000000\ninactive_file 7\n"
+                                                             "total_inactive_file 536870912\n"}},
          256 * kMiB},
         {"v1: unlimited", {{"proc/self/cgroup", v1},
                            {"sys/fs/cgroup/memory/docker/abc/memory.limit_in_bytes", "9223372036854771712\n"},
@@ -164,6 +185,33 @@ TEST(Work, TheBudgetTakesTheLeastOfEveryLimitOnTheProgram)
             memory.File(name, text);
         EXPECT_EQ(Memory_FramesBudget(), c.budget);
         EXPECT_EQ(Memory_FramesRoom(), c.budget);
+    }
+}
+
+TEST(Work, AMemoryStatThatCannotBeReadLeavesTheUseAsItIs)
+{
+    // A group of 2 GiB that uses 1 GiB: half of the 1 GiB left whatever its memory.stat says.
+    constexpr int64_t kMiB = 1 << 20;
+    const std::string far = std::string(70000, 'x') + "\ninactive_file 1073741824\n";
+    const std::string stats[] = {
+        "",
+        "inactive_file\n",
+        "inactive_file many\n",
+        "inactive_file -1073741824\n",
+        "inactive_file 99999999999999999999999999\n",
+        "anon 5 inactive_file 1073741824",
+        "inactive_file_x 1073741824\ninactive_filex 1073741824\n",
+        std::string("\0inactive_file 1073741824\n", 27),
+        far,  // past what is read of it
+    };
+    for (const std::string& stat : stats) {
+        SCOPED_TRACE(stat.substr(0, 40));
+        const FakeMemInfo memory(FakeMemInfo::Available(8 * 1024 * 1024));
+        memory.File("proc/self/cgroup", "0::/\n");
+        memory.File("sys/fs/cgroup/memory.max", "2147483648\n");
+        memory.File("sys/fs/cgroup/memory.current", "1073741824\n");
+        memory.File("sys/fs/cgroup/memory.stat", stat);
+        EXPECT_EQ(Memory_FramesBudget(), 512 * kMiB);
     }
 }
 
