@@ -123,6 +123,7 @@ struct Source {
     std::vector<uint8_t> bytes;
     int fd = -1;
     sf_count_t base = 0, size = 0;
+    struct stat found{}; // the file as it was last read from its start
 
     Source() = default;
     Source(const Source&) = delete;
@@ -131,6 +132,18 @@ struct Source {
     {
         if (fd >= 0)
             ::close(fd);
+    }
+
+    // Whether its file has been written since it was last read from its start; from now on, it is read so.
+    bool Rewritten()
+    {
+        struct stat now;
+        if (fd < 0 || ::fstat(fd, &now) != 0)
+            return false;
+        const bool written = now.st_size != found.st_size || now.st_mtim.tv_sec != found.st_mtim.tv_sec ||
+                             now.st_mtim.tv_nsec != found.st_mtim.tv_nsec;
+        found = now;
+        return written;
     }
 };
 
@@ -585,10 +598,13 @@ void Keep(Library& lib)
 }
 
 // The file stays open while the stream lives; it plays from `offset`, to its end or for `length` bytes.
-bool UseFile(int fd, int64_t size, int64_t offset, int64_t length, Source& src)
+bool UseFile(int fd, int64_t offset, int64_t length, Source& src)
 {
     src.fd = fd;
-    if (src.fd < 0 || offset < 0 || offset > size)
+    if (src.fd < 0 || ::fstat(fd, &src.found) != 0 || !S_ISREG(src.found.st_mode))
+        return false;
+    const int64_t size = src.found.st_size;
+    if (offset < 0 || offset > size)
         return false;
     src.base = offset;
     src.size = length > 0 ? std::min(length, size - offset) : size - offset;
@@ -599,17 +615,13 @@ bool OpenFile(const char* path, int64_t offset, int64_t length, Source& src)
 {
     int64_t size = 0;
     int err = 0;
-    const int fd = FileIO_OpenRead(path, size, err);
-    return UseFile(fd, size, offset, length, src);
+    return UseFile(FileIO_OpenRead(path, size, err), offset, length, src);
 }
 
 // The stream's own descriptor of the same regular file.
 bool ShareFile(int fd, int64_t offset, int64_t length, Source& src)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    return UseFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0), st.st_size, offset, length, src);
+    return UseFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0), offset, length, src);
 }
 
 // The rates played. Slower ones are no sound anyone recorded; faster ones the converter could not
@@ -781,7 +793,9 @@ bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
     Stream* s = Find(lib, stream);
     if (!s || !lib.initialised)
         return false;
-    if (restart || !s->ready) {
+    // A file written over meanwhile is read anew: what the stream holds of it is stale.
+    const bool rewritten = s->source->Rewritten();
+    if (restart || !s->ready || rewritten) {
         // Meanwhile the mixer goes on: held by a slow disk, it would miss its buffers.
         const std::shared_ptr<const Source> source = s->source;
         const SF_INFO info = s->info;

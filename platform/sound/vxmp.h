@@ -37,9 +37,9 @@ HSTREAM VXMP_StreamCreateShared(int fd, int64_t offset, int64_t length);
 HSTREAM VXMP_StreamTakeBytes(std::vector<uint8_t>& bytes);
 bool VXMP_StreamFree(HSTREAM stream);
 
-// Plays from where the stream stopped; from the start when `restart` is set or it had reached its end.
-// From the start the sound is read anew from its bytes, or its file: false when that no longer holds
-// the same form, rate and channel count (it is tried again at the next call).
+// Plays from where the stream stopped; from the start when `restart` is set, it had reached its end or
+// its file has been written since. From the start the sound is read anew from its bytes, or its file:
+// false when that no longer holds the same form, rate and channel count (tried again at the next call).
 bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart);
 bool VXMP_ChannelStop(HSTREAM stream);
 // 1 while the stream plays, else 0.

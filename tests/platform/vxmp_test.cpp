@@ -749,29 +749,37 @@ TEST(Vxmp, EveryRatePlaysItsToneClean)
         }
 }
 
-// A sound that cannot seek opens anew to play again. Rewritten in place meanwhile as another
-// sound (8 channels, another rate), it is refused at every play and nothing of it plays; written
-// back, it plays again.
-TEST_F(VxmpOutput, ASoundOpenedAnewAsAnotherIsRefused)
+// A sound plays again read anew from its file, where GSM 6.10 cannot seek, and so does one stopped
+// whose file has been written over since. Rewritten in place as another sound (8 channels, another
+// rate), it is refused at every play and nothing of it plays; written back, it plays again.
+TEST_F(VxmpOutput, ASoundReadAnewAsAnotherIsRefused)
 {
     TempDir dir;
     const std::string path = dir / "gsm";
-    const auto gsm = MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 0.1);
-    SaveBytes(path, gsm);
-    HSTREAM s = VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0);
-    ASSERT_NE(s, 0u);
-    PlayThrough(s);
-    SaveBytes(path, MakeSound(kWavFormat, 22050, 8, 0.5));
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(VXMP_ChannelPlay(s, 0)) << i;
-        EXPECT_EQ(VXMP_ChannelIsActive(s), 0) << i;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto gsm = MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 1.0);
+    for (bool toTheEnd : {true, false}) {
+        SCOPED_TRACE(toTheEnd ? "played to its end" : "stopped");
+        SaveBytes(path, gsm);
+        HSTREAM s = VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+        ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+        if (toTheEnd) {
+            EndsWithin(s, std::chrono::seconds(5));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            VXMP_ChannelStop(s);
+        }
+        SaveBytes(path, MakeSound(kWavFormat, 22050, 8, 0.5));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(VXMP_ChannelPlay(s, 0)) << i;
+            EXPECT_EQ(VXMP_ChannelIsActive(s), 0) << i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(Freq(s), 8000);
+        SaveBytes(path, gsm);
+        EXPECT_TRUE(VXMP_ChannelPlay(s, 0));
+        EXPECT_EQ(VXMP_ChannelIsActive(s), 1);
+        VXMP_StreamFree(s);
     }
-    EXPECT_EQ(Freq(s), 8000);
-    SaveBytes(path, gsm);
-    EXPECT_TRUE(VXMP_ChannelPlay(s, 0));
-    EXPECT_TRUE(EndsWithin(s, std::chrono::seconds(5)));
-    VXMP_StreamFree(s);
 }
 
 // Opening a sound anew to play it again, and making its converter, run without the lock the mixer
