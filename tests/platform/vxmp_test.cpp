@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <semaphore>
