@@ -117,13 +117,42 @@ private:
     long length_ = 0, at_ = 0;
 };
 
-struct Stream {
-    // The sound's bytes, read through libsndfile's virtual I/O: a memory sound's own,
-    // or `size` bytes from `base` of the file it plays from.
+// Where a sound's bytes are: a memory sound's own, or `size` bytes from `base` of the file it plays
+// from, kept open while the stream or any reading of it lives.
+struct Source {
     std::vector<uint8_t> bytes;
     int fd = -1;
     sf_count_t base = 0, size = 0;
-    sf_count_t pos = 0;
+    struct stat found{}; // the file as it was last read from its start
+
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Whether its file has been written since it was last read from its start; from now on, it is read so.
+    bool Rewritten()
+    {
+        struct stat now;
+        if (fd < 0 || ::fstat(fd, &now) != 0)
+            return false;
+        const bool written = now.st_size != found.st_size || now.st_mtim.tv_sec != found.st_mtim.tv_sec ||
+                             now.st_mtim.tv_nsec != found.st_mtim.tv_nsec;
+        found = now;
+        return written;
+    }
+};
+
+// One reading of the sound from its first frame: libsndfile's handle on the source, sized by its own
+// channels, and what it has made of it at the output's frequency.
+struct Decoder {
+    std::shared_ptr<const Source> source;
+    sf_count_t pos = 0; // in the source
+    bool cut = false; // the file ended before the sound's bytes did: it was cut short after it was opened
     SNDFILE* sf = nullptr;
     SF_INFO info{};
     int keep = 1; // the channels played: more than two keep their first two
@@ -131,125 +160,178 @@ struct Stream {
     sf_count_t length = -1; // the frames played: all that decode for -1
     sf_count_t at = 0; // the frames decoded since the start
     soxr_t conv = nullptr; // to the output's frequency; none at it
+    std::vector<float> ahead; // made and not yet played: `keep` channels at the output's frequency
+    bool ended = false; // nothing comes after `ahead`
+
+    explicit Decoder(std::shared_ptr<const Source> from) : source(std::move(from)) {}
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder()
+    {
+        if (conv)
+            Soxr()->soxr_delete(conv);
+        if (sf)
+            Sf()->sf_close(sf);
+    }
+
+    long Ahead() const { return static_cast<long>(ahead.size() / static_cast<size_t>(keep)); }
+};
+
+struct Stream {
+    std::shared_ptr<Source> source = std::make_shared<Source>();
+    SF_INFO info{}; // as it was opened
+    std::unique_ptr<Decoder> opened; // the reading it was opened with, until it plays
+    std::unique_ptr<Decoder> dec; // the reading that plays, the mixer's
     bool ready = false; // placed to play on: from the start, or from where it stopped
     int32_t volume = 100;
     bool playing = false; // as the caller sees it
     bool fresh = false; // not yet mixed since it started
     Ramp level; // the gain the mixer applies, the volume with the fades: 0 when silent
 
-    ~Stream()
-    {
-        FreeConverter();
-        if (sf)
-            Sf()->sf_close(sf);
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    void FreeConverter()
-    {
-        if (conv)
-            Soxr()->soxr_delete(conv);
-        conv = nullptr;
-    }
-
     // Still heard, or fading out.
-    bool Sounding() const { return playing || level.Value() > 0; }
+    bool Sounding() const { return dec && (playing || level.Value() > 0); }
 };
 
-sf_count_t VioLength(void* user) { return static_cast<Stream*>(user)->size; }
-
-sf_count_t VioSeek(sf_count_t offset, int whence, void* user)
+// `n` bytes of the source from `pos`, which lie within it; fewer only where its file ends sooner.
+sf_count_t ReadAt(const Source& src, sf_count_t pos, void* ptr, sf_count_t n)
 {
-    auto* s = static_cast<Stream*>(user);
-    const sf_count_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
-    if (offset < -base || offset > s->size - base)
-        return -1;
-    s->pos = base + offset;
-    return s->pos;
-}
-
-sf_count_t VioRead(void* ptr, sf_count_t count, void* user)
-{
-    auto* s = static_cast<Stream*>(user);
-    const sf_count_t n = std::clamp<sf_count_t>(count, 0, s->size - s->pos);
-    if (s->fd < 0) {
-        std::memcpy(ptr, s->bytes.data() + s->pos, static_cast<size_t>(n));
-        s->pos += n;
+    if (src.fd < 0) {
+        std::memcpy(ptr, src.bytes.data() + pos, static_cast<size_t>(n));
         return n;
     }
-    // A file cut short meanwhile simply ends the sound.
     sf_count_t got = 0;
     while (got < n) {
-        const ssize_t r = ::pread(s->fd, static_cast<char*>(ptr) + got, static_cast<size_t>(n - got),
-                                  static_cast<off_t>(s->base + s->pos + got));
+        const ssize_t r = ::pread(src.fd, static_cast<char*>(ptr) + got, static_cast<size_t>(n - got),
+                                  static_cast<off_t>(src.base + pos + got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
             break;
         got += r;
     }
-    s->pos += got;
+    return got;
+}
+
+sf_count_t VioLength(void* user) { return static_cast<Decoder*>(user)->source->size; }
+
+sf_count_t VioSeek(sf_count_t offset, int whence, void* user)
+{
+    auto* d = static_cast<Decoder*>(user);
+    const sf_count_t size = d->source->size;
+    const sf_count_t base = whence == SEEK_CUR ? d->pos : whence == SEEK_END ? size : 0;
+    if (offset < -base || offset > size - base)
+        return -1;
+    d->pos = base + offset;
+    return d->pos;
+}
+
+sf_count_t VioRead(void* ptr, sf_count_t count, void* user)
+{
+    auto* d = static_cast<Decoder*>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, d->source->size - d->pos);
+    const sf_count_t got = ReadAt(*d->source, d->pos, ptr, n);
+    // A file cut short meanwhile ends the sound there.
+    d->cut |= got < n;
+    d->pos += got;
     return got;
 }
 
 sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t VioTell(void* user) { return static_cast<Stream*>(user)->pos; }
+sf_count_t VioTell(void* user) { return static_cast<Decoder*>(user)->pos; }
 
 SF_VIRTUAL_IO g_vio = {VioLength, VioSeek, VioRead, VioWrite, VioTell};
 
-// The next piece of the sound, at most `frames` frames in the channels played, into s.decoded;
+// The next piece of the sound, at most `frames` frames in the channels played, into d.decoded;
 // 0 frames at its end.
-long Decode(Stream& s, long frames)
+long Decode(Decoder& d, long frames)
 {
-    const int ch = s.info.channels;
-    s.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
+    const int ch = d.info.channels;
+    d.decoded.resize(static_cast<size_t>(kChunkFrames * ch));
     sf_count_t want = std::min<sf_count_t>(frames, kChunkFrames);
-    if (s.length >= 0)
-        want = std::min(want, s.length - s.at);
-    const sf_count_t got = want > 0 ? Sf()->sf_readf_float(s.sf, s.decoded.data(), want) : 0;
+    if (d.length >= 0)
+        want = std::min(want, d.length - d.at);
+    const sf_count_t got = want > 0 ? Sf()->sf_readf_float(d.sf, d.decoded.data(), want) : 0;
     if (got <= 0)
         return 0;
-    s.at += got;
-    for (sf_count_t f = 0; s.keep < ch && f < got; ++f)
-        std::copy_n(&s.decoded[f * ch], s.keep, &s.decoded[f * s.keep]);
+    d.at += got;
+    for (sf_count_t f = 0; d.keep < ch && f < got; ++f)
+        std::copy_n(&d.decoded[f * ch], d.keep, &d.decoded[f * d.keep]);
     return static_cast<long>(got);
 }
 
 // The converter's input.
 size_t Feed(void* user, soxr_in_t* data, size_t requested)
 {
-    auto& s = *static_cast<Stream*>(user);
-    const long got = Decode(s, static_cast<long>(requested));
-    *data = s.decoded.data();
+    auto& d = *static_cast<Decoder*>(user);
+    const long got = Decode(d, static_cast<long>(requested));
+    *data = d.decoded.data();
     return static_cast<size_t>(got);
 }
 
-// Opens the sound in the stream's bytes from their start; false when libsndfile refuses them.
-bool OpenSound(Stream& s, SF_INFO& info)
+// The frames an open WAV sound holds by its "fact" chunk, as libsndfile found it; -1 without one.
+sf_count_t FactFrames(SNDFILE* sf)
 {
-    s.pos = 0;
-    s.at = 0;
-    s.sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &info, &s);
-    return s.sf != nullptr;
+    SF_CHUNK_INFO chunk{};
+    std::memcpy(chunk.id, "fact", 4);
+    chunk.id_size = 4;
+    uint8_t v[4] = {};
+    chunk.data = v;
+    chunk.datalen = sizeof v;
+    SF_CHUNK_ITERATOR* it = Sf()->sf_get_chunk_iterator(sf, &chunk);
+    if (!it || Sf()->sf_get_chunk_data(it, &chunk) != SF_ERR_NO_ERROR || chunk.datalen < sizeof v)
+        return -1;
+    return v[0] | v[1] << 8 | v[2] << 16 | static_cast<sf_count_t>(v[3]) << 24;
 }
 
-// Back to the sound's first frame: by a seek, or by opening it anew where the form cannot seek
-// (GSM 6.10).
-bool Rewind(Stream& s)
+// Whether the WAV form holds whole frames (PCM, float, u-law, A-law): any "fact" chunk of theirs may be stale.
+bool Plain(int format)
 {
-    if (!s.sf)
-        return false;
-    if (s.at == 0)
-        return true;
-    if (Sf()->sf_seek(s.sf, 0, SEEK_SET) == 0) {
-        s.at = 0;
-        return true;
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return (sub >= SF_FORMAT_PCM_S8 && sub <= SF_FORMAT_DOUBLE) || sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW;
+}
+
+// A reading of the sound in the source from its first frame; null when libsndfile refuses it.
+std::unique_ptr<Decoder> OpenDecoder(std::shared_ptr<const Source> source)
+{
+    auto d = std::make_unique<Decoder>(std::move(source));
+    d->sf = Sf()->sf_open_virtual(&g_vio, SFM_READ, &d->info, d.get());
+    if (!d->sf || d->info.channels <= 0)
+        return nullptr;
+    d->keep = std::min(d->info.channels, 2);
+    // A compressed form pads its last block, and what libsndfile decodes of the padding is no
+    // sound: GSM 6.10's can click at full scale. It plays as long as its fact chunk says.
+    if (const sf_count_t fact = Plain(d->info.format) ? -1 : FactFrames(d->sf); fact >= 0 && fact < d->info.frames)
+        d->length = fact;
+    return d;
+}
+
+// The reading that plays the sound from its first frame, with a converter when its rate is not the
+// output's: the one it was opened with, until that has played; after, the sound opened anew, which
+// must still be the same form (its file may have been rewritten meanwhile). Null when there is none.
+// A file is read and the converter's filters are made: never called holding the lock.
+std::unique_ptr<Decoder> Place(std::unique_ptr<Decoder> d, std::shared_ptr<const Source> source,
+                               const SF_INFO& info, int rate)
+{
+    if (!d)
+        d = OpenDecoder(std::move(source));
+    if (!d || d->info.format != info.format || d->info.samplerate != info.samplerate ||
+        d->info.channels != info.channels)
+        return nullptr;
+    if (info.samplerate != rate) {
+        const SoxrApi* soxr = Soxr();
+        if (!soxr)
+            return nullptr;
+        // Flat to 97 % of the lower Nyquist frequency, and as clean as a float source.
+        soxr_quality_spec_t quality = soxr->soxr_quality_spec(SOXR_VHQ, 0);
+        quality.passband_end = 0.97;
+        soxr_error_t error = nullptr;
+        d->conv = soxr->soxr_create(info.samplerate, rate, static_cast<unsigned>(d->keep), &error, nullptr, &quality,
+                                    nullptr);
+        if (!d->conv || error || soxr->soxr_set_input_fn(d->conv, Feed, d.get(), kChunkFrames))
+            return nullptr;
     }
-    Sf()->sf_close(s.sf);
-    SF_INFO info{};
-    return OpenSound(s, info) && info.samplerate == s.info.samplerate && info.channels == s.info.channels;
+    return d;
 }
 
 struct Library {
@@ -270,7 +352,6 @@ struct Library {
     bool quit = false;
     // The audio thread's scratch.
     std::vector<Stream*> heard;
-    std::vector<float> converted;
 
     ~Library() { Shutdown(); }
 
@@ -300,7 +381,7 @@ struct Library {
         for (auto& [handle, s] : streams) {
             s->playing = s->ready = false;
             s->level.MoveTo(0, 0);
-            s->FreeConverter();
+            s->dec.reset();
         }
         return true;
     }
@@ -331,59 +412,63 @@ void Silence(const Library& lib, Stream& s)
     Glide(lib, s, 0, lib.FadeFrames());
 }
 
-// Places the stream at its first frame, silent, with a converter when its rate is not the output's.
-bool Restart(const Library& lib, Stream& s)
+// What is heard of the stream fades out on its own, as a switch to another sound: the mixer frees it
+// once it is silent.
+void FadeAway(Library& lib, std::unique_ptr<Stream> s)
 {
-    s.level.MoveTo(0, 0);
-    s.FreeConverter();
-    s.ready = false;
-    if (!Rewind(s))
-        return false;
-    if (s.info.samplerate != lib.want.freq) {
-        const SoxrApi* soxr = Soxr();
-        if (!soxr)
-            return false;
-        // Flat to 97 % of the lower Nyquist frequency, and as clean as a float source.
-        soxr_quality_spec_t quality = soxr->soxr_quality_spec(SOXR_VHQ, 0);
-        quality.passband_end = 0.97;
-        soxr_error_t error = nullptr;
-        s.conv = soxr->soxr_create(s.info.samplerate, lib.want.freq, static_cast<unsigned>(s.keep), &error, nullptr,
-                                   &quality, nullptr);
-        if (!s.conv || error || soxr->soxr_set_input_fn(s.conv, Feed, &s, kChunkFrames)) {
-            s.FreeConverter();
-            return false;
-        }
+    if (s->Sounding()) {
+        Silence(lib, *s);
+        if (s->Sounding())
+            lib.leaving.push_back(std::move(s));
     }
-    s.ready = true;
-    return true;
 }
 
-// Fills lib.converted with up to `frames` frames of the stream at the output's frequency;
-// returns the frames made, fewer only at the sound's end.
-long Pull(Library& lib, Stream& s, long frames)
+// Makes the reading's `ahead` hold `frames` frames, fewer only at the sound's end.
+void Pull(Decoder& d, long frames)
 {
-    lib.converted.resize(static_cast<size_t>(frames * s.keep));
-    if (s.conv)
-        return static_cast<long>(Soxr()->soxr_output(s.conv, lib.converted.data(), static_cast<size_t>(frames)));
+    const long have = d.Ahead();
+    if (have >= frames || d.ended)
+        return;
+    const size_t keep = static_cast<size_t>(d.keep);
+    d.ahead.resize(static_cast<size_t>(frames) * keep);
+    float* to = d.ahead.data() + static_cast<size_t>(have) * keep;
     long got = 0;
-    for (long n; got < frames && (n = Decode(s, frames - got)) > 0; got += n)
-        std::copy_n(s.decoded.data(), n * s.keep, &lib.converted[static_cast<size_t>(got * s.keep)]);
-    return got;
+    if (d.conv)
+        got = static_cast<long>(Soxr()->soxr_output(d.conv, to, static_cast<size_t>(frames - have)));
+    else
+        for (long n; have + got < frames && (n = Decode(d, frames - have - got)) > 0; got += n)
+            std::copy_n(d.decoded.data(), n * d.keep, to + static_cast<size_t>(got) * keep);
+    d.ahead.resize(static_cast<size_t>(have + got) * keep);
+    d.ended = have + got < frames;
 }
 
 // Adds the stream's next `frames` frames to `mix`, at its level.
 void MixStream(Library& lib, Stream& s, float* mix, long frames)
 {
+    Decoder& d = *s.dec;
+    // A fade's length is made ahead of what plays: where its file was cut short, the sound fades
+    // out over its last frames, as at a stop.
+    const long fade = lib.FadeFrames();
+    Pull(d, frames + fade);
+    const long left = d.Ahead();
+    long fadeAt = -1;
+    if (d.ended && d.cut)
+        fadeAt = s.playing ? std::max(0L, left - fade) : s.level.Left() > left ? 0 : -1;
     // A fade-out takes only what it plays, so that a resume goes on from there.
     const long wanted = s.playing ? frames : std::min(frames, s.level.Left());
-    const long got = Pull(lib, s, wanted);
+    const long got = std::min(wanted, left);
     // A mono sound plays on both channels.
-    const size_t keep = static_cast<size_t>(s.keep), channels = kOutChannels;
+    const size_t keep = static_cast<size_t>(d.keep), channels = kOutChannels;
     for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
+        if (static_cast<long>(f) == fadeAt) {
+            s.playing = s.ready = false;
+            s.level.MoveTo(0, left - fadeAt);
+        }
         const float gain = s.level.Next();
         for (size_t c = 0; c < channels; ++c)
-            mix[f * channels + c] += gain * lib.converted[f * keep + std::min(c, keep - 1)];
+            mix[f * channels + c] += gain * d.ahead[f * keep + std::min(c, keep - 1)];
     }
+    d.ahead.erase(d.ahead.begin(), d.ahead.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(got) * keep));
     if (got < wanted) {
         s.playing = s.ready = false;
         s.level.MoveTo(0, 0);
@@ -419,6 +504,9 @@ void Mix(void* user, Uint8* out, int len)
         s->fresh = false;
         MixStream(lib, *s, mix + from * kOutChannels, frames - from);
     }
+    // The keeper waits for the last fade to end before it closes the output.
+    if (!heard.empty() && std::none_of(heard.begin(), heard.end(), [](const Stream* s) { return s->Sounding(); }))
+        lib.wake.notify_all();
     std::erase_if(lib.leaving, [](const auto& s) { return !s->Sounding(); });
     for (size_t i = 0; i < n; ++i)
         mix[i] = std::clamp(mix[i], -1.0f, 1.0f);
@@ -457,15 +545,13 @@ void Unlocked(std::unique_lock<std::mutex>& lock, F&& call)
 }
 
 // What still sounds fades out before the output closes: cut, it would click. The mixer plays the
-// fades meanwhile; a few buffers at most are waited for.
+// fades meanwhile and tells when they have ended; a few buffers at most are waited for.
 void FadeOutAll(Library& lib, std::unique_lock<std::mutex>& lock)
 {
     for (auto& [handle, s] : lib.streams)
         if (s->playing)
             Silence(lib, *s);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (lib.AnySounding() && std::chrono::steady_clock::now() < until)
-        lib.wake.wait_for(lock, std::chrono::milliseconds(2));
+    lib.wake.wait_for(lock, std::chrono::milliseconds(200), [&] { return !lib.AnySounding(); });
 }
 
 // The keeper's thread: it opens the output in the background when a sound starts, runs it, and
@@ -512,80 +598,54 @@ void Keep(Library& lib)
 }
 
 // The file stays open while the stream lives; it plays from `offset`, to its end or for `length` bytes.
-bool UseFile(int fd, int64_t size, int64_t offset, int64_t length, Stream& s)
+bool UseFile(int fd, int64_t offset, int64_t length, Source& src)
 {
-    s.fd = fd;
-    if (s.fd < 0 || offset < 0 || offset > size)
+    src.fd = fd;
+    if (src.fd < 0 || ::fstat(fd, &src.found) != 0 || !S_ISREG(src.found.st_mode))
         return false;
-    s.base = offset;
-    s.size = length > 0 ? std::min(length, size - offset) : size - offset;
+    const int64_t size = src.found.st_size;
+    if (offset < 0 || offset > size)
+        return false;
+    src.base = offset;
+    src.size = length > 0 ? std::min(length, size - offset) : size - offset;
     return true;
 }
 
-bool OpenFile(const char* path, int64_t offset, int64_t length, Stream& s)
+bool OpenFile(const char* path, int64_t offset, int64_t length, Source& src)
 {
     int64_t size = 0;
     int err = 0;
-    const int fd = FileIO_OpenRead(path, size, err);
-    return UseFile(fd, size, offset, length, s);
+    return UseFile(FileIO_OpenRead(path, size, err), offset, length, src);
 }
 
 // The stream's own descriptor of the same regular file.
-bool ShareFile(int fd, int64_t offset, int64_t length, Stream& s)
+bool ShareFile(int fd, int64_t offset, int64_t length, Source& src)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    return UseFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0), st.st_size, offset, length, s);
+    return UseFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0), offset, length, src);
 }
 
 // The rates played. Slower ones are no sound anyone recorded; faster ones the converter could not
 // take in real time (a hostile file's 2 GHz would hold the mixer for seconds at every buffer).
 constexpr int kMinRate = 1000, kMaxRate = 768000;
 
-bool Accepted(const Stream& s, bool riff)
+bool Accepted(const SF_INFO& info, bool riff)
 {
-    const int type = s.info.format & SF_FORMAT_TYPEMASK, sub = s.info.format & SF_FORMAT_SUBMASK;
-    return s.info.channels > 0 && s.info.samplerate >= kMinRate && s.info.samplerate <= kMaxRate &&
+    const int type = info.format & SF_FORMAT_TYPEMASK, sub = info.format & SF_FORMAT_SUBMASK;
+    return info.samplerate >= kMinRate && info.samplerate <= kMaxRate &&
            (((type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX) && riff) ||
             (type == SF_FORMAT_MPEG && sub == SF_FORMAT_MPEG_LAYER_III));
 }
 
-// The frames an open WAV sound holds by its "fact" chunk, as libsndfile found it; -1 without one.
-sf_count_t FactFrames(SNDFILE* sf)
-{
-    SF_CHUNK_INFO chunk{};
-    std::memcpy(chunk.id, "fact", 4);
-    chunk.id_size = 4;
-    uint8_t v[4] = {};
-    chunk.data = v;
-    chunk.datalen = sizeof v;
-    SF_CHUNK_ITERATOR* it = Sf()->sf_get_chunk_iterator(sf, &chunk);
-    if (!it || Sf()->sf_get_chunk_data(it, &chunk) != SF_ERR_NO_ERROR || chunk.datalen < sizeof v)
-        return -1;
-    return v[0] | v[1] << 8 | v[2] << 16 | static_cast<sf_count_t>(v[3]) << 24;
-}
-
-// Whether the WAV form is PCM or float: these hold whole frames, and any "fact" chunk of theirs may be stale.
-bool Plain(int format)
-{
-    const int sub = format & SF_FORMAT_SUBMASK;
-    return sub >= SF_FORMAT_PCM_S8 && sub <= SF_FORMAT_DOUBLE;
-}
-
-// Opens the sound in the stream's bytes; false when it is refused. Every form accepted here plays,
-// and again from its start (Rewind).
+// Opens the sound in the stream's source; false when it is refused. Every form accepted here plays,
+// and again from its start (Place).
 bool Open(Stream& s)
 {
     char head[4] = {};
-    const bool riff = VioRead(head, 4, &s) == 4 && std::memcmp(head, "RIFF", 4) == 0;
-    if (!OpenSound(s, s.info) || !Accepted(s, riff))
+    const bool riff = s.source->size >= 4 && ReadAt(*s.source, 0, head, 4) == 4 && std::memcmp(head, "RIFF", 4) == 0;
+    s.opened = OpenDecoder(s.source);
+    if (!s.opened || !Accepted(s.opened->info, riff))
         return false;
-    s.keep = std::min(s.info.channels, 2);
-    // A compressed form pads its last block, and what libsndfile decodes of the padding is no
-    // sound: GSM 6.10's can click at full scale. It plays as long as its fact chunk says.
-    if (const sf_count_t fact = Plain(s.info.format) ? -1 : FactFrames(s.sf); fact >= 0 && fact < s.info.frames)
-        s.length = fact;
+    s.info = s.opened->info;
     return true;
 }
 
@@ -603,9 +663,9 @@ HSTREAM Add(std::unique_ptr<Stream> s)
 }
 
 // A memory sound of `length` bytes; false past 2^31 - 1 bytes.
-bool MemorySized(int64_t length, Stream& s)
+bool MemorySized(int64_t length, Source& src)
 {
-    s.size = length;
+    src.size = length;
     return length > 0 && length <= INT32_MAX;
 }
 
@@ -683,11 +743,11 @@ HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, 
         return 0;
     auto s = std::make_unique<Stream>();
     if (source == 1) {
-        if (!MemorySized(length, *s))
+        if (!MemorySized(length, *s->source))
             return 0;
         const auto* p = static_cast<const uint8_t*>(file);
-        s->bytes.assign(p, p + length);
-    } else if (source != 0 || !OpenFile(static_cast<const char*>(file), offset, length, *s)) {
+        s->source->bytes.assign(p, p + length);
+    } else if (source != 0 || !OpenFile(static_cast<const char*>(file), offset, length, *s->source)) {
         return 0;
     }
     return Open(*s) ? Add(std::move(s)) : 0;
@@ -696,19 +756,19 @@ HSTREAM VXMP_StreamCreateFile(int32_t source, const void* file, int64_t offset, 
 HSTREAM VXMP_StreamCreateShared(int fd, int64_t offset, int64_t length)
 {
     auto s = std::make_unique<Stream>();
-    return Sf() && ShareFile(fd, offset, length, *s) && Open(*s) ? Add(std::move(s)) : 0;
+    return Sf() && ShareFile(fd, offset, length, *s->source) && Open(*s) ? Add(std::move(s)) : 0;
 }
 
 HSTREAM VXMP_StreamTakeBytes(std::vector<uint8_t>& bytes)
 {
     auto s = std::make_unique<Stream>();
-    if (!Sf() || !MemorySized(static_cast<int64_t>(bytes.size()), *s))
+    if (!Sf() || !MemorySized(static_cast<int64_t>(bytes.size()), *s->source))
         return 0;
-    s->bytes.swap(bytes);
+    s->source->bytes.swap(bytes);
     if (Open(*s))
         return Add(std::move(s));
     // A refused sound's bytes go back.
-    s->bytes.swap(bytes);
+    s->source->bytes.swap(bytes);
     return 0;
 }
 
@@ -720,11 +780,7 @@ bool VXMP_StreamFree(HSTREAM stream)
     if (it == lib.streams.end())
         return false;
     // The audio thread frees it once it has faded out.
-    if (it->second->Sounding()) {
-        Silence(lib, *it->second);
-        if (it->second->Sounding())
-            lib.leaving.push_back(std::move(it->second));
-    }
+    FadeAway(lib, std::move(it->second));
     lib.streams.erase(it);
     return true;
 }
@@ -732,21 +788,49 @@ bool VXMP_StreamFree(HSTREAM stream)
 bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart)
 {
     Library& lib = Lib();
-    std::lock_guard lock(lib.m);
+    std::unique_ptr<Decoder> placed, old; // freed without the lock
+    std::unique_lock lock(lib.m);
     Stream* s = Find(lib, stream);
     if (!s || !lib.initialised)
         return false;
-    const float gain = static_cast<float>(s->volume) / 100.0f;
-    if (restart || !s->ready) {
-        if (!Restart(lib, *s))
+    // A file written over meanwhile is read anew: what the stream holds of it is stale.
+    const bool rewritten = s->source->Rewritten();
+    if (restart || !s->ready || rewritten) {
+        // Meanwhile the mixer goes on: held by a slow disk, it would miss its buffers.
+        const std::shared_ptr<const Source> source = s->source;
+        const SF_INFO info = s->info;
+        const int rate = lib.want.freq;
+        placed = std::move(s->opened);
+        Unlocked(lock, [&] { placed = Place(std::move(placed), source, info, rate); });
+        // Freed, or the output ended or made anew, meanwhile.
+        s = Find(lib, stream);
+        if (!s || !lib.initialised || lib.want.freq != rate)
             return false;
+        if (!s->Sounding()) {
+            old = std::move(s->dec);
+            s->ready = false;
+        }
+        // Refused, it is tried anew at the next play.
+        if (!placed)
+            return false;
+        if (s->dec) {
+            // What is heard of it fades out first.
+            auto heard = std::make_unique<Stream>();
+            heard->dec = std::move(s->dec);
+            heard->playing = s->playing;
+            heard->fresh = s->fresh;
+            heard->level = s->level;
+            FadeAway(lib, std::move(heard));
+        }
+        s->dec = std::move(placed);
+        s->ready = true;
         // Its own first frame, as it is.
-        s->level.MoveTo(gain, 0);
+        s->level.MoveTo(static_cast<float>(s->volume) / 100.0f, 0);
         s->fresh = true;
     } else {
         // Resumed: it fades in, or back in from where its fade-out is.
         s->fresh = !s->Sounding();
-        s->level.MoveTo(gain, lib.FadeFrames());
+        s->level.MoveTo(static_cast<float>(s->volume) / 100.0f, lib.FadeFrames());
     }
     s->playing = true;
     // The output opens with the first sound.

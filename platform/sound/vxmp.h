@@ -1,8 +1,8 @@
 // The sound library: WAV and MP3 streams decoded with libsndfile, resampled to the output
 // frequency with libsoxr (a sound at that frequency plays as it is), mixed and played through
-// SDL2 audio output. A stop, a start from where a sound stopped and a change of volume fade over
-// a few milliseconds. The device opens with the first sound played and closes a few seconds after
-// the last one has ended.
+// SDL2 audio output. A stop, a start from where a sound stopped or again from its beginning, a change
+// of volume and a file cut short while it plays fade over a few milliseconds. The device opens with
+// the first sound played and closes a few seconds after the last one has ended.
 //
 // A stream handle is a non-zero id (0 is none) that also serves as its channel.
 // A stream made from memory holds its own copy of the sound's bytes (or the bytes it was
@@ -37,7 +37,9 @@ HSTREAM VXMP_StreamCreateShared(int fd, int64_t offset, int64_t length);
 HSTREAM VXMP_StreamTakeBytes(std::vector<uint8_t>& bytes);
 bool VXMP_StreamFree(HSTREAM stream);
 
-// Plays from where the stream stopped; from the start when `restart` is set or it had reached its end.
+// Plays from where the stream stopped; from the start when `restart` is set, it had reached its end or
+// its file has been written since. From the start the sound is read anew from its bytes, or its file:
+// false when that no longer holds the same form, rate and channel count (tried again at the next call).
 bool VXMP_ChannelPlay(HSTREAM stream, int32_t restart);
 bool VXMP_ChannelStop(HSTREAM stream);
 // 1 while the stream plays, else 0.

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <numbers>
 #include <random>
+#include <semaphore>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -20,6 +26,25 @@
 #include "support/sound_files.h"
 #include "support/spectrum.h"
 #include "support/temp_dir.h"
+
+namespace {
+
+// The first file read made on this thread waits, once it has said so, until it is let go.
+std::atomic<std::thread::id> g_holdRead;
+std::binary_semaphore g_readHeld{0}, g_readLetGo{0};
+
+} // namespace
+
+extern "C" ssize_t pread(int fd, void* buf, size_t n, off_t offset)
+{
+    if (g_holdRead.load() == std::this_thread::get_id()) {
+        g_holdRead = std::thread::id();
+        g_readHeld.release();
+        g_readLetGo.acquire();
+    }
+    static auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pread"));
+    return real(fd, buf, n, offset);
+}
 
 namespace {
 
@@ -137,6 +162,36 @@ int AudioThreads()
         n += std::string(comm.begin(), comm.end()).starts_with("SDLAudio");
     }
     return n;
+}
+
+// The threads of this process.
+std::set<std::string> Tasks()
+{
+    std::set<std::string> tasks;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        tasks.insert(task.path().filename().string());
+    return tasks;
+}
+
+// How often the thread has given up its processor: waited, slept or been woken.
+long Waits(const std::string& task)
+{
+    const std::vector<uint8_t> status = FileBytes("/proc/self/task/" + task + "/status");
+    const std::string text(status.begin(), status.end());
+    const size_t at = text.find("voluntary_ctxt_switches:");
+    return at == std::string::npos ? -1 : std::stol(text.substr(at + 24));
+}
+
+// The sound with its "fact" chunk saying `frames`, as a stale one does.
+std::vector<uint8_t> WithFact(std::vector<uint8_t> wav, uint32_t frames)
+{
+    const char id[] = "fact";
+    const auto at = std::search(wav.begin(), wav.end(), id, id + 4);
+    if (at == wav.end() || wav.end() - at < 12)
+        return {};
+    for (int i = 0; i < 4; ++i)
+        at[8 + i] = static_cast<uint8_t>(frames >> (8 * i));
+    return wav;
 }
 
 // Where the tone plays: the first and the last frame whose left sample is above the threshold
@@ -404,8 +459,8 @@ TEST(Vxmp, SoundsAtTheOutputsRatePlayAsTheyAre)
         }
 }
 
-// Every form of WAV and MP3 plays, and again from its start after its end: those that cannot seek
-// (GSM 6.10, G.721) open anew.
+// Every form of WAV and MP3 plays, and again from its start after its end, opened anew (GSM 6.10 and
+// G.721 cannot seek).
 TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
 {
     // An ID3v2.3 tag with a title before the MP3's first frame.
@@ -425,6 +480,9 @@ TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
         {"float", MakeSound(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 2, 0.3)},
         {"u-law", MakeSound(SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1, 0.3)},
         {"A-law", MakeSound(SF_FORMAT_WAV | SF_FORMAT_ALAW, 8000, 1, 0.3)},
+        // Whole frames, as PCM: a fact chunk left from a shorter sound does not cut them short.
+        {"u-law, stale fact", WithFact(MakeSound(SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1, 0.3), 1200)},
+        {"A-law, stale fact", WithFact(MakeSound(SF_FORMAT_WAV | SF_FORMAT_ALAW, 8000, 1, 0.3), 1200)},
         {"IMA ADPCM", MakeSound(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 22050, 1, 0.3), 7 * 1017 / 22050.0},
         {"MS ADPCM", MakeSound(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2, 0.3)},
         {"GSM 6.10", MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 0.3)},
@@ -444,23 +502,22 @@ TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
             PlayThrough(s);
             VXMP_StreamFree(s);
         });
-        // The tone at its level (the lossy forms near it), twice the same (MP3's decoder rounds the
-        // last bit of a float apart after a seek), each as long as the sound.
+        // The tone at its level (the lossy forms near it), twice the same, each as long as the sound.
         EXPECT_NEAR(Peak(out), 0.5, 0.1);
         const auto parts = Sounding(out);
         ASSERT_EQ(parts.size(), 2u);
         const size_t length = parts[0].second - parts[0].first;
         EXPECT_TRUE(std::equal(out.begin() + 2 * parts[0].first, out.begin() + 2 * parts[0].second,
-                               out.begin() + 2 * parts[1].first, out.begin() + 2 * parts[1].second,
-                               [](float a, float b) { return std::fabs(a - b) <= 1e-6f; }));
+                               out.begin() + 2 * parts[1].first, out.begin() + 2 * parts[1].second));
         // Not what libsndfile decodes of the padding of a compressed form's last block.
         EXPECT_NEAR(static_cast<double>(length), c.seconds * 44100, 2);
     }
 }
 
-// A stop, a resume, a switch to another sound, a stream freed while it plays, the output stopped
-// while a sound plays and a jump of the volume fade: no step in the output is larger than the largest of the sounds' own, as they play
-// uninterrupted. The tones are whole periods, so they start and end at a zero crossing.
+// A stop, a resume, a start again from the beginning, a switch to another sound, a stream freed while
+// it plays, the output stopped while a sound plays and a jump of the volume fade: no step in the output
+// is larger than the largest of the sounds' own, as they play uninterrupted. The tones are whole
+// periods, so they start and end at a zero crossing.
 TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
 {
     const std::vector<uint8_t> sounds[] = {
@@ -500,6 +557,17 @@ TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
                      VXMP_ChannelPlay(s, 0);
                      pause();
                      VXMP_ChannelStop(s);
+                     pause();
+                 }
+                 VXMP_StreamFree(s);
+             }
+         }},
+        {"played again from the start while it plays",
+         [&] {
+             for (const auto& sound : sounds) {
+                 HSTREAM s = FromMemory(sound);
+                 for (int i = 0; i < 5; ++i) {
+                     VXMP_ChannelPlay(s, 1);
                      pause();
                  }
                  VXMP_StreamFree(s);
@@ -680,4 +748,140 @@ TEST(Vxmp, EveryRatePlaysItsToneClean)
                 EXPECT_LT(m.restDb, -60.0) << "channel " << channel;
             }
         }
+}
+
+// A sound plays again read anew from its file, where GSM 6.10 cannot seek, and so does one stopped
+// whose file has been written over since. Rewritten in place as another sound (8 channels, another
+// rate), it is refused at every play and nothing of it plays; written back, it plays again.
+TEST_F(VxmpOutput, ASoundReadAnewAsAnotherIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir / "gsm";
+    const auto gsm = MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 1.0);
+    for (bool toTheEnd : {true, false}) {
+        SCOPED_TRACE(toTheEnd ? "played to its end" : "stopped");
+        SaveBytes(path, gsm);
+        HSTREAM s = VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+        ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+        if (toTheEnd) {
+            EndsWithin(s, std::chrono::seconds(5));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            VXMP_ChannelStop(s);
+        }
+        SaveBytes(path, MakeSound(kWavFormat, 22050, 8, 0.5));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(VXMP_ChannelPlay(s, 0)) << i;
+            EXPECT_EQ(VXMP_ChannelIsActive(s), 0) << i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(Freq(s), 8000);
+        SaveBytes(path, gsm);
+        EXPECT_TRUE(VXMP_ChannelPlay(s, 0));
+        EXPECT_EQ(VXMP_ChannelIsActive(s), 1);
+        VXMP_StreamFree(s);
+    }
+}
+
+// Opening a sound anew to play it again, and making its converter, run without the lock the mixer
+// takes: while the file is read (held here), the mixer plays another sound to its end.
+TEST_F(VxmpOutput, ASoundIsPlacedAnewWhileTheMixerGoesOn)
+{
+    TempDir dir;
+    const std::string path = dir / "gsm";
+    SaveBytes(path, MakeSound(SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1, 0.1));
+    HSTREAM s = VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+    HSTREAM other = FromMemory(MakeSound(kWavFormat, 44100, 1, 0.1));
+    ASSERT_NE(s, 0u);
+    PlayThrough(s); // the next play opens it anew
+    auto played = std::async(std::launch::async, [&] {
+        g_holdRead = std::this_thread::get_id();
+        return VXMP_ChannelPlay(s, 0);
+    });
+    const bool held = g_readHeld.try_acquire_for(std::chrono::seconds(5));
+    auto meanwhile = std::async(std::launch::async, [&] {
+        return VXMP_ChannelPlay(other, 0) && EndsWithin(other, std::chrono::seconds(2));
+    });
+    const bool mixed = meanwhile.wait_for(std::chrono::seconds(4)) == std::future_status::ready && meanwhile.get();
+    g_holdRead = std::thread::id();
+    if (held)
+        g_readLetGo.release();
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(mixed);
+    EXPECT_TRUE(played.get());
+    EXPECT_TRUE(EndsWithin(s, std::chrono::seconds(5)));
+    VXMP_StreamFree(s);
+    VXMP_StreamFree(other);
+}
+
+// A file cut short while it plays (here once it is open, which is the same to the stream) fades out
+// where it ends, as at a stop, at every play: no step is larger than the sound's own. The tone is cut
+// near its peak.
+TEST(Vxmp, AFileCutShortFadesOutWhereItEnds)
+{
+    struct Case {
+        int rate, channels;
+    } cases[] = {{44100, 1}, {22050, 2}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels");
+        const auto sound = MakeSound(kWavFormat, c.rate, c.channels, 1.0, 441);
+        const float own = LargestStep(Played(sound, dir / "own"));
+        const char id[] = "data";
+        const auto data = std::search(sound.begin(), sound.end(), id, id + 4);
+        ASSERT_NE(data, sound.end());
+        const auto cut = static_cast<size_t>(c.rate / 2 + c.rate / 441 / 4);
+        const auto cutBytes = (data - sound.begin()) + 8 + static_cast<off_t>(cut) * 2 * c.channels;
+        const double heard = static_cast<double>(cut) * 44100 / c.rate;
+        const std::string path = dir / "cut";
+        SaveBytes(path, sound);
+        const std::vector<float> out = Heard(dir / "out", [&] {
+            HSTREAM s = VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+            ASSERT_EQ(::truncate(path.c_str(), cutBytes), 0);
+            PlayThrough(s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            PlayThrough(s);
+            VXMP_StreamFree(s);
+        });
+        const auto parts = Sounding(out);
+        ASSERT_EQ(parts.size(), 2u);
+        for (const auto& [first, last] : parts)
+            EXPECT_NEAR(static_cast<double>(last - first), heard, 50);
+        EXPECT_GT(Peak(out), 0.45f);
+        EXPECT_LE(LargestStep(out), own);
+    }
+}
+
+// The output closes once the mixer has played the last fade: the keeper waits to be told, not
+// looking again and again meanwhile. A buffer every 100 ms keeps the fades waited for that long.
+TEST(Vxmp, TheOutputClosesWhenTheMixerTellsTheFadesEnded)
+{
+    TempDir dir;
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), to("SDL_DISKAUDIOFILE", dir / "out"),
+        delay("SDL_DISKAUDIODELAY", "100");
+    const std::set<std::string> before = Tasks();
+    ASSERT_TRUE(VXMP_Init(-1, 44100, 0, 0, nullptr));
+    std::vector<std::string> keeper;
+    std::ranges::set_difference(Tasks(), before, std::back_inserter(keeper));
+    ASSERT_EQ(keeper.size(), 1u);
+    HSTREAM s = FromMemory(MakeSound(kWavFormat, 44100, 1, 30.0));
+    long waits = 0;
+    for (int round = 0; round < 5; ++round) {
+        VXMP_Start();
+        ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
+        // Heard: a buffer or two of it mixed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const long from = Waits(keeper[0]);
+        VXMP_Stop();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (AudioThreads() > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(AudioThreads(), 0);
+        waits += Waits(keeper[0]) - from;
+    }
+    VXMP_StreamFree(s);
+    VXMP_Free();
+    // Woken by the stop and by the mixer, and waiting for SDL to close: a few times a round, where looking every 2 ms
+    // would take some 25.
+    EXPECT_LT(waits, 5 * 12);
 }
