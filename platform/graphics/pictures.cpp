@@ -332,9 +332,48 @@ bool VXGF_Write_JPEG_File(const char* path, HDIB dib, int32_t quality)
     return ok;
 }
 
+namespace {
+
+// stb decodes the whole picture before it finds the file cut short: a header of a few bytes
+// claiming thousands of rows would cost the memory and the time of all of them. Whether the file
+// can hold the rows its header claims is known from the header.
+bool BmpHoldsItsRows(const uint8_t* data, size_t length)
+{
+    auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | data[at + i];
+        return v;
+    };
+    if (length < 18)
+        return false;
+    const uint32_t header = le(14, 4);
+    int64_t w = 0, h = 0, bpp = 0, compression = 0;
+    if (header == 12) {
+        if (length < 26)
+            return false;
+        w = le(18, 2), h = le(20, 2), bpp = le(24, 2);
+    } else {
+        if (length < 34)
+            return false;
+        w = static_cast<int32_t>(le(18, 4)), h = static_cast<int32_t>(le(22, 4)), bpp = le(28, 2);
+        compression = le(30, 4);
+    }
+    // Packed rows (RLE) have no size to know in advance; stb takes only the plain ones anyway.
+    if (compression != 0 && compression != 3)
+        return true;
+    h = h < 0 ? -h : h;
+    if (w <= 0 || h <= 0 || bpp <= 0 || w > STBI_MAX_DIMENSIONS || h > STBI_MAX_DIMENSIONS)
+        return true;  // stb refuses these itself, at no cost
+    const int64_t stride = (w * bpp + 31) / 32 * 4, last = (w * bpp + 7) / 8;
+    return (h - 1) * stride + last <= static_cast<int64_t>(length) - 14 - header;
+}
+
+} // namespace
+
 HDIB VXGF_Read_BMP(const uint8_t* data, size_t length)
 {
-    if (!data || length < 2 || data[0] != 'B' || data[1] != 'M')
+    if (!data || length < 2 || data[0] != 'B' || data[1] != 'M' || !BmpHoldsItsRows(data, length))
         return 0;
     return ReadStb(data, length);
 }

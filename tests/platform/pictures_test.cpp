@@ -346,3 +346,26 @@ TEST(Pictures, DamagedFilesEndCleanly)
     EXPECT_EQ(VXGF_Read_PNG(nullptr, 10), 0);
     EXPECT_EQ(VXGF_Read_PNG_File("/nonexistent/x.png"), 0);
 }
+
+// A header of a few bytes claiming thousands of rows is refused from the header, before the rows
+// are decoded into memory; a whole file of the same size is still read.
+TEST(Pictures, ABmpClaimingRowsItDoesNotHoldCostsNothing)
+{
+    for (int bpp : {24, 32}) {
+        // A 4096² file of grey rows: the header of a small one given the larger size.
+        Bytes whole = MakeBMP(1, 1, bpp, Bytes(4, 0x40));
+        whole.resize(54);
+        SetLE(whole, 18, 4096);
+        SetLE(whole, 22, 4096);
+        whole.resize(54 + size_t{4096} * 4096 * bpp / 8, 0x40);
+        HDIB dib = VXGF_Read_BMP(whole.data(), whole.size());
+        ASSERT_NE(dib, 0) << bpp;
+        VXGF_DIB_Free(dib);
+        for (size_t keep : {size_t{54}, whole.size() / 2, whole.size() - 1}) {
+            PeakMemory::ReleaseFreed();
+            const PeakMemory cut;
+            EXPECT_EQ(VXGF_Read_BMP(whole.data(), keep), 0) << bpp << " " << keep;
+            EXPECT_LT(cut.GrowthMiB(), 8) << bpp << " " << keep;
+        }
+    }
+}
