@@ -40,7 +40,7 @@ bool File_SaveBuf(const std::string& path, const ByteBuf& buf)
         return false;
     for (size_t at = 0; at < buf.size(); at += kPart) {
         if (at > 0)
-            Work_YieldThrottled();
+            Work_Yield();
         if (!FileIO_WriteAll(file.fd(), buf.data() + at, std::min(kPart, buf.size() - at)))
             return false;
     }
