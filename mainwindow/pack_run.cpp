@@ -139,10 +139,10 @@ std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const s
 
 // The box of the archive's file failing with err: its cause where it has a message, else
 // what every writer says.
-void Pack_WriteFailed(int err)
+void Pack_WriteFailed(PackHost& host, int err)
 {
-    if (!Msg_FileError(FileErrorCode(err)))
-        Msg_WriteError(err);
+    const std::string cause = FileErrorMessage(FileErrorCode(err));
+    host.ShowError(cause.empty() ? WriteErrorText(err) : cause);
 }
 
 // The run's error for the archive's file failing with err: no room, else no access.
@@ -356,7 +356,7 @@ private:
         if (result.Error == 0) {
             if (!line.empty())
                 host_.Log(line);
-            Pack_WriteFailed(writeErrno_);
+            Pack_WriteFailed(host_, writeErrno_);
             result.Error = Pack_WriteError(writeErrno_);
         }
     }
@@ -544,12 +544,12 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
     FileIO_Replacement out;
     int32_t archive = 0;
     if (!StatOf(folder, src) || !S_ISDIR(src.st_mode) || FileExists(folder) || !IsDrivePath(folder)) {
-        Msg_Error("Invalid path.");
+        host.ShowError("Invalid path.");
         result.Error = 3;
     } else if (!out.Begin(fileName)) {
         // The old archive stays until the new one is whole, but one that cannot be replaced is refused now.
         const int err = errno;
-        Pack_WriteFailed(err);
+        Pack_WriteFailed(host, err);
         result.Error = WriteFoundNoRoom(err) ? 4 : replacing ? 2 : 1;
     } else {
         // The file is there: a first write that fails is no room or no access (PKG_CreateOn told why).
@@ -571,7 +571,7 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
         PKG_Close(archive);
         if (result.Error == 0 && !result.Aborted && (::ftruncate(out.fd(), packer.End()) != 0 || !out.Commit())) {
             const int err = errno;
-            Pack_WriteFailed(err);
+            Pack_WriteFailed(host, err);
             result.Error = Pack_WriteError(err);
         }
     }

@@ -31,6 +31,8 @@ public:
     virtual bool Aborted() = 0;
     // chkPack_NotComperss ticked: every file stored.
     virtual bool StoreOnly() = 0;
+    // A critical message box titled "Error", the log drawn first: the entry it stopped at is in view.
+    virtual void ShowError(const std::string& text) = 0;
     virtual void Beep() = 0;
 };
 

@@ -73,6 +73,12 @@ const char* FileErrorText(int32_t code)
 
 } // namespace
 
+std::string FileErrorMessage(int32_t code)
+{
+    const char* text = FileErrorText(code);
+    return text ? text : "";
+}
+
 bool Msg_FileError(int32_t code)
 {
     const char* text = FileErrorText(code);

@@ -36,9 +36,10 @@ constexpr int32_t kFileDiskFull = 61;
 // 76 bad path, kFileDiskFull no room; 0 for any other error.
 int32_t FileErrorCode(int err);
 
-// Shows the message of a file error code ("File access denied." for 70 and 75,
-// "Drive not ready." for 71, "Invalid path." for 76, "Disk full." for kFileDiskFull) and
-// returns true; other codes show nothing.
+// The message of a file error code: "File access denied." for 70 and 75, "Drive not ready."
+// for 71, "Invalid path." for 76, "Disk full." for kFileDiskFull; "" for other codes.
+std::string FileErrorMessage(int32_t code);
+// Shows that message and returns true; other codes show nothing.
 bool Msg_FileError(int32_t code);
 
 // Whether a write that failed with errno err found no room: a full disk, a used-up quota, the

@@ -44,6 +44,7 @@ public:
     bool WaitWhilePaused() override { return !Aborted(); }
     bool Aborted() override { return abortAfterLines >= 0 && static_cast<int>(log.size()) >= abortAfterLines; }
     bool StoreOnly() override { return storeOnly; }
+    void ShowError(const std::string& text) override { Msg_Error(text); }
     void Beep() override { ++beeps; }
 };
 
