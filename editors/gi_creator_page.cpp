@@ -351,6 +351,8 @@ void GICreatorPage::cmdGICR_CreateGI_Click()
     if (!chosen)
         return;
     const std::string path = *chosen;
+    // Busy: nothing from outside can change the bytes the save writes while it yields.
+    BusyGuard busy(m_bGICRBusy, [this] { GICR_UpdateOptions(); });
     if (m_bGICRImage) {
         // A close while the writer yields waits for it: the picture asked for is still written.
         ByteBuf out;

@@ -549,6 +549,7 @@ int32_t PKG_CreateOn(int fd)
         if (fd >= 0)
             ::close(fd);
         Msg_FileError(FileErrorCode(err));
+        errno = err;
         return 0;
     }
     return AddArchive(fd, 4, {});

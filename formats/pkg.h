@@ -44,7 +44,7 @@ int32_t PKG_Open(const std::string& path, bool bSilent, int32_t* error = nullptr
 // 0 on failure, shown with Msg_FileError.
 int32_t PKG_Create(const std::string& path);
 // The same in the open file fd (a new, empty one), which the handle takes over; a negative
-// fd fails as PKG_Create does for its errno.
+// fd fails as PKG_Create does for its errno. errno tells why it failed.
 int32_t PKG_CreateOn(int fd);
 // A handle of its own on the very file an open handle reads, for work that outlives that
 // handle or the file's name (an extraction while the browser moves on). 0 when the handle is

@@ -261,7 +261,7 @@ void frmMain::TerminationSignal(int signo)
         // The first one's close still asks or waits: no one may be there to answer. A pack or
         // a save under way leaves no temporary file.
         SaveSettings();
-        FileIO_ExitNow(128 + signo);
+        FileIO_ExitBySignal(signo);
     }
     signalClose_ = true;
     // A close that asks already: its answer decides.

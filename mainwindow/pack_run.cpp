@@ -139,11 +139,14 @@ std::vector<DiskEntry> ListEntries(const std::string& folder, int depth, const s
 
 // The box of the archive's file failing with err: its cause where it has a message, else
 // what every writer says.
-void Pack_WriteFailed(int err)
+void Pack_WriteFailed(PackHost& host, int err)
 {
-    if (!Msg_FileError(FileErrorCode(err)))
-        Msg_WriteError(err);
+    const std::string cause = FileErrorMessage(FileErrorCode(err));
+    host.ShowError(cause.empty() ? WriteErrorText(err) : cause);
 }
+
+// The run's error for the archive's file failing with err: no room, else no access.
+int32_t Pack_WriteError(int err) { return WriteFoundNoRoom(err) ? 4 : 2; }
 
 // Lists the tree on a thread of its own while the caller writes the archive folder by
 // folder; the workers read and pack the files listed ahead of the one being written.
@@ -353,8 +356,8 @@ private:
         if (result.Error == 0) {
             if (!line.empty())
                 host_.Log(line);
-            Pack_WriteFailed(writeErrno_);
-            result.Error = 2;
+            Pack_WriteFailed(host_, writeErrno_);
+            result.Error = Pack_WriteError(writeErrno_);
         }
     }
 
@@ -541,17 +544,18 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
     FileIO_Replacement out;
     int32_t archive = 0;
     if (!StatOf(folder, src) || !S_ISDIR(src.st_mode) || FileExists(folder) || !IsDrivePath(folder)) {
-        Msg_Error("Invalid path.");
+        host.ShowError("Invalid path.");
         result.Error = 3;
     } else if (!out.Begin(fileName)) {
         // The old archive stays until the new one is whole, but one that cannot be replaced is refused now.
-        Pack_WriteFailed(errno);
-        result.Error = replacing ? 2 : 1;
+        const int err = errno;
+        Pack_WriteFailed(host, err);
+        result.Error = WriteFoundNoRoom(err) ? 4 : replacing ? 2 : 1;
     } else {
-        // The file is there: a first write that fails is no access (PKG_CreateOn told why).
+        // The file is there: a first write that fails is no room or no access (PKG_CreateOn told why).
         archive = PKG_CreateOn(::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0));
         if (archive == 0)
-            result.Error = 2;
+            result.Error = Pack_WriteError(errno);
     }
     if (archive != 0) {
         PackPool pool(threads);
@@ -566,15 +570,17 @@ PackResult Pack_Run(PackHost& host, const std::string& fileName, const std::stri
         result = packer.result;
         PKG_Close(archive);
         if (result.Error == 0 && !result.Aborted && (::ftruncate(out.fd(), packer.End()) != 0 || !out.Commit())) {
-            Pack_WriteFailed(errno);
-            result.Error = 2;
+            const int err = errno;
+            Pack_WriteFailed(host, err);
+            result.Error = Pack_WriteError(err);
         }
     }
 
     switch (result.Error) {
     case 1: host.Log("Ошибка: неверный путь к файлу " + fileName); break;
-    case 2: host.Log("Ошибка: нет доступа к файлу " + fileName); break;
+    case 2: host.Log(kRunNoAccess + fileName); break;
     case 3: host.Log("Ошибка: неверный путь " + folder); break;
+    case 4: host.Log(kRunDiskFull + fileName); break;
     default:
         if (result.Aborted) {
             host.Log("Прервано пользователем.");

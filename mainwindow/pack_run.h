@@ -31,6 +31,8 @@ public:
     virtual bool Aborted() = 0;
     // chkPack_NotComperss ticked: every file stored.
     virtual bool StoreOnly() = 0;
+    // A critical message box titled "Error", the log drawn first: the entry it stopped at is in view.
+    virtual void ShowError(const std::string& text) = 0;
     virtual void Beep() = 0;
 };
 
@@ -41,7 +43,8 @@ PKG_ItemList Pack_ListFolder(const std::string& folder);
 bool Pack_IsStoredOnly(const std::string& path);
 
 struct PackResult {
-    int32_t Error = 0;  // 0 none, 1 archive cannot be created, 2 no access to it, 3 bad source folder
+    // 0 none, 1 archive cannot be created, 2 no access to it, 3 bad source folder, 4 no room left for it
+    int32_t Error = 0;
     bool Aborted = false;
     int64_t Stored = 0;  // item data written, length fields and directory blocks left out
     int64_t Source = 0;  // source bytes read

@@ -35,6 +35,11 @@ public:
     }
     bool Aborted() override { return p_.run.Stopped(p_.f.m_bClosing); }
     bool StoreOnly() override { return p_.chkPack_NotComperss->Value() == 1; }
+    void ShowError(const std::string& text) override
+    {
+        p_.workLog.Flush();
+        Msg_Error(text);
+    }
     void Beep() override { Shell_Beep(); }
 
 private:

@@ -113,6 +113,7 @@ void SettingsPage::Settings_Load()
     optionsPath_ = Options_Path(f.Start().programDir);
     const std::string& path = optionsPath_;
     optionsWritable_ = true;
+    firstSaveError_ = 0;
     if (FileExists(path) && !ExistsUnreadable(path)) {
         g_Options = Options_Load(path);
     } else {
@@ -121,8 +122,8 @@ void SettingsPage::Settings_Load()
         g_Options.SoundVolume = 100;
         if (ExistsUnreadable(path))
             optionsWritable_ = false;
-        else
-            Options_Save(path, g_Options);
+        else if (!Options_Save(path, g_Options))
+            firstSaveError_ = errno;  // told once the window is there
     }
 
     // Into the page. The push raises the controls' events; Settings_Apply skips them
@@ -179,7 +180,9 @@ void SettingsPage::Settings_Save(bool quiet) const
 
 void SettingsPage::Settings_CheckWritable() const
 {
-    if (optionsWritable_ && !FileIO_MaySave(optionsPath_))
+    if (firstSaveError_ != 0)
+        TellNotSaved(false, firstSaveError_);
+    else if (optionsWritable_ && !FileIO_MaySave(optionsPath_))
         TellNotSaved(false, EACCES);
 }
 

@@ -45,7 +45,8 @@ public:
     // (no one may be there to answer). An Options.ini that was there but could not be read
     // stays as it is: the defaults must not replace the user's file.
     void Settings_Save(bool quiet) const;
-    // Said once, at start: a settings file that cannot be written would lose every change.
+    // Said once, at start: a settings file that cannot be written would lose every change, and
+    // the first one, made with the defaults, that could not be written.
     void Settings_CheckWritable() const;
 
     bool m_bLoadingSettings = false;
@@ -81,4 +82,6 @@ private:
     std::string optionsPath_;  // known from Settings_Load on
     // False when Options.ini is there but could not be read.
     bool optionsWritable_ = true;
+    // errno of the defaults' first save when it failed, else 0.
+    int firstSaveError_ = 0;
 };

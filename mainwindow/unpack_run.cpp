@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -156,7 +157,7 @@ private:
     void WriteFailed(int err)
     {
         Fail(kUnpackWriteError + (": " + WriteErrorText(err)));
-        if (FileErrorCode(err) == kFileDiskFull)
+        if (WriteFoundNoRoom(err))
             NoRoom(err);
     }
 
@@ -167,7 +168,14 @@ private:
     }
 
     // A level (or the target) that could not be made, errno telling why.
-    void LevelFailed() { FileErrorCode(errno) == kFileDiskFull ? NoRoom(errno) : InvalidPath(); }
+    void LevelFailed()
+    {
+        const int err = errno;
+        if (!WriteFoundNoRoom(err))
+            return InvalidPath();
+        Fail(kUnpackFolderError + (": " + WriteErrorText(err)));
+        NoRoom(err);
+    }
 
     // The entries of the block at offset, and which of its folders are not walked: one whose block
     // overlaps one already listed (a cycle, two folders sharing one, blocks inside each other) or
@@ -210,7 +218,7 @@ private:
         for (size_t i = 0; i < list.Items.size(); ++i) {
             if (result.error != 0)
                 return;
-            if (!host_.WaitWhilePaused() || host_.Stopped()) {
+            if (!UnPack_Going(host_)) {
                 result.stopped = true;
                 return;
             }
@@ -247,10 +255,11 @@ private:
         FileIO_Replacement file;
         if (!file.BeginAt(dirfd, item.Name))
             return WriteFailed(errno);
-        switch (UnPack_WriteEntry(archive_, item, file)) {
+        switch (UnPack_WriteEntry(host_, archive_, item, file)) {
         case UnpackWrite::Done: return;
         case UnpackWrite::ReadFailed: return Fail(kUnpackReadError);
         case UnpackWrite::WriteFailed: return WriteFailed(errno);
+        case UnpackWrite::Stopped: result.stopped = true; return;
         }
     }
 
@@ -279,21 +288,45 @@ bool UnPack_NameIsSafe(const std::string& name)
 
 std::string UnPack_ShownName(const std::string& name) { return Shown(name); }
 
-UnpackWrite UnPack_WriteEntry(int32_t archive, const PKG_Item& item, FileIO_Replacement& file)
+bool UnPack_Going(UnpackHost& host) { return host.WaitWhilePaused() && !host.Stopped(); }
+
+UnpackWrite UnPack_WriteEntry(UnpackHost& host, int32_t archive, const PKG_Item& item, FileIO_Replacement& file)
 {
+    // Parts of this many bytes go to the disk between two turns of the window.
+    constexpr size_t kPart = size_t{1} << 20;
     int err = 0;
+    bool begun = false, stopped = false;
     const bool read = PKG_ReadDataTo(archive, item, [&](const uint8_t* data, size_t n) {
-        if (!FileIO_WriteAll(file.fd(), data, n))
-            err = errno;
-        return err == 0;
+        for (size_t at = 0; at < n; at += kPart) {
+            if (begun) {
+                host.Yield();
+                stopped = !UnPack_Going(host);
+                if (stopped)
+                    return false;
+            }
+            begun = true;
+            if (!FileIO_WriteAll(file.fd(), data + at, std::min(kPart, n - at))) {
+                err = errno;
+                return false;
+            }
+        }
+        return true;
     });
-    if (err != 0) {
+    UnpackWrite written = UnpackWrite::Done;
+    if (stopped)
+        written = UnpackWrite::Stopped;
+    else if (err != 0)
+        written = UnpackWrite::WriteFailed;
+    else if (!read)
+        written = UnpackWrite::ReadFailed;
+    else if (!file.Commit())
+        return UnpackWrite::WriteFailed;  // Commit has let it go
+    if (written != UnpackWrite::Done) {
+        // Gone before anyone is told: a box left open must not leave the file short under its name.
+        file.Discard();
         errno = err;
-        return UnpackWrite::WriteFailed;
     }
-    if (!read)
-        return UnpackWrite::ReadFailed;
-    return file.Commit() ? UnpackWrite::Done : UnpackWrite::WriteFailed;
+    return written;
 }
 
 UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
@@ -334,13 +367,13 @@ UnpackResult UnPack_Execute(UnpackHost& host, const UnpackJob& job)
         host.Log(kUnpackNotFound + job.fileName);
         break;
     case 2:
-        host.Log(kUnpackNoAccess + job.fileName);
+        host.Log(kRunNoAccess + job.fileName);
         break;
     case 3:
         host.Log(kUnpackBadPath + target);
         break;
     case 4:
-        host.Log(kUnpackDiskFull + target);
+        host.Log(kRunDiskFull + target);
         break;
     default:
         if (result.stopped || host.Stopped()) {

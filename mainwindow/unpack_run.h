@@ -14,16 +14,18 @@ class FileIO_Replacement;
 inline constexpr const char* kUnpackDone = "Завершено.";
 inline constexpr const char* kUnpackAborted = "Прервано пользователем.";
 inline constexpr const char* kUnpackNotFound = "Ошибка: файл не найден ";
-inline constexpr const char* kUnpackNoAccess = "Ошибка: нет доступа к файлу ";
 inline constexpr const char* kUnpackBadPath = "Ошибка: неверный путь ";
-inline constexpr const char* kUnpackDiskFull = "Ошибка: нет места на диске ";
 inline constexpr const char* kUnpackReadError = "ERR: Ошибка чтения файла";
 // Followed by ": " and the reason ("Disk full.", "File access denied.").
 inline constexpr const char* kUnpackWriteError = "ERR: Ошибка записи файла";
+// A folder level that could not be made for lack of room; followed by ": Disk full.".
+inline constexpr const char* kUnpackFolderError = "ERR: Ошибка создания папки";
 // The message of an archive that cannot be read as the browser listed it (written over since,
 // or an entry that does not unpack).
 inline constexpr const char* kUnpackCannotRead = "Ошибка чтения файла";
 inline constexpr const char* kUnpackBadName = "ERR: Недопустимое имя: ";
+// The same refusal in a box, for the browser's extraction of one file.
+inline constexpr const char* kUnpackBadNameBox = "Недопустимое имя: ";
 inline constexpr const char* kUnpackSkippedFolder = "ERR: Папка пропущена: ";
 
 // What a run needs of the window.
@@ -77,9 +79,15 @@ bool UnPack_NameIsSafe(const std::string& name);
 // An archive name as the log shows it: control characters as "?".
 std::string UnPack_ShownName(const std::string& name);
 
+// Between two entries, and between the parts of a large one: false when the run is to stop
+// (aborted, or the window is closing), after waiting, yielding, while it is paused.
+bool UnPack_Going(UnpackHost& host);
+
 // How the writing of an entry ended; errno tells why a write failed.
-enum class UnpackWrite { Done, ReadFailed, WriteFailed };
+enum class UnpackWrite { Done, ReadFailed, WriteFailed, Stopped };
 // Writes the content of a file entry of the archive into the begun file, a window at a time, so
-// that an entry of any size takes the same memory, and commits it. Nothing of a failed one is kept.
-UnpackWrite UnPack_WriteEntry(int32_t archive, const PKG_Item& item, FileIO_Replacement& file);
+// that an entry of any size takes the same memory, and commits it. Between the parts of a large
+// entry the window has its turn (host.Yield) and the run may stop there (UnPack_Going). Nothing
+// of a failed or stopped one is kept: it is gone when this returns.
+UnpackWrite UnPack_WriteEntry(UnpackHost& host, int32_t archive, const PKG_Item& item, FileIO_Replacement& file);
 

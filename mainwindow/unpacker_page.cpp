@@ -220,6 +220,11 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
     }
     if (entry.Type != PKG_Stored && entry.Type != PKG_Packed)
         return;
+    if (!UnPack_NameIsSafe(entry.Name)) {
+        // No file can bear it as its name: refused as the unpacker refuses it.
+        Msg_Error(kUnpackBadNameBox + UnPack_ShownName(entry.Name));
+        return;
+    }
     SaveDialog& dlg = *f.dlgSave;
     dlg.SetFilter(g_sLang_AllFiles + " (*.*)|*.*");
     dlg.SetInitDir(g_Options.OpenDir);
@@ -235,11 +240,21 @@ void UnpackerPage::cmdExtract_Click(const ExtractSelection& selection)
         Msg_Error(kUnpackCannotRead);
         return;
     }
+    // A run of its own: the window is serviced while a large entry is written, and the page's
+    // start button or a close stops it there.
+    run.Begin();
+    UpdateEnabling();
+    Host host(*this);
     FileIO_Replacement file;
-    const UnpackWrite written = file.Begin(path) ? UnPack_WriteEntry(archive, entry, file) : UnpackWrite::WriteFailed;
+    const UnpackWrite written =
+        file.Begin(path) ? UnPack_WriteEntry(host, archive, entry, file) : UnpackWrite::WriteFailed;
+    const int err = errno;
+    PKG_Close(archive);
+    run.End();
+    run.abort = false;
+    UpdateEnabling();
     if (written == UnpackWrite::ReadFailed)
         Msg_Error(kUnpackCannotRead);
     if (written == UnpackWrite::WriteFailed)
-        Msg_WriteError(errno);
-    PKG_Close(archive);
+        Msg_WriteError(err);
 }

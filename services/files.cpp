@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
 #include "platform/fileio/read.h"
 #include "platform/fileio/save.h"
+#include "services/work.h"
 
 namespace {
 
@@ -31,7 +33,18 @@ int32_t File_LoadBuf(const std::string& path, ByteBuf& buf)
 
 bool File_SaveBuf(const std::string& path, const ByteBuf& buf)
 {
-    return FileIO_SaveAtomic(path, buf.data(), buf.size());
+    // The window's turn between parts: a repaint, a close or a signal does not wait for the whole write.
+    constexpr size_t kPart = size_t{1} << 20;
+    FileIO_Replacement file;
+    if (!file.Begin(path))
+        return false;
+    for (size_t at = 0; at < buf.size(); at += kPart) {
+        if (at > 0)
+            Work_Yield();
+        if (!FileIO_WriteAll(file.fd(), buf.data() + at, std::min(kPart, buf.size() - at)))
+            return false;
+    }
+    return file.Commit();
 }
 
 bool File_Delete(const std::string& path)

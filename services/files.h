@@ -14,6 +14,8 @@ int32_t File_LoadBuf(const std::string& path, ByteBuf& buf);
 
 // True when the whole buffer became the file's contents. Written to a temporary
 // file beside the target and renamed over it, so a failed save keeps the old file.
+// A large buffer goes in parts of 1 MiB with a yield between them (Work_Yield): the caller
+// keeps the buffer as it is meanwhile. An exit in a yield keeps the old file.
 bool File_SaveBuf(const std::string& path, const ByteBuf& buf);
 
 // True when no file of that name exists afterwards.

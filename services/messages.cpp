@@ -73,6 +73,12 @@ const char* FileErrorText(int32_t code)
 
 } // namespace
 
+std::string FileErrorMessage(int32_t code)
+{
+    const char* text = FileErrorText(code);
+    return text ? text : "";
+}
+
 bool Msg_FileError(int32_t code)
 {
     const char* text = FileErrorText(code);
@@ -81,10 +87,9 @@ bool Msg_FileError(int32_t code)
     return text != nullptr;
 }
 
-std::string WriteErrorText(int err)
-{
-    return FileErrorText(FileErrorCode(err) == kFileDiskFull ? kFileDiskFull : 70);
-}
+bool WriteFoundNoRoom(int err) { return FileErrorCode(err) == kFileDiskFull; }
+
+std::string WriteErrorText(int err) { return FileErrorText(WriteFoundNoRoom(err) ? kFileDiskFull : 70); }
 
 void Msg_WriteError(int err, const std::string& title)
 {

@@ -36,13 +36,23 @@ constexpr int32_t kFileDiskFull = 61;
 // 76 bad path, kFileDiskFull no room; 0 for any other error.
 int32_t FileErrorCode(int err);
 
-// Shows the message of a file error code ("File access denied." for 70 and 75,
-// "Drive not ready." for 71, "Invalid path." for 76, "Disk full." for kFileDiskFull) and
-// returns true; other codes show nothing.
+// The message of a file error code: "File access denied." for 70 and 75, "Drive not ready."
+// for 71, "Invalid path." for 76, "Disk full." for kFileDiskFull; "" for other codes.
+std::string FileErrorMessage(int32_t code);
+// Shows that message and returns true; other codes show nothing.
 bool Msg_FileError(int32_t code);
+
+// Whether a write that failed with errno err found no room: a full disk, a used-up quota, the
+// file-size limit.
+bool WriteFoundNoRoom(int err);
 
 // What every writer (a save, an export, an extracted or unpacked file, the settings) says of a
 // write that failed with errno err: "Disk full." when no room was left, else "File access denied.".
 std::string WriteErrorText(int err);
 // That text in a critical box titled title.
 void Msg_WriteError(int err, const std::string& title = "Error");
+
+// The last line of an unpacker's or packer's log, before the path: a file that cannot be opened
+// or written, and a write that found no room.
+inline constexpr const char* kRunNoAccess = "Ошибка: нет доступа к файлу ";
+inline constexpr const char* kRunDiskFull = "Ошибка: нет места на диске ";

@@ -29,7 +29,7 @@ bool FileIO_WriteAll(int fd, const uint8_t* p, size_t n)
 
 namespace {
 
-// The writes in progress, for FileIO_ExitNow.
+// The writes in progress, for FileIO_ExitBySignal.
 std::mutex g_writingLock;
 std::unordered_set<const FileIO_Replacement*> g_writing;
 
@@ -246,11 +246,22 @@ bool FileIO_SaveAt(int dirfd, const std::string& name, const uint8_t* data, size
 
 void FileIO_IgnoreSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-void FileIO_ExitNow(int code)
+void FileIO_ExitBySignal(int signo)
 {
     // Held to the end: no write starts meanwhile.
     g_writingLock.lock();
     for (const FileIO_Replacement* file : g_writing)
         ::unlinkat(file->dir_, file->temp_.c_str(), 0);
-    std::_Exit(code);
+    // The signal again, now with its default action and not blocked: it ends the program.
+    struct sigaction act = {};
+    act.sa_handler = SIG_DFL;
+    ::sigemptyset(&act.sa_mask);
+    ::sigaction(signo, &act, nullptr);
+    sigset_t set;
+    ::sigemptyset(&set);
+    ::sigaddset(&set, signo);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signo);
+    // A signal whose default action does not end a program.
+    std::_Exit(128 + signo);
 }

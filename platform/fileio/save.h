@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 
-// Ends the program at once with code (std::_Exit: no destructors, nothing flushed), after
-// removing the files of the writes still in progress (the temporary file beside a file being
-// replaced, or a new file of an unpack written in place), so an exit in the middle of a write
-// leaves the old files as they were and nothing half-written. Not for a signal handler: it
-// waits for a write that is just starting or ending on another thread.
-[[noreturn]] void FileIO_ExitNow(int code);
+// Ends the program at once as the signal signo ends it (its default action; no destructors,
+// nothing flushed), so a parent sees a program killed by that signal, after removing the files
+// of the writes still in progress (the temporary file beside a file being replaced, or a new
+// file of an unpack written in place): an exit in the middle of a write leaves the old files as
+// they were and nothing half-written. Not for a signal handler: it waits for a write that is
+// just starting or ending on another thread.
+[[noreturn]] void FileIO_ExitBySignal(int signo);
 
 // A file being written. The new contents go into a temporary file beside the target and
 // take its place only at Commit, so a failure at any point (a full disk, a file-size limit)
@@ -47,13 +48,15 @@ public:
     // The new file takes the target's place. Replacing a file waits until the new one is on
     // the disk; a new file does not wait. False, the old file kept, when it could not.
     bool Commit();
+    // Gives the write up now: the file being written is removed (a new name written in place
+    // too), the old file kept. Nothing to do after a Commit.
+    void Discard();
 
 private:
-    friend void FileIO_ExitNow(int code);
+    friend void FileIO_ExitBySignal(int signo);
 
     bool Open(int dirfd, const std::string& name, bool newInPlace);
-    void Discard();
-    // The file being written is on the list FileIO_ExitNow removes, from the moment it is made
+    // The file being written is on the list FileIO_ExitBySignal removes, from the moment it is made
     // until it has its place or is removed. Create makes it (O_EXCL) in dir_; false, errno telling
     // why, when it could not.
     bool Create(const std::string& file, mode_t mode);

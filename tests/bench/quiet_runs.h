@@ -20,6 +20,7 @@ public:
     bool WaitWhilePaused() override { return true; }
     bool Aborted() override { return false; }
     bool StoreOnly() override { return false; }
+    void ShowError(const std::string&) override {}
     void Beep() override {}
 };
 

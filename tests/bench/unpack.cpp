@@ -109,8 +109,9 @@ void WriteTree(int32_t h, int dirfd, int32_t offset)
             ::close(sub);
         } else {
             FileIO_Replacement file;
+            QuietUnpackHost host;
             if (file.BeginAt(dirfd, item.Name))
-                UnPack_WriteEntry(h, item, file);
+                UnPack_WriteEntry(host, h, item, file);
         }
     }
 }

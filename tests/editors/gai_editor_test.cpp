@@ -909,3 +909,58 @@ TEST_F(GaiEditorTest, TheViewerAndTheEditorsShareOneBudget)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(g().FrameCount(), 16);
 }
+
+namespace {
+
+class GaiEditorDeathTest : public GaiEditorTest {
+protected:
+    // The child runs the test again from its start (Qt's threads forbid a plain fork).
+    GaiEditorDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Two signals while the file of a save is being written: the program ends at once, by the
+// signal, the old file whole and no part of the new one left.
+TEST_F(GaiEditorDeathTest, ASecondSignalDuringTheWriteOfASaveEndsItAndKeepsTheOldFile)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    // A frame of noise: its GI stream passes a megabyte.
+    uint32_t seed = 1;
+    const ImageBuf noise = PictureOf(1024, 768, [&](int32_t, int32_t) {
+        seed = seed * 1103515245u + 12345u;
+        return 0xFF000000u | (seed >> 8);
+    });
+    const std::string png = Png("noise.png", noise);
+    const ByteBuf old = {'o', 'l', 'd'};
+    SaveBytes(root / "out.gai", old);
+    Start();
+    dialogs.openAnswer = {png};
+    g().cmdGAICR_Add_Click();
+    ASSERT_EQ(g().FrameCount(), 1);
+    // At the first turn of the window while the new file is there beside the old one.
+    const auto writing = [this] {
+        for (const auto& e : std::filesystem::directory_iterator(root.path()))
+            if (e.path().filename().string().starts_with(".out.gai."))
+                return true;
+        return false;
+    };
+    YieldInjector yields(f());
+    yields.action = [&] {
+        if (!writing()) {
+            ++yields.at;
+            return;
+        }
+        // The first asks for the close, which waits for the save; the second ends the program.
+        for (int signal = 0; signal < 2; ++signal) {
+            ::kill(::getpid(), SIGTERM);
+            for (int i = 0; i < 100 && !f().m_bClosing; ++i)
+                QApplication::processEvents();
+        }
+        for (int i = 0; i < 100; ++i)
+            QApplication::processEvents();
+    };
+    EXPECT_EXIT(Save(root / "out.gai"), testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(FileBytes(root / "out.gai"), old);
+    EXPECT_FALSE(writing());
+}
+
+} // namespace

@@ -656,7 +656,7 @@ TEST_F(DatEditorDeathTest, ASecondSignalWhileTheQuestionIsOpenEndsAtOnceAfterSav
             ::kill(::getpid(), SIGTERM);
             RunEvents();
         },
-        testing::ExitedWithCode(128 + SIGTERM), "File access denied\\.\n.*Options\\.ini");
+        testing::KilledBySignal(SIGTERM), "File access denied\\.\n.*Options\\.ini");
 }
 
 TEST_F(DatEditorDeathTest, TwoSignalsThatComeTogetherEndAtOnceAfterSavingTheSettings)
@@ -669,7 +669,7 @@ TEST_F(DatEditorDeathTest, TwoSignalsThatComeTogetherEndAtOnceAfterSavingTheSett
             ::kill(::getpid(), SIGHUP);
             RunEvents();
         },
-        testing::ExitedWithCode(128 + SIGHUP), "File access denied\\.\n.*Options\\.ini");
+        testing::KilledBySignal(SIGHUP), "File access denied\\.\n.*Options\\.ini");
 }
 
 TEST_F(DatEditorDeathTest, ASecondSignalDuringAPackLeavesNoTemporaryArchive)
@@ -701,7 +701,7 @@ TEST_F(DatEditorDeathTest, ASecondSignalDuringAPackLeavesNoTemporaryArchive)
             });
             f().pack.cmdPack_Click();
         },
-        testing::ExitedWithCode(128 + SIGTERM), "File access denied\\.\n.*Options\\.ini");
+        testing::KilledBySignal(SIGTERM), "File access denied\\.\n.*Options\\.ini");
     EXPECT_EQ(ReadFile(folder + "/out.pkg"), (ByteBuf{'q', 'q'}));
     for (const auto& e : fs::directory_iterator(folder))
         EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();

@@ -44,6 +44,7 @@ public:
     bool WaitWhilePaused() override { return !Aborted(); }
     bool Aborted() override { return abortAfterLines >= 0 && static_cast<int>(log.size()) >= abortAfterLines; }
     bool StoreOnly() override { return storeOnly; }
+    void ShowError(const std::string& text) override { Msg_Error(text); }
     void Beep() override { ++beeps; }
 };
 
@@ -513,8 +514,8 @@ TEST(PackRun, AWriteFailureKeepsTheOldArchive)
         SizeLimit limit(100000);
         r = Pack_Run(host, dir / "out/old.pkg", dir / "src");
     }
-    EXPECT_EQ(r.Error, 2);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"ZL02: noise.bin", "Ошибка: нет доступа к файлу " + (dir / "out/old.pkg")}));
+    EXPECT_EQ(r.Error, 4);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ZL02: noise.bin", "Ошибка: нет места на диске " + (dir / "out/old.pkg")}));
     EXPECT_EQ(host.beeps, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Disk full.");
@@ -531,9 +532,9 @@ TEST(PackRun, AFullDiskKeepsTheOldArchive)
     Put(disk / "old.pkg", {9, 9, 9});
     FakeHost host;
     MessageRecorder messages;
-    EXPECT_EQ(Pack_Run(host, disk / "old.pkg", dir / "src").Error, 2);
+    EXPECT_EQ(Pack_Run(host, disk / "old.pkg", dir / "src").Error, 4);
     EXPECT_EQ(host.log.end()[-2], "ZL02: noise.bin");
-    EXPECT_EQ(host.log.back(), "Ошибка: нет доступа к файлу " + (disk / "old.pkg"));
+    EXPECT_EQ(host.log.back(), "Ошибка: нет места на диске " + (disk / "old.pkg"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Disk full.");
     EXPECT_EQ(Load(disk / "old.pkg"), (ByteBuf{9, 9, 9}));
@@ -559,8 +560,8 @@ TEST(PackRun, NoRoomAtTheFirstWriteIsToldAsAFullDisk)
             SizeLimit limit(2);
             r = Pack_Run(host, archive, dir / "src");
         }
-        EXPECT_EQ(r.Error, 2);
-        EXPECT_EQ(host.log, (std::vector<std::string>{"Ошибка: нет доступа к файлу " + archive}));
+        EXPECT_EQ(r.Error, 4);
+        EXPECT_EQ(host.log, (std::vector<std::string>{"Ошибка: нет места на диске " + archive}));
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, "Disk full.");
         EXPECT_FALSE(fs::exists(archive));

@@ -16,6 +16,7 @@
 #include "services/files.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
+#include "support/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,25 @@ TEST_F(PackerPageTest, ASecondClickAbortsAndTheOldArchiveStays)
     EXPECT_EQ(f().pack.cmdPack->Caption(), "Запаковать");
     for (const auto& e : fs::directory_iterator(root.path()))
         EXPECT_FALSE(e.path().filename().string().starts_with(".out.pkg")) << e.path();
+}
+
+// The box of a full disk comes with the entry it stopped at already in the log, and the log
+// ends by saying there was no room.
+TEST_F(PackerPageTest, AFullDiskIsToldWithTheEntryItStoppedAtInView)
+{
+    Start();
+    Put(root / "src/a.txt", 300000);
+    SmallDisk disk(16 << 10);
+    Fill(root / "src", disk / "a.pkg");
+    C<XP_CheckBox>("chkPack_NotComperss").SetValue(1);
+    std::vector<std::string> shownWithTheBox;
+    messages.onShow = [&] { shownWithTheBox = Log(); };
+    f().pack.cmdPack_Click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Disk full.");
+    EXPECT_EQ(shownWithTheBox, std::vector<std::string>{"FILE:  a.txt"});
+    EXPECT_EQ(Log(), (std::vector<std::string>{"FILE:  a.txt", "Ошибка: нет места на диске " + disk / "a.pkg"}));
+    EXPECT_TRUE(fs::is_empty(disk.path()));
 }
 
 TEST_F(PackerPageTest, PauseHoldsTheRunUntilContinued)

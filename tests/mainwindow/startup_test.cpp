@@ -208,6 +208,23 @@ TEST_F(StartupTest, ASettingsFileWithoutRoomIsToldAsAFullDiskAndKeptWhole)
     EXPECT_EQ(Options_Load(optionsPath()), before);
 }
 
+TEST_F(StartupTest, AFirstSettingsFileWithoutRoomIsToldAtStart)
+{
+    std::filesystem::remove(optionsPath());
+    {
+        SizeLimit limit(100);
+        Start();
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Disk full.\n" + optionsPath());
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(FileExists(optionsPath()));
+    // Tried again at the close, with room now.
+    ASSERT_TRUE(Close());
+    EXPECT_TRUE(FileExists(optionsPath()));
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 TEST_F(StartupTest, ASignalWhileABoxIsOpenClosesItAndTheProgramOnceItHasReturned)
 {
     ::signal(SIGTERM, SIG_DFL);

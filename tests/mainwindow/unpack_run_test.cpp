@@ -16,6 +16,7 @@
 #include "formats/zlblock.h"
 #include "platform/fileio/save.h"
 #include "services/language.h"
+#include "services/messages.h"
 #include "tests/support/fifo.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/message_recorder.h"
@@ -36,6 +37,7 @@ struct TestHost : UnpackHost {
     int beeps = 0, yields = 0, waits = 0;
     bool abort = false, paused = false, closing = false;
     std::function<void()> onYield;  // what the window does while the run yields
+    std::function<void()> onError;  // while a box is open
 
     void Log(const std::string& line) override { log.push_back(line); }
     void ShowWork(const std::string& path) override { work = path; }
@@ -54,7 +56,12 @@ struct TestHost : UnpackHost {
         return !abort && !closing;
     }
     bool Stopped() override { return abort || closing; }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowError(const std::string& text) override
+    {
+        errors.push_back(text);
+        if (onError)
+            onError();
+    }
     void Beep() override { ++beeps; }
     bool AcceptsFolder(const std::string& folder) override { return folder.starts_with('/'); }
 };
@@ -253,9 +260,13 @@ TEST_F(UnpackRun, ARunOntoAFullDiskStopsAtTheFirstFileThatFindsNoRoom)
     UnpackJob job;
     job.fileName = dir / "many.pkg";
     job.folder = disk.path();
+    // The file that found no room is gone before the box is shown: a kill meanwhile leaves it not short.
+    bool thereWhileTold = true;
+    host.onError = [&] { thereWhileTold = fs::exists(host.work); };
     const UnpackResult r = UnPack_Execute(host, job);
     EXPECT_EQ(r.error, 4);
     EXPECT_EQ(host.errors, std::vector<std::string>{"Disk full."});
+    EXPECT_FALSE(thereWhileTold) << host.work;
     const std::map<std::string, Bytes> written = Tree(disk.path());
     const size_t n = written.size();
     ASSERT_GT(n, 10u);
@@ -269,6 +280,30 @@ TEST_F(UnpackRun, ARunOntoAFullDiskStopsAtTheFirstFileThatFindsNoRoom)
                            "Ошибка: нет места на диске " + disk.path()});
     EXPECT_EQ(host.log, log);
     EXPECT_EQ(host.beeps, 0);
+}
+
+// A folder level, or the target itself, that cannot be made for lack of room: its line in the log,
+// the box and the run's last line say so, and nothing after it is tried.
+TEST_F(UnpackRun, AFolderWithoutRoomIsLoggedAndStopsTheRun)
+{
+    for (const int64_t inodes : {0, 1}) {
+        SCOPED_TRACE(inodes == 0 ? "the target" : "a level inside it");
+        SmallDisk disk(64 << 10, inodes);
+        host = TestHost{};
+        const std::string out = disk / "out";
+        const UnpackResult r = Run(out);
+        EXPECT_EQ(r.error, 4);
+        EXPECT_EQ(r.errorCount, 1);
+        EXPECT_EQ(host.errors, std::vector<std::string>{"Disk full."});
+        std::vector<std::string> log;
+        if (inodes == 1)
+            log.push_back("FLDR: data");
+        log.insert(log.end(), {"ERR: Ошибка создания папки: Disk full.", "Количество ошибок: 1",
+                               "Ошибка: нет места на диске " + out});
+        EXPECT_EQ(host.log, log);
+        EXPECT_EQ(host.beeps, 0);
+        EXPECT_EQ(fs::exists(out), inodes == 1);
+    }
 }
 
 TEST_F(UnpackRun, StartFailuresEndWithTheirLine)
@@ -464,6 +499,56 @@ TEST_F(UnpackRun, PauseWaitsAndResumesAndAbortWhilePausedEndsTheRun)
     EXPECT_EQ(host.log.size(), 4u);
 }
 
+// One entry of 3 MiB is written in parts with the window's turn between them: an abort or a
+// close there ends it at once, and nothing of it stays under its name (an old file stays whole);
+// a pause there holds it.
+TEST_F(UnpackRun, AStopInsideALargeEntryEndsItThereAndLeavesNoFileUnderItsName)
+{
+    const ByteBuf big(3 << 20, 0);
+    enum Stop { Abort, Close, Pause };
+    for (const int32_t type : {PKG_Stored, PKG_Packed}) {
+        const std::string pkg = dir / "big.pkg";
+        ASSERT_TRUE(WritePkgArchive(pkg, {{"big.bin", type, big, {}}, {"after", PKG_Stored, Content(10, 1), {}}}));
+        for (const Stop stop : {Abort, Close, Pause}) {
+            for (const bool old : {false, true}) {
+                SCOPED_TRACE(std::to_string(type) + " " + std::to_string(stop) + (old ? " over an old file" : ""));
+                const std::string out = dir / "out";
+                fs::remove_all(out);
+                fs::create_directories(out);
+                if (old)
+                    SaveBytes(out + "/big.bin", {1, 2, 3});
+                host = TestHost{};
+                host.onYield = [&] {
+                    if (host.yields == 1)
+                        (stop == Abort ? host.abort : stop == Close ? host.closing : host.paused) = true;
+                    if (host.waits == 3)
+                        host.paused = false;
+                };
+                UnpackJob job;
+                job.fileName = pkg;
+                job.folder = out;
+                const UnpackResult r = UnPack_Execute(host, job);
+                const std::string line = (type == PKG_Packed ? "ZL02: " : "FILE:  ") + std::string("big.bin");
+                if (stop == Pause) {
+                    EXPECT_EQ(host.waits, 3);
+                    EXPECT_EQ(host.log, (std::vector<std::string>{line, "FILE:  after", "Завершено."}));
+                    EXPECT_EQ(fs::file_size(out + "/big.bin"), big.size());
+                    continue;
+                }
+                EXPECT_TRUE(r.stopped);
+                EXPECT_EQ(host.yields, 2) << "the turn inside the entry that stops it, and the one after every entry";
+                EXPECT_EQ(host.log, (std::vector<std::string>{line, "Прервано пользователем."}));
+                if (old)
+                    EXPECT_EQ(FileBytes(out + "/big.bin"), (Bytes{1, 2, 3}));
+                else
+                    EXPECT_FALSE(fs::exists(out + "/big.bin"));
+                EXPECT_FALSE(fs::exists(out + "/after"));
+                EXPECT_EQ(Leftovers(out), 0u);
+            }
+        }
+    }
+}
+
 // The browser's extraction of data/maps into Out, from the archive it holds open as browsed.
 UnpackJob MapsJob(const TempDir& dir, int32_t browsed)
 {
@@ -520,7 +605,7 @@ TEST_F(UnpackRun, AnExtractionReadsTheArchiveTheBrowserListedOrNothing)
         if (inPlace) {
             EXPECT_EQ(r.error, 2);
             EXPECT_EQ(host.errors, std::vector<std::string>{kUnpackCannotRead});
-            EXPECT_EQ(host.log, std::vector<std::string>{kUnpackNoAccess + job.fileName});
+            EXPECT_EQ(host.log, std::vector<std::string>{kRunNoAccess + job.fileName});
             EXPECT_FALSE(fs::exists(dir / "Out"));
         } else {
             EXPECT_EQ(r.error, 0);
@@ -729,7 +814,7 @@ TEST_F(UnpackRun, AnEntryOfAnySizeTakesTheMemoryOfAWindow)
         PeakMemory peak;
         FileIO_Replacement file;
         ASSERT_TRUE(file.Begin(dir / "x.bin"));
-        EXPECT_EQ(UnPack_WriteEntry(h, item, file), UnpackWrite::Done) << item.Name;
+        EXPECT_EQ(UnPack_WriteEntry(host, h, item, file), UnpackWrite::Done) << item.Name;
         EXPECT_LT(peak.GrowthMiB(), 64) << item.Name;
         EXPECT_EQ(zeros(dir / "x.bin"), kBig) << item.Name;
     }
@@ -773,7 +858,7 @@ TEST_F(UnpackRun, FolderBlocksInsideOthersAreListedOnce)
     EXPECT_EQ(UnPack_Execute(host, job).error, 2);
     PKG_Close(h);
     EXPECT_EQ(host.errors, std::vector<std::string>{kUnpackCannotRead});
-    EXPECT_EQ(host.log, std::vector<std::string>{kUnpackNoAccess + pkg});
+    EXPECT_EQ(host.log, std::vector<std::string>{kRunNoAccess + pkg});
     EXPECT_FALSE(fs::exists(dir / "out/x"));
 }
 

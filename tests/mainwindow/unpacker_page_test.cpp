@@ -320,6 +320,52 @@ TEST_F(UnpackerPageTest, ExtractingAFileWritesTheSelectedEntrysBytes)
     EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
 }
 
+TEST_F(UnpackerPageTest, AFileWhoseNameCannotBeAFileIsRefusedAsTheUnpackerRefusesIt)
+{
+    ASSERT_TRUE(WritePkgArchive(root / "game/data.pkg", {{"bad/1", PKG_Stored, Content(10, 4), {}}}));
+    dialogs.saveAnswer = root / "x";
+    page().cmdExtract_Click(Select("bad/1"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Недопустимое имя: bad/1");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.saved.empty()) << "no name that cannot be written is proposed";
+}
+
+// A large file is extracted with the window's turn between its parts: the unpacker's start
+// button or a close stops it there, and nothing of it stays (an old file stays whole).
+TEST_F(UnpackerPageTest, ExtractingALargeFileIsStoppedInsideIt)
+{
+    const ByteBuf big(3 << 20, 7);
+    ASSERT_TRUE(WritePkgArchive(root / "game/data.pkg", {{"big.bin", PKG_Packed, big, {}}}));
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "a close" : "Прервать");
+        if (close)
+            SaveBytes(root / "big.bin", {1, 2});
+        dialogs.saveAnswer = root / "big.bin";
+        bool busy = false;
+        AtNextYield([&] {
+            busy = page().Busy() && page().cmdUnPack->Caption() == "Прервать";
+            if (close)
+                f().close();
+            else
+                ClickUnPack();
+        });
+        Advance(ThrottledWorkLog::kYieldMs);  // time has passed since the last turn
+        page().cmdExtract_Click(Select("big.bin"));
+        EXPECT_TRUE(busy);
+        EXPECT_FALSE(page().Busy());
+        EXPECT_TRUE(messages.shown.empty());
+        if (close)
+            EXPECT_EQ(FileBytes(root / "big.bin"), (Bytes{1, 2}));
+        else
+            EXPECT_FALSE(fs::exists(root / "big.bin"));
+        for (const auto& e : fs::directory_iterator(root.path()))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".big.bin")) << e.path();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(f().Unloaded());
+}
+
 TEST_F(UnpackerPageTest, AFileIsExtractedFromTheArchiveTheBrowserListedOrNotAtAll)
 {
     const ExtractSelection image = Select("data\\image.gi");

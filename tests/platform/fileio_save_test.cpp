@@ -270,11 +270,14 @@ TEST(FileIOSave, AFolderThatCannotBeFlushedFailsNothingOnceTheFileIsInPlace)
 }
 
 // A child that is in the middle of three writes (a file being replaced, a new file beside it,
-// a new name of an unpack written in place) and has finished a fourth, when it ends at once.
+// a new name of an unpack written in place) and has finished a fourth, when it ends at once:
+// its status as the parent's waitpid gives it.
 int ExitWhileWriting(const std::string& folder, bool removing)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // As the program has it while it watches the signal.
+        std::signal(SIGTERM, [](int) {});
         const Bytes part(5000, 9);
         FileIO_Replacement replaced, beside, inPlace, done;
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -286,21 +289,27 @@ int ExitWhileWriting(const std::string& folder, bool removing)
         if (!done.Commit())
             ::_exit(3);
         if (removing)
-            FileIO_ExitNow(143);
+            FileIO_ExitBySignal(SIGTERM);
         std::_Exit(143);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 TEST(FileIOSave, AnExitInTheMiddleOfWritesRemovesWhatTheyWrote)
 {
     for (const bool removing : {false, true}) {
-        SCOPED_TRACE(removing ? "FileIO_ExitNow" : "a plain exit");
+        SCOPED_TRACE(removing ? "FileIO_ExitBySignal" : "a plain exit");
         TempDir dir;
         ASSERT_TRUE(Save(dir / "old", {1, 2, 3}));
-        EXPECT_EQ(ExitWhileWriting(dir.path(), removing), 143);
+        const int status = ExitWhileWriting(dir.path(), removing);
+        if (removing) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+                << "ended by the signal itself, its handler set aside: " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143);
+        }
         EXPECT_EQ(Read(dir / "old"), (Bytes{1, 2, 3}));
         EXPECT_EQ(Read(dir / "done"), Bytes(5000, 9)) << "a finished write stays";
         EXPECT_EQ(Entries(dir.path()), removing ? 2u : 5u) << "the two temporary files and the unpacked one";
