@@ -323,9 +323,10 @@ void GaiEditorPage::cmdGAICR_OpenGAI_Click()
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         ByteBuf buf;
+        int error = 0;
         // A file too big for the memory left is told so, not called invalid.
-        if (File_LoadBuf(path, buf) == 0) {
-            Msg_Error("File access denied.");
+        if (File_LoadBuf(path, buf, &error) == 0) {
+            Msg_Error(ReadErrorText(error));
         } else if (Editor_FramesFit(GAI_EditBytes(buf))) {
             // Read aside: the live project changes only once the whole file is read.
             std::vector<ImageBuf> read;

@@ -1,6 +1,7 @@
 #include "editors/gi_creator_page.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "controls/check_box.h"
 #include "controls/open_dialog.h"
@@ -220,9 +221,9 @@ void GICreatorPage::MakeLayer(int32_t layer)
     copies[layer](view.Buf.data(), view.Buf.size(), source.Buf.data(), source.Buf.size());
 }
 
-bool GICreatorPage::GICR_LoadPNG(const std::string& path)
+bool GICreatorPage::GICR_LoadPNG(const std::string& path, bool& told)
 {
-    const HDIB dib = Editor_ReadPNG(path);
+    const HDIB dib = Editor_ReadPNG(path, &told);
     if (dib == 0)
         return false;
     const bool set = GICR_SetImage(dib);
@@ -277,12 +278,13 @@ void GICreatorPage::cmdGICR_OpenPNG_Click()
     const std::string path = *chosen;
     f.dlgOpen->SetFileName("");
     GICR_Clean();
-    if (GICR_LoadPNG(path)) {
+    bool told = false;
+    if (GICR_LoadPNG(path, told)) {
         m_sGICRFile = path;
         m_bGICRImage = true;
         GICR_UpdateOptions();
         GICR_Draw(0);
-    } else {
+    } else if (!told) {
         Msg_Error("Invalid or crypted file.");
     }
     g_Options.OpenDir = GetPath(path);
@@ -299,8 +301,12 @@ void GICreatorPage::cmdGICR_OpenGI_Click()
     f.dlgOpen->SetFileName("");
     GICR_Clean();
     ByteBuf bytes;
-    // A file that cannot be read leaves the page clean without a word.
-    if (File_LoadBuf(path, bytes) > 0) {
+    int error = 0;
+    // A file that cannot be read leaves the page clean, without a word unless it was too large.
+    if (File_LoadBuf(path, bytes, &error) == 0) {
+        if (error == ENOMEM || error == EFBIG)
+            Msg_Error(ReadErrorText(error));
+    } else {
         if (GICR_LoadGI(std::move(bytes))) {
             m_sGICRFile = path;
             m_bGICRGIFile = true;

@@ -311,11 +311,11 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos)
     DrawFrame({image.Buf.data(), image.Buf.size(), image.Width, image.Height, image.StartX, image.StartY, false}, h);
 }
 
-ImageBuf GI_LoadFile(const std::string& path)
+ImageBuf GI_LoadFile(const std::string& path, int* error)
 {
     ImageBuf image;
     ByteBuf buf;
-    if (File_LoadBuf(path, buf) > 0)
+    if (File_LoadBuf(path, buf, error) > 0)
         GI_Read(image, buf, 0);
     return image;
 }
@@ -333,6 +333,8 @@ PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
     // Drawn straight into the DIB's pixels.
     const auto w = static_cast<int32_t>(box.w), ht = static_cast<int32_t>(box.h);
     const int32_t x = setOrigin ? static_cast<int32_t>(box.x) : 0, y = setOrigin ? static_cast<int32_t>(box.y) : 0;
+    if (!ImageBuf_Fits(int64_t{w} * ht * 4, record.Error))
+        return record;
     const HDIB dib = Dib_New(w, ht, 32, NewCanvas(h, w, ht, x, y));
     if (dib == 0)
         return record;

@@ -14,8 +14,9 @@
 // canvas shows. Without the GI tag at pos the image stays exactly as it was.
 void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos);
 
-// The GI file decoded into a new image; an empty image for an empty or unreadable file.
-ImageBuf GI_LoadFile(const std::string& path);
+// The GI file decoded into a new image; an empty image for an empty or unreadable file
+// (*error then tells why, as File_LoadBuf's does).
+ImageBuf GI_LoadFile(const std::string& path, int* error = nullptr);
 
 // The GI stream at pos as a one-frame preview; Count 0 when it gives no picture.
 PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/graphics/dib.h"
+#include "services/work.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ bool HAI_Write(ByteBuf& Out, const std::vector<ImageBuf>& Frames, int32_t FrameC
     return true;
 }
 
+int64_t HAI_EditBytes(const ByteBuf& Buffer)
+{
+    const Layout l = ReadLayout(Buffer);
+    return int64_t{l.Count} * (int64_t{l.Width} * l.Height + l.PaletteSize);
+}
+
 int32_t HAI_Read(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames)
 {
     const Layout l = ReadLayout(Buffer);
@@ -106,10 +113,18 @@ PluginData HAI_ToPreview(const ByteBuf& Buffer)
     const Layout l = ReadLayout(Buffer);
     if (l.Count == 0)
         return pd;
+    // As a GAI's: the frames that fit the room left for frames, the record telling how many there are.
+    const int64_t picture = int64_t{l.Width} * l.Height * 4;
+    const auto fit = static_cast<int32_t>(std::min<int64_t>(l.Count, Memory_FramesRoom() / std::max<int64_t>(picture, 1)));
+    if (fit == 0) {
+        ImageBuf_Fits(picture, pd.Error);
+        return pd;
+    }
     pd.FormatName = "HAI";
-    pd.Count = l.Count;
-    pd.Handles.assign(static_cast<size_t>(l.Count), 0);
-    for (int32_t i = 0; i < l.Count; ++i) {
+    pd.Count = fit;
+    pd.FramesInFile = l.Count;
+    pd.Handles.assign(static_cast<size_t>(fit), 0);
+    for (int32_t i = 0; i < fit; ++i) {
         const int32_t at = static_cast<int32_t>(l.At(i));
         pd.Handles[i] = ImageBuf_ToDIB(HAI_FrameToImage(Buffer, at, l.Width, l.Height, l.PaletteSize));
     }

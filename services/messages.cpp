@@ -86,6 +86,15 @@ std::string WriteErrorText(int err)
     return FileErrorText(FileErrorCode(err) == kFileDiskFull ? kFileDiskFull : 70);
 }
 
+std::string ReadErrorText(int err)
+{
+    switch (err) {
+    case ENOMEM: return "Not enough memory: the file does not fit in the memory left.";
+    case EFBIG: return "The file is too large (over 2 GB).";
+    default: return FileErrorText(70);
+    }
+}
+
 void Msg_WriteError(int err, const std::string& title)
 {
     MsgBox(WriteErrorText(err), MsgIcon::Critical, MsgButtons::OK, title);

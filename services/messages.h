@@ -46,3 +46,8 @@ bool Msg_FileError(int32_t code);
 std::string WriteErrorText(int err);
 // That text in a critical box titled title.
 void Msg_WriteError(int err, const std::string& title = "Error");
+
+// What a read of a whole file that failed with errno err says: "Not enough memory: the file
+// does not fit in the memory left." when it could not be held, "The file is too large (over
+// 2 GB)." past the read limit, else "File access denied.".
+std::string ReadErrorText(int err);
