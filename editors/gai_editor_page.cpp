@@ -284,7 +284,7 @@ bool GaiEditorPage::GAICR_AddPNG(const std::string& path)
 bool GaiEditorPage::GAICR_AddGI(const std::string& path)
 {
     ByteBuf file;
-    if (!FileExists(path) || File_LoadBuf(path, file) == 0)
+    if (!FileExists(path) || File_LoadBuf(path, file) == 0 || !Editor_FramesFit(GI_ReadBytes(file, 0)))
         return false;
     ImageBuf frame;
     GI_Read(frame, file, 0);

@@ -307,7 +307,9 @@ void GICreatorPage::cmdGICR_OpenGI_Click()
         if (error == ENOMEM || error == EFBIG)
             Msg_Error(ReadErrorText(error));
     } else {
-        if (GICR_LoadGI(std::move(bytes))) {
+        if (!Editor_FramesFit(GI_ReadBytes(bytes, 0))) {
+            // Told so: the page stays clean.
+        } else if (GICR_LoadGI(std::move(bytes))) {
             m_sGICRFile = path;
             m_bGICRGIFile = true;
             GICR_UpdateOptions();

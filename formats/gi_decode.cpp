@@ -311,6 +311,15 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos)
     DrawFrame({image.Buf.data(), image.Buf.size(), image.Width, image.Height, image.StartX, image.StartY, false}, h);
 }
 
+int64_t GI_ReadBytes(const ByteBuf& buf, int32_t pos)
+{
+    Box box;
+    bool setOrigin = false;
+    if (Buf_ReadLong(buf, pos) != kTag || !CanvasBox(ReadHeader(buf, pos), box, setOrigin) || !Dib_SizeOk(box.w, box.h))
+        return 0;
+    return box.w * box.h * 4;
+}
+
 ImageBuf GI_LoadFile(const std::string& path, int* error)
 {
     ImageBuf image;

@@ -13,6 +13,8 @@
 // its size; otherwise the reader sizes it. The picture is composited over what the
 // canvas shows. Without the GI tag at pos the image stays exactly as it was.
 void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos);
+// The bytes of the new image GI_Read makes of the stream at pos; 0 when it makes none.
+int64_t GI_ReadBytes(const ByteBuf& buf, int32_t pos);
 
 // The GI file decoded into a new image; an empty image for an empty or unreadable file
 // (*error then tells why, as File_LoadBuf's does).

@@ -627,6 +627,12 @@ TEST_F(GICreatorTest, APictureLargerThanTheRoomLeftIsToldNotCalledInvalid)
     ExpectEmpty();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Not enough memory: the frames need 256 MB, 16 MB are left for frames.");
+    // A GI stream of as large a box.
+    messages.shown.clear();
+    OpenGi(File("declares.gi", gi_test::Gi(0, 0, 0, 8192, 8192, {})));
+    ExpectEmpty();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Not enough memory: the frames need 256 MB, 16 MB are left for frames.");
 }
 
 } // namespace
