@@ -36,6 +36,16 @@ Bytes Le32(uint32_t v)
     return b;
 }
 
+// The header of a HAI of n frames of w x h indexes and a palette of 1024 bytes.
+Bytes HaiHead(int32_t w, int32_t h, int32_t n)
+{
+    Bytes head(52, 0);
+    for (auto [at, v] : {std::pair{0, 0x04210420}, {4, w}, {8, h}, {16, n}, {20, w * h + 1024}, {48, 1024}})
+        for (int i = 0; i < 4; ++i)
+            head[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
+    return head;
+}
+
 struct Case {
     const char* what;
     std::function<std::string(const TempDir&)> make;  // the file to open
@@ -79,14 +89,18 @@ TEST(MemoryLimit, AFileTooLargeForTheMemoryLeftIsToldAndTheProgramGoesOn)
              return d / "big.png";
          },
          "Not enough memory: the frames need 256 MB, ...", 0, 0},
+        {"a GAI of 8192 x 8192",
+         [](const TempDir& d) {
+             SaveBytes(d / "wide.gai", gi_test::Gai(0, 0, 8192, 8192, false, {gi_test::Gi(0, 0, 0, 8192, 8192, {})}));
+             return d / "wide.gai";
+         },
+         "Not enough memory: the frames need 256 MB, ...", 0, 0},
+        {"a HAI frame of 16384 x 4096",
+         [](const TempDir& d) { return Sparse(d, "wide.hai", HaiHead(16384, 4096, 1), 52 + 16384 * 4096 + 1024); },
+         "Not enough memory: the frames need 256 MB, ...", 0, 0},
         {"200 HAI frames of 1024 x 1024",
          [](const TempDir& d) {
-             Bytes head(52, 0);
-             for (auto [at, v] : {std::pair{0, 0x04210420}, {4, 1024}, {8, 1024}, {16, 200}, {20, 1024 * 1024 + 1024},
-                                  {48, 1024}})
-                 for (int i = 0; i < 4; ++i)
-                     head[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
-             return Sparse(d, "many.hai", head, 52 + int64_t{200} * (1024 * 1024 + 1024));
+             return Sparse(d, "many.hai", HaiHead(1024, 1024, 200), 52 + int64_t{200} * (1024 * 1024 + 1024));
          },
          "", 1, 199},
     };
