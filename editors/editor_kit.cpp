@@ -179,10 +179,10 @@ void NumberField_Bind(TextBox& box)
 
 bool Editor_FramesFit(int64_t bytes, int64_t freed)
 {
-    const int64_t room = Memory_FramesRoom() + freed;
-    if (bytes <= room)
+    std::string refusal;
+    if (ImageBuf_Fits(bytes, refusal, freed))
         return true;
-    Msg_Error(Memory_NoRoomText(bytes, room));
+    Msg_Error(refusal);
     return false;
 }
 
@@ -204,9 +204,8 @@ HDIB Editor_ReadPNG(const std::string& path, bool* told)
     std::string refusal;
     if (FileExists(path) && File_LoadBuf(path, file, &error) == 0 && (error == ENOMEM || error == EFBIG))
         refusal = ReadErrorText(error);
-    // The picture is held as a frame once it is taken.
     else if (VXGF_PictureSize(file.data(), file.size(), w, h) && Dib_SizeOk(w, h))
-        ImageBuf_Fits(int64_t{w} * h * 4, refusal);
+        ImageBuf_Fits(int64_t{w} * h * 4, refusal);  // the picture is held as a frame once taken
     if (!refusal.empty()) {
         Msg_Error(refusal);
         if (told)

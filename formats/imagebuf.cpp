@@ -47,9 +47,9 @@ int64_t ImageBuf_Bytes(std::span<const ImageBuf> frames)
     return bytes;
 }
 
-bool ImageBuf_Fits(int64_t bytes, std::string& refusal)
+bool ImageBuf_Fits(int64_t bytes, std::string& refusal, int64_t freed)
 {
-    const int64_t room = Memory_FramesRoom();
+    const int64_t room = Memory_FramesRoom() + freed;
     if (bytes <= room)
         return true;
     refusal = Memory_NoRoomText(bytes, room);
