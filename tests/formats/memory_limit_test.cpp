@@ -11,6 +11,7 @@
 #include "support/data_limit.h"
 #include "support/file_bytes.h"
 #include "support/gi_stream.h"
+#include "support/peak_memory.h"
 #include "support/picture_files.h"
 #include "support/temp_dir.h"
 
@@ -156,6 +157,27 @@ TEST(MemoryLimit, ALargeArchiveEntryIsToldAndTheProgramGoesOn)
         return ok;
     });
     EXPECT_TRUE(passed);
+}
+
+// With no limit: a GAI and its background, each a file of 96 MiB, are read one after the other.
+TEST(MemoryLimit, AGaiAndItsBackgroundAreNeverHeldAtOnce)
+{
+#ifdef TARNWICK_ASAN
+    GTEST_SKIP() << "the sanitizer keeps freed memory resident for a while";
+#endif
+    constexpr int64_t kFile = 96 << 20;
+    TempDir dir;
+    const ByteBuf gi = gi_test::Gi(0, 0, 0, 4, 4, {});
+    SaveBytes(dir / "a.gi", gi);
+    SaveBytes(dir / "a.gai", gi_test::Gai(0, 0, 4, 4, true, {gi}));
+    for (const char* name : {"a.gi", "a.gai"})
+        ASSERT_EQ(::truncate((dir / name).c_str(), kFile), 0);
+    PeakMemory peak;
+    PluginData rec = Plugin_OpenFile(dir / "a.gai");
+    EXPECT_EQ(rec.Count, 1);
+    EXPECT_EQ(rec.Error, "");
+    EXPECT_LT(peak.GrowthMiB(), 150) << "the two files' bytes, 192 MiB, held at once";
+    Plugin_Free(rec);
 }
 
 }  // namespace
