@@ -202,8 +202,8 @@ HDIB Editor_ReadPNG(const std::string& path, bool* told)
     int error = 0;
     int32_t w = 0, h = 0;
     std::string refusal;
-    if (FileExists(path) && File_LoadBuf(path, file, &error) == 0 && (error == ENOMEM || error == EFBIG))
-        refusal = ReadErrorText(error);
+    if (FileExists(path) && File_LoadBuf(path, file, &error) == 0)
+        refusal = TooLargeText(error);
     else if (VXGF_PictureSize(file.data(), file.size(), w, h) && Dib_SizeOk(w, h))
         ImageBuf_Fits(int64_t{w} * h * 4, refusal);  // the picture is held as a frame once taken
     if (!refusal.empty()) {

@@ -1,7 +1,6 @@
 #include "editors/gi_creator_page.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "controls/check_box.h"
 #include "controls/open_dialog.h"
@@ -304,8 +303,8 @@ void GICreatorPage::cmdGICR_OpenGI_Click()
     int error = 0;
     // A file that cannot be read leaves the page clean, without a word unless it was too large.
     if (File_LoadBuf(path, bytes, &error) == 0) {
-        if (error == ENOMEM || error == EFBIG)
-            Msg_Error(ReadErrorText(error));
+        if (!TooLargeText(error).empty())
+            Msg_Error(TooLargeText(error));
     } else {
         if (!Editor_FramesFit(GI_ReadBytes(bytes, 0))) {
             // Told so: the page stays clean.

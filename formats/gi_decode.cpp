@@ -11,6 +11,7 @@
 #include "platform/graphics/dib.h"
 #include "platform/graphics/gi_canvas.h"
 #include "services/files.h"
+#include "services/messages.h"
 
 namespace {
 
@@ -320,12 +321,18 @@ int64_t GI_ReadBytes(const ByteBuf& buf, int32_t pos)
     return box.w * box.h * 4;
 }
 
-ImageBuf GI_LoadFile(const std::string& path, int* error)
+ImageBuf GI_LoadFile(const std::string& path, std::string* refusal)
 {
     ImageBuf image;
     ByteBuf buf;
-    if (File_LoadBuf(path, buf, error) > 0)
+    int error = 0;
+    std::string why;
+    if (File_LoadBuf(path, buf, &error) == 0)
+        why = TooLargeText(error);
+    else if (ImageBuf_Fits(GI_ReadBytes(buf, 0), why))
         GI_Read(image, buf, 0);
+    if (refusal)
+        *refusal = why;
     return image;
 }
 

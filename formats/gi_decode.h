@@ -16,9 +16,9 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos);
 // The bytes of the new image GI_Read makes of the stream at pos; 0 when it makes none.
 int64_t GI_ReadBytes(const ByteBuf& buf, int32_t pos);
 
-// The GI file decoded into a new image; an empty image for an empty or unreadable file
-// (*error then tells why, as File_LoadBuf's does).
-ImageBuf GI_LoadFile(const std::string& path, int* error = nullptr);
+// The GI file decoded into a new image; an empty image for an empty or unreadable file, and
+// for one whose file or picture is too large for the memory left (*refusal then tells so).
+ImageBuf GI_LoadFile(const std::string& path, std::string* refusal = nullptr);
 
 // The GI stream at pos as a one-frame preview; Count 0 when it gives no picture.
 PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos);

@@ -18,22 +18,22 @@
 namespace {
 
 // The GAI's background picture: the same name with ".gi" in any case, in the same folder.
-// error tells why one there could not be read.
-ImageBuf Background(const std::string& path, int& error)
+// refusal tells why one there was too large to be read.
+ImageBuf Background(const std::string& path, std::string& refusal)
 {
     const std::string folder = GetPath(path);
     const std::string base = folder + (folder.empty() || folder.ends_with('/') ? "" : "/") + GetFileTitle(path) + ".";
     for (const char* ext : {"GI", "gi", "Gi", "gI"})
         if (FileExists(base + ext))
-            return GI_LoadFile(base + ext, &error);
+            return GI_LoadFile(base + ext, &refusal);
     return {};
 }
 
-// A read that failed for the room or the size is told; any other shows nothing, as before.
-void TellRead(PluginData& rec, int error)
+// The first refusal the record meets is the one told.
+void Tell(PluginData& rec, const std::string& refusal)
 {
-    if (rec.Error.empty() && (error == ENOMEM || error == EFBIG))
-        rec.Error = ReadErrorText(error);
+    if (rec.Error.empty())
+        rec.Error = refusal;
 }
 
 // The distinct pictures of a record's frames: empty GAI frames share one.
@@ -57,13 +57,14 @@ PluginData Plugin_OpenFile(const std::string& path)
     if (type == FileType::Sound)
         return WIN_ReadSoundFile(path);
     // The background first: its file's bytes are let go before the GAI's are read.
-    int backError = 0, error = 0;
-    ImageBuf background = type == FileType::GAI ? Background(path, backError) : ImageBuf{};
+    std::string backRefusal;
+    ImageBuf background = type == FileType::GAI ? Background(path, backRefusal) : ImageBuf{};
     ByteBuf buf;
+    int error = 0;
     File_LoadBuf(path, buf, &error);
     PluginData rec = type == FileType::GAI ? GAI_ToPreview(buf, background, 0) : Plugin_OpenBuf(buf);
-    TellRead(rec, error);
-    TellRead(rec, backError);
+    Tell(rec, TooLargeText(error));
+    Tell(rec, backRefusal);
     return rec;
 }
 
@@ -110,7 +111,7 @@ PluginData Plugin_OpenEntry(int32_t pkg, const PKG_Item& item, ByteBuf& buf)
     // Refused before it is read, as a file is.
     if (item.Size > Memory_Left()) {
         PluginData rec = EmptyPluginData();
-        TellRead(rec, ENOMEM);
+        rec.Error = TooLargeText(ENOMEM);
         return rec;
     }
     if (!PKG_ReadData(pkg, buf, item)) {

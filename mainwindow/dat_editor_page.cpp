@@ -323,8 +323,8 @@ bool DatEditorPage::DAT_Load(const std::string& fileName)
     m_DAT = {};
     m_bDATOpened = false;
     UpdateEnabling();
-    const bool tooLarge = error == ENOMEM || error == EFBIG;
-    MsgBox(tooLarge ? ReadErrorText(error) : "Invalid or crypted file.", MsgIcon::Critical, MsgButtons::OK, "Error");
+    const std::string tooLarge = TooLargeText(error);
+    MsgBox(tooLarge.empty() ? "Invalid or crypted file." : tooLarge, MsgIcon::Critical, MsgButtons::OK, "Error");
     return false;
 }
 

@@ -86,13 +86,19 @@ std::string WriteErrorText(int err)
     return FileErrorText(FileErrorCode(err) == kFileDiskFull ? kFileDiskFull : 70);
 }
 
-std::string ReadErrorText(int err)
+std::string TooLargeText(int err)
 {
     switch (err) {
     case ENOMEM: return "Not enough memory: the file does not fit in the memory left.";
     case EFBIG: return "The file is too large (over 2 GB).";
-    default: return FileErrorText(70);
+    default: return "";
     }
+}
+
+std::string ReadErrorText(int err)
+{
+    const std::string text = TooLargeText(err);
+    return text.empty() ? FileErrorText(70) : text;
 }
 
 void Msg_WriteError(int err, const std::string& title)

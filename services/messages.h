@@ -47,7 +47,9 @@ std::string WriteErrorText(int err);
 // That text in a critical box titled title.
 void Msg_WriteError(int err, const std::string& title = "Error");
 
-// What a read of a whole file that failed with errno err says: "Not enough memory: the file
-// does not fit in the memory left." when it could not be held, "The file is too large (over
-// 2 GB)." past the read limit, else "File access denied.".
+// What a read of a whole file that failed with errno err says of its size: "Not enough memory:
+// the file does not fit in the memory left." when it could not be held (ENOMEM), "The file is
+// too large (over 2 GB)." past the read limit (EFBIG); "" for any other error.
+std::string TooLargeText(int err);
+// That text, or "File access denied." for any other error.
 std::string ReadErrorText(int err);

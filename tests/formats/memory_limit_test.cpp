@@ -84,6 +84,13 @@ TEST(MemoryLimit, AFileTooLargeForTheMemoryLeftIsToldAndTheProgramGoesOn)
              return d / "bg.gai";
          },
          kNoMemory, 1, 1},
+        {"a small GAI beside a background of 8192 x 8192",
+         [](const TempDir& d) {
+             SaveBytes(d / "wide.gi", gi_test::Gi(0, 0, 0, 8192, 8192, {}));
+             SaveBytes(d / "wide.gai", gi_test::Gai(0, 0, 4, 4, true, {gi_test::Gi(0, 0, 0, 4, 4, {})}));
+             return d / "wide.gai";
+         },
+         "Not enough memory: the frames need 256 MB, ...", 1, 1},
         {"a PNG declaring 8192 x 8192",
          [](const TempDir& d) {
              SaveBytes(d / "big.png", PngDeclaring(8192, 8192));
