@@ -115,7 +115,7 @@ PluginData HAI_ToPreview(const ByteBuf& Buffer)
         return pd;
     // As a GAI's: the frames that fit the room left for frames, the record telling how many there are.
     const int64_t picture = int64_t{l.Width} * l.Height * 4;
-    const auto fit = static_cast<int32_t>(std::min<int64_t>(l.Count, Memory_FramesRoom() / std::max<int64_t>(picture, 1)));
+    const auto fit = static_cast<int32_t>(std::min<int64_t>(l.Count, Memory_FramesRoom() / picture));
     if (fit == 0) {
         ImageBuf_Fits(picture, pd.Error);
         return pd;
