@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/dib.h"
 #include "services/work.h"
@@ -126,7 +127,9 @@ PluginData HAI_ToPreview(const ByteBuf& Buffer)
     pd.Handles.assign(static_cast<size_t>(fit), 0);
     for (int32_t i = 0; i < fit; ++i) {
         const int32_t at = static_cast<int32_t>(l.At(i));
-        pd.Handles[i] = ImageBuf_ToDIB(HAI_FrameToImage(Buffer, at, l.Width, l.Height, l.PaletteSize));
+        // The frame's pixels become the DIB's, not copied into it.
+        ImageBuf frame = HAI_FrameToImage(Buffer, at, l.Width, l.Height, l.PaletteSize);
+        pd.Handles[i] = Dib_New(frame.Width, frame.Height, 32, std::move(frame.Buf));
     }
     return pd;
 }
