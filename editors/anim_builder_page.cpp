@@ -177,9 +177,9 @@ bool AnimBuilderPage::AnimCR_AddFrameFromDIB(HDIB dib, const std::string& name)
     return added;
 }
 
-bool AnimBuilderPage::AnimCR_AddPNG(const std::string& path)
+bool AnimBuilderPage::AnimCR_AddPNG(const std::string& path, bool& told)
 {
-    const HDIB dib = Editor_ReadPNG(path);
+    const HDIB dib = Editor_ReadPNG(path, &told);
     if (dib == 0)
         return false;
     const bool added = AnimCR_AddFrameFromDIB(dib, GetFileName(path));
@@ -190,7 +190,11 @@ bool AnimBuilderPage::AnimCR_AddPNG(const std::string& path)
 AddFilesLoop AnimBuilderPage::AddLoop(bool drop)
 {
     AddFilesLoop loop;
-    loop.add = [this](const std::string& path) { return AnimCR_AddPNG(path); };
+    // A file refused for the memory left has said so: it is none of those refused for their size or kind.
+    loop.add = [this](const std::string& path) {
+        bool told = false;
+        return AnimCR_AddPNG(path, told) || told;
+    };
     loop.setInfo = [this](const std::string& text) { SetInfo(text); };
     loop.progress = g_sLang_AddingFrames;
     loop.onlyFiles = drop;

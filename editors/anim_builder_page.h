@@ -47,7 +47,8 @@ public:
     // first frame of no area, another size than the first frame's, or the processed set
     // shown or being built. The DIB stays the caller's.
     bool AnimCR_AddFrameFromDIB(HDIB dib, const std::string& name);
-    bool AnimCR_AddPNG(const std::string& path);
+    // A PNG file as a frame; told true when it was refused with a message of its own (memory).
+    bool AnimCR_AddPNG(const std::string& path, bool& told);
     // Empties the page; refused (false) while a loop of the page runs.
     bool AnimCR_Clear();
     void AnimCR_DrawFrame(int32_t index);

@@ -9,6 +9,7 @@
 #include "controls/open_dialog.h"
 #include "controls/save_dialog.h"
 #include "controls/style_button.h"
+#include "formats/imagebuf.h"
 #include "mainwindow/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/surface_widget.h"
@@ -178,10 +179,10 @@ void NumberField_Bind(TextBox& box)
 
 bool Editor_FramesFit(int64_t bytes, int64_t freed)
 {
-    const int64_t room = Memory_FramesRoom() + freed;
-    if (bytes <= room)
+    std::string refusal;
+    if (ImageBuf_Fits(bytes, refusal, freed))
         return true;
-    Msg_Error(Memory_NoRoomText(bytes, room));
+    Msg_Error(refusal);
     return false;
 }
 
@@ -195,9 +196,21 @@ bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, con
     return false;
 }
 
-HDIB Editor_ReadPNG(const std::string& path)
+HDIB Editor_ReadPNG(const std::string& path, bool* told)
 {
-    if (!FileExists(path))
+    ByteBuf file;
+    int error = 0;
+    int32_t w = 0, h = 0;
+    std::string refusal;
+    if (FileExists(path) && File_LoadBuf(path, file, &error) == 0)
+        refusal = TooLargeText(error);
+    else if (VXGF_PictureSize(file.data(), file.size(), w, h) && Dib_SizeOk(w, h))
+        ImageBuf_Fits(int64_t{w} * h * 4, refusal);  // the picture is held as a frame once taken
+    if (!refusal.empty()) {
+        Msg_Error(refusal);
+        if (told)
+            *told = true;
         return 0;
-    return VXGF_Read_PNG_File(path.c_str());
+    }
+    return VXGF_Read_PNG(file.data(), file.size());
 }

@@ -128,5 +128,7 @@ bool Editor_FramesFit(int64_t bytes, int64_t freed = 0);
 // unless told: the GI creator titles it with the file's name) and the result is false.
 bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title = "Error");
 // A PNG file as a new DIB; 0 for anything that is not a regular file holding a
-// readable PNG (a pipe or a folder is never waited on).
-HDIB Editor_ReadPNG(const std::string& path);
+// readable PNG (a pipe or a folder is never waited on). A file or picture too large for the
+// memory left, or past the room left for frames, is told ("Not enough memory: ...") and
+// *told set.
+HDIB Editor_ReadPNG(const std::string& path, bool* told = nullptr);

@@ -284,7 +284,7 @@ bool GaiEditorPage::GAICR_AddPNG(const std::string& path)
 bool GaiEditorPage::GAICR_AddGI(const std::string& path)
 {
     ByteBuf file;
-    if (!FileExists(path) || File_LoadBuf(path, file) == 0)
+    if (!FileExists(path) || File_LoadBuf(path, file) == 0 || !Editor_FramesFit(GI_ReadBytes(file, 0)))
         return false;
     ImageBuf frame;
     GI_Read(frame, file, 0);
@@ -323,9 +323,10 @@ void GaiEditorPage::cmdGAICR_OpenGAI_Click()
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         ByteBuf buf;
+        int error = 0;
         // A file too big for the memory left is told so, not called invalid.
-        if (File_LoadBuf(path, buf) == 0) {
-            Msg_Error("File access denied.");
+        if (File_LoadBuf(path, buf, &error) == 0) {
+            Msg_Error(ReadErrorText(error));
         } else if (Editor_FramesFit(GAI_EditBytes(buf))) {
             // Read aside: the live project changes only once the whole file is read.
             std::vector<ImageBuf> read;

@@ -220,9 +220,9 @@ void GICreatorPage::MakeLayer(int32_t layer)
     copies[layer](view.Buf.data(), view.Buf.size(), source.Buf.data(), source.Buf.size());
 }
 
-bool GICreatorPage::GICR_LoadPNG(const std::string& path)
+bool GICreatorPage::GICR_LoadPNG(const std::string& path, bool& told)
 {
-    const HDIB dib = Editor_ReadPNG(path);
+    const HDIB dib = Editor_ReadPNG(path, &told);
     if (dib == 0)
         return false;
     const bool set = GICR_SetImage(dib);
@@ -277,12 +277,13 @@ void GICreatorPage::cmdGICR_OpenPNG_Click()
     const std::string path = *chosen;
     f.dlgOpen->SetFileName("");
     GICR_Clean();
-    if (GICR_LoadPNG(path)) {
+    bool told = false;
+    if (GICR_LoadPNG(path, told)) {
         m_sGICRFile = path;
         m_bGICRImage = true;
         GICR_UpdateOptions();
         GICR_Draw(0);
-    } else {
+    } else if (!told) {
         Msg_Error("Invalid or crypted file.");
     }
     g_Options.OpenDir = GetPath(path);
@@ -299,9 +300,15 @@ void GICreatorPage::cmdGICR_OpenGI_Click()
     f.dlgOpen->SetFileName("");
     GICR_Clean();
     ByteBuf bytes;
-    // A file that cannot be read leaves the page clean without a word.
-    if (File_LoadBuf(path, bytes) > 0) {
-        if (GICR_LoadGI(std::move(bytes))) {
+    int error = 0;
+    // A file that cannot be read leaves the page clean, without a word unless it was too large.
+    if (File_LoadBuf(path, bytes, &error) == 0) {
+        if (!TooLargeText(error).empty())
+            Msg_Error(TooLargeText(error));
+    } else {
+        if (!Editor_FramesFit(GI_ReadBytes(bytes, 0))) {
+            // Told so: the page stays clean.
+        } else if (GICR_LoadGI(std::move(bytes))) {
             m_sGICRFile = path;
             m_bGICRGIFile = true;
             GICR_UpdateOptions();

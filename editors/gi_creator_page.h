@@ -47,8 +47,9 @@ public:
     // The viewer's frame as the new source; false, and nothing changed, for a handle
     // without pixels or while busy. The caller keeps the handle.
     bool GICR_LoadFromView(HDIB dib, const std::string& name);
-    // The steps of taking a source on a clean page; false when the source gives nothing.
-    bool GICR_LoadPNG(const std::string& path);
+    // The steps of taking a source on a clean page; false when the source gives nothing
+    // (told true when the user was told why).
+    bool GICR_LoadPNG(const std::string& path, bool& told);
     // A GI file's bytes (kept for the re-save); false without the GI tag and header.
     bool GICR_LoadGI(ByteBuf bytes);
     bool GICR_SetImage(HDIB dib);

@@ -204,10 +204,10 @@ void DatWork_SetValue(int32_t value, const std::string& text)
 
 void DatWork_Clear() { Work_Clear(WorkLabel::DatWork); }
 
-DAT_Tree DAT_Open(const std::string& path)
+DAT_Tree DAT_Open(const std::string& path, int* error)
 {
     ByteBuf bytes;
-    return File_LoadBuf(path, bytes) > 0 ? DAT_Decode(bytes) : DAT_Tree{};
+    return File_LoadBuf(path, bytes, error) > 0 ? DAT_Decode(bytes) : DAT_Tree{};
 }
 
 DAT_Tree DAT_Decode(const ByteBuf& bytes)

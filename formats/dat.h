@@ -74,8 +74,9 @@ constexpr int kDatMaxDepth = 256;
 constexpr int64_t kDatPathRatio = 16;
 constexpr int64_t kDatPathSlack = int64_t{1} << 20;
 
-// The tree of a file; empty (Count 0) when it cannot be read or is not a valid tree.
-DAT_Tree DAT_Open(const std::string& path);
+// The tree of a file; empty (Count 0) when it cannot be read (*error telling why, as
+// File_LoadBuf's does) or is not a valid tree.
+DAT_Tree DAT_Open(const std::string& path, int* error = nullptr);
 // The tree of a file's bytes; empty when they are not a whole valid tree, or it cannot be held in memory.
 DAT_Tree DAT_Decode(const ByteBuf& bytes);
 // Encodes the tree and replaces the file with it at once; false, the old file kept, on any failure,

@@ -37,6 +37,8 @@ struct PluginData {
     int32_t FramesInFile = 0;
     std::vector<int32_t> Handles;     // one DIB a frame, or the sound stream
     std::vector<int32_t> FrameTypes;  // GI frame type of each frame (GI and GAI only)
+    // Why the file, or a part of it, could not be held ("Not enough memory: ..."); "" when nothing was refused.
+    std::string Error;
 };
 
 // The record of no file, as Plugin_Free leaves it.

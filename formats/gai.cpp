@@ -129,8 +129,12 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
         Canvas.StartY = h.StartY;
         Canvas.Width = h.Width;
         Canvas.Height = h.Height;
-        if (Dib_SizeOk(h.Width, h.Height))
+        // Every frame shown is a picture of the canvas: one that has no room has none either.
+        if (Dib_SizeOk(h.Width, h.Height)) {
+            if (!ImageBuf_Fits(int64_t{h.Width} * h.Height * 4, pd.Error))
+                return pd;
             Canvas.Buf.assign(static_cast<size_t>(h.Width) * h.Height * 4, 0);
+        }
         alt = g_Options.AltGAIMethod;
         bgOne = h.HaveBg == 1;
     }
@@ -166,8 +170,11 @@ PluginData GAI_ToPreview(const ByteBuf& Buffer, ImageBuf& Canvas, int32_t Positi
             shown = 0;
         }
         if (!shown) {
-            if (used + picture > room)
+            if (used + picture > room) {
+                if (done == 0)
+                    ImageBuf_Fits(picture, pd.Error);
                 break;
+            }
             used += picture;
             shown = ImageBuf_ToDIB(Canvas);
             if (clear)

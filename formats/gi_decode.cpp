@@ -11,6 +11,7 @@
 #include "platform/graphics/dib.h"
 #include "platform/graphics/gi_canvas.h"
 #include "services/files.h"
+#include "services/messages.h"
 
 namespace {
 
@@ -317,12 +318,27 @@ void GI_Read(ImageBuf& image, const ByteBuf& buf, int32_t pos)
     DrawFrame({image.Buf.data(), image.Buf.size(), image.Width, image.Height, image.StartX, image.StartY, false}, h);
 }
 
-ImageBuf GI_LoadFile(const std::string& path)
+int64_t GI_ReadBytes(const ByteBuf& buf, int32_t pos)
+{
+    Box box;
+    bool setOrigin = false;
+    if (Buf_ReadLong(buf, pos) != kTag || !CanvasBox(ReadHeader(buf, pos), box, setOrigin) || !Dib_SizeOk(box.w, box.h))
+        return 0;
+    return box.w * box.h * 4;
+}
+
+ImageBuf GI_LoadFile(const std::string& path, std::string* refusal)
 {
     ImageBuf image;
     ByteBuf buf;
-    if (File_LoadBuf(path, buf) > 0)
+    int error = 0;
+    std::string why;
+    if (File_LoadBuf(path, buf, &error) == 0)
+        why = TooLargeText(error);
+    else if (ImageBuf_Fits(GI_ReadBytes(buf, 0), why))
         GI_Read(image, buf, 0);
+    if (refusal)
+        *refusal = why;
     return image;
 }
 
@@ -346,6 +362,8 @@ PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
     // Drawn straight into the DIB's pixels.
     const auto w = static_cast<int32_t>(box.w), ht = static_cast<int32_t>(box.h);
     const int32_t x = setOrigin ? static_cast<int32_t>(box.x) : 0, y = setOrigin ? static_cast<int32_t>(box.y) : 0;
+    if (!ImageBuf_Fits(int64_t{w} * ht * 4, record.Error))
+        return record;
     const HDIB dib = Dib_New(w, ht, 32, NewCanvas(h, w, ht, x, y));
     if (dib == 0)
         return record;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/dib.h"
+#include "services/work.h"
 
 namespace {
 
@@ -65,6 +67,12 @@ bool HAI_Write(ByteBuf& Out, const std::vector<ImageBuf>& Frames, int32_t FrameC
     return true;
 }
 
+int64_t HAI_EditBytes(const ByteBuf& Buffer)
+{
+    const Layout l = ReadLayout(Buffer);
+    return int64_t{l.Count} * (int64_t{l.Width} * l.Height + l.PaletteSize);
+}
+
 int32_t HAI_Read(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames)
 {
     const Layout l = ReadLayout(Buffer);
@@ -106,12 +114,22 @@ PluginData HAI_ToPreview(const ByteBuf& Buffer)
     const Layout l = ReadLayout(Buffer);
     if (l.Count == 0)
         return pd;
+    // As a GAI's: the frames that fit the room left for frames, the record telling how many there are.
+    const int64_t picture = int64_t{l.Width} * l.Height * 4;
+    const auto fit = static_cast<int32_t>(std::min<int64_t>(l.Count, Memory_FramesRoom() / picture));
+    if (fit == 0) {
+        ImageBuf_Fits(picture, pd.Error);
+        return pd;
+    }
     pd.FormatName = "HAI";
-    pd.Count = l.Count;
-    pd.Handles.assign(static_cast<size_t>(l.Count), 0);
-    for (int32_t i = 0; i < l.Count; ++i) {
+    pd.Count = fit;
+    pd.FramesInFile = l.Count;
+    pd.Handles.assign(static_cast<size_t>(fit), 0);
+    for (int32_t i = 0; i < fit; ++i) {
         const int32_t at = static_cast<int32_t>(l.At(i));
-        pd.Handles[i] = ImageBuf_ToDIB(HAI_FrameToImage(Buffer, at, l.Width, l.Height, l.PaletteSize));
+        // The frame's pixels become the DIB's, not copied into it.
+        ImageBuf frame = HAI_FrameToImage(Buffer, at, l.Width, l.Height, l.PaletteSize);
+        pd.Handles[i] = Dib_New(frame.Width, frame.Height, 32, std::move(frame.Buf));
     }
     return pd;
 }

@@ -14,7 +14,11 @@
 bool HAI_Write(ByteBuf& Out, const std::vector<ImageBuf>& Frames, int32_t FrameCount);
 // The frames the file holds whole, as indexed images; 0 (Frames untouched) when it holds none.
 int32_t HAI_Read(const ByteBuf& Buffer, std::vector<ImageBuf>& Frames);
-// One DIB a frame the file holds whole; an empty record when it holds none.
+// The bytes of the frames HAI_Read makes of the file (pixels and palettes); 0 for no HAI.
+int64_t HAI_EditBytes(const ByteBuf& Buffer);
+// One DIB a frame the file holds whole, as many as fit the room left for frames (FramesInFile
+// telling how many there are); an empty record when it holds none, or when none fits (Error
+// telling so).
 PluginData HAI_ToPreview(const ByteBuf& Buffer);
 // The frame at Position as a 32-bit picture; empty when a size is below 1 or the frame
 // does not lie inside the buffer. Palette entries past PaletteSize bytes are transparent.

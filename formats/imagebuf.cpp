@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "services/work.h"
+
 ImageBuf ImageBuf_FromDIB(HDIB dib)
 {
     ImageBuf img;
@@ -43,4 +45,13 @@ int64_t ImageBuf_Bytes(std::span<const ImageBuf> frames)
     for (const ImageBuf& f : frames)
         bytes += static_cast<int64_t>(f.Buf.size() + f.GIStream.size() + f.Palette.size());
     return bytes;
+}
+
+bool ImageBuf_Fits(int64_t bytes, std::string& refusal, int64_t freed)
+{
+    const int64_t room = Memory_FramesRoom() + freed;
+    if (bytes <= room)
+        return true;
+    refusal = Memory_NoRoomText(bytes, room);
+    return false;
 }

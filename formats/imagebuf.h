@@ -34,5 +34,9 @@ int32_t ImageBuf_Stride(const ImageBuf& image);
 int32_t ImageBuf_RowOffset(const ImageBuf& image, int32_t y);
 // Reverses the row order of a 32-bit image in place.
 void ImageBuf_FlipV(ImageBuf& image);
+// Whether a new picture (or frames) of these bytes fits the room left for frames
+// (Memory_FramesRoom) once the frames they replace (freed bytes) are let go; when not,
+// refusal becomes why ("Not enough memory: ...").
+bool ImageBuf_Fits(int64_t bytes, std::string& refusal, int64_t freed = 0);
 // The bytes the frames hold (pixels, kept streams, palettes).
 int64_t ImageBuf_Bytes(std::span<const ImageBuf> frames);

@@ -1,6 +1,7 @@
 #include "formats/plugins.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "formats/aft.h"
 #include "formats/gai.h"
@@ -9,20 +10,30 @@
 #include "formats/win_read.h"
 #include "platform/graphics/vxgf.h"
 #include "services/files.h"
+#include "services/messages.h"
 #include "services/options.h"
 #include "services/sound.h"
+#include "services/work.h"
 
 namespace {
 
 // The GAI's background picture: the same name with ".gi" in any case, in the same folder.
-ImageBuf Background(const std::string& path)
+// refusal tells why one there was too large to be read.
+ImageBuf Background(const std::string& path, std::string& refusal)
 {
     const std::string folder = GetPath(path);
     const std::string base = folder + (folder.empty() || folder.ends_with('/') ? "" : "/") + GetFileTitle(path) + ".";
     for (const char* ext : {"GI", "gi", "Gi", "gI"})
         if (FileExists(base + ext))
-            return GI_LoadFile(base + ext);
+            return GI_LoadFile(base + ext, &refusal);
     return {};
+}
+
+// The first refusal the record meets is the one told.
+void Tell(PluginData& rec, const std::string& refusal)
+{
+    if (rec.Error.empty())
+        rec.Error = refusal;
 }
 
 // The distinct pictures of a record's frames: empty GAI frames share one.
@@ -45,13 +56,16 @@ PluginData Plugin_OpenFile(const std::string& path)
     // A sound plays from its file: it is never loaded whole.
     if (type == FileType::Sound)
         return WIN_ReadSoundFile(path);
+    // The background first: its file's bytes are let go before the GAI's are read.
+    std::string backRefusal;
+    ImageBuf background = type == FileType::GAI ? Background(path, backRefusal) : ImageBuf{};
     ByteBuf buf;
-    File_LoadBuf(path, buf);
-    if (type == FileType::GAI) {
-        ImageBuf background = Background(path);
-        return GAI_ToPreview(buf, background, 0);
-    }
-    return Plugin_OpenBuf(buf);
+    int error = 0;
+    File_LoadBuf(path, buf, &error);
+    PluginData rec = type == FileType::GAI ? GAI_ToPreview(buf, background, 0) : Plugin_OpenBuf(buf);
+    Tell(rec, TooLargeText(error));
+    Tell(rec, backRefusal);
+    return rec;
 }
 
 PluginData Plugin_OpenBuf(const ByteBuf& buf)
@@ -94,6 +108,12 @@ PluginData Plugin_OpenEntry(int32_t pkg, const PKG_Item& item, ByteBuf& buf)
         buf.clear();
         return WIN_ReadSoundShared(fd, offset, item.Size);
     }
+    // Refused before it is read, as a file is.
+    if (item.Size > Memory_Left()) {
+        PluginData rec = EmptyPluginData();
+        rec.Error = TooLargeText(ENOMEM);
+        return rec;
+    }
     if (!PKG_ReadData(pkg, buf, item)) {
         buf.clear();
         return EmptyPluginData();
@@ -115,6 +135,7 @@ void Plugin_Free(PluginData& rec)
     rec.FormatName.clear();
     rec.Info.clear();
     rec.Info2.clear();
+    rec.Error.clear();
     rec.Count = 0;
     rec.Handles.clear();
     rec.FrameTypes.clear();

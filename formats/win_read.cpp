@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fileio/read.h"
+#include "formats/imagebuf.h"
 #include "platform/graphics/vxgf.h"
 #include "services/sound.h"
 
@@ -15,6 +16,10 @@ namespace {
 PluginData ReadPicture(const ByteBuf& buf, HDIB (*read)(const uint8_t*, size_t), const char* name)
 {
     PluginData rec;
+    int32_t w = 0, h = 0;
+    if (VXGF_PictureSize(buf.data(), buf.size(), w, h) && Dib_SizeOk(w, h) &&
+        !ImageBuf_Fits(int64_t{w} * h * 4, rec.Error))
+        return rec;
     rec.Handles.push_back(read(buf.data(), buf.size()));
     if (rec.Handles[0] != 0) {
         rec.FormatName = name;

@@ -308,7 +308,8 @@ bool DatEditorPage::DAT_Load(const std::string& fileName)
     busy_ = true;
     ClearText();
     UpdateEnabling();
-    DAT_Tree tree = DAT_Open(fileName);
+    int error = 0;
+    DAT_Tree tree = DAT_Open(fileName, &error);
     busy_ = false;
     m_DAT = std::move(tree);
     m_bDATChanged = false;
@@ -322,7 +323,8 @@ bool DatEditorPage::DAT_Load(const std::string& fileName)
     m_DAT = {};
     m_bDATOpened = false;
     UpdateEnabling();
-    MsgBox("Invalid or crypted file.", MsgIcon::Critical, MsgButtons::OK, "Error");
+    const std::string tooLarge = TooLargeText(error);
+    MsgBox(tooLarge.empty() ? "Invalid or crypted file." : tooLarge, MsgIcon::Critical, MsgButtons::OK, "Error");
     return false;
 }
 

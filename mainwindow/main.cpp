@@ -1,8 +1,6 @@
 #include <filesystem>
 #include <string>
 
-#include <QApplication>
-
 #include "mainwindow/frm_main.h"
 #include "platform/fileio/save.h"
 #include "platform/ui/app.h"
@@ -19,7 +17,7 @@ int main(int argc, char** argv)
     UI_ChooseQtPlatform();
     // While the application connects to the display.
     Fonts_LoadConfiguration();
-    QApplication app(argc, argv);
+    UI_Application app(argc, argv);
     Fonts_ConfigurationLoaded();
     UI_LoadQtTranslations();
     QtMessageSink messages;

@@ -177,6 +177,11 @@ void ViewerPage::Load(const std::function<PluginData()>& decode, const std::stri
     m_File = decode();
     m_sCurFile = curFile;
     View_ShowFile();
+    // After the show: the viewer is free again while the box stands.
+    if (!m_File.Error.empty()) {
+        const std::string error = m_File.Error;
+        Msg_Error(error);
+    }
 }
 
 void ViewerPage::View_EndUnseen()

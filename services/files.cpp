@@ -22,10 +22,18 @@ bool IsDir(const std::string& path)
 
 } // namespace
 
-int32_t File_LoadBuf(const std::string& path, ByteBuf& buf)
+int32_t File_LoadBuf(const std::string& path, ByteBuf& buf, int* error)
 {
     ByteBuf data;
-    if (FileIO_Read(path, data) != 0 || data.empty())
+    // Refused before it is tried: an allocation past what is left may well succeed and end
+    // the program only once its pages are touched.
+    struct stat st;
+    const int err = ::stat(path.c_str(), &st) == 0 && st.st_size <= INT32_MAX && st.st_size > Memory_Left()
+                  ? ENOMEM
+                  : FileIO_Read(path, data);
+    if (error)
+        *error = err;
+    if (err != 0 || data.empty())
         return 0;
     buf.swap(data);
     return static_cast<int32_t>(buf.size());

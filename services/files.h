@@ -9,8 +9,10 @@
 
 // Length read (the buffer becomes exactly the file); 0 when nothing was read,
 // the buffer then left as it was. Only regular files are read: a pipe or device
-// named like a data file is nothing read, and is never waited on.
-int32_t File_LoadBuf(const std::string& path, ByteBuf& buf);
+// named like a data file is nothing read, and is never waited on. *error gets why nothing was
+// read (an errno value: ENOMEM for a file larger than the memory left, EFBIG past 2 GiB;
+// 0 for an empty file).
+int32_t File_LoadBuf(const std::string& path, ByteBuf& buf, int* error = nullptr);
 
 // True when the whole buffer became the file's contents. Written to a temporary
 // file beside the target and renamed over it, so a failed save keeps the old file.

@@ -91,6 +91,21 @@ bool WriteFoundNoRoom(int err) { return FileErrorCode(err) == kFileDiskFull; }
 
 std::string WriteErrorText(int err) { return FileErrorText(WriteFoundNoRoom(err) ? kFileDiskFull : 70); }
 
+std::string TooLargeText(int err)
+{
+    switch (err) {
+    case ENOMEM: return "Not enough memory: the file does not fit in the memory left.";
+    case EFBIG: return "The file is too large (over 2 GB).";
+    default: return "";
+    }
+}
+
+std::string ReadErrorText(int err)
+{
+    const std::string text = TooLargeText(err);
+    return text.empty() ? FileErrorText(70) : text;
+}
+
 void Msg_WriteError(int err, const std::string& title)
 {
     MsgBox(WriteErrorText(err), MsgIcon::Critical, MsgButtons::OK, title);

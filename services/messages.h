@@ -56,3 +56,9 @@ void Msg_WriteError(int err, const std::string& title = "Error");
 // or written, and a write that found no room.
 inline constexpr const char* kRunNoAccess = "Ошибка: нет доступа к файлу ";
 inline constexpr const char* kRunDiskFull = "Ошибка: нет места на диске ";
+// What a read of a whole file that failed with errno err says of its size: "Not enough memory:
+// the file does not fit in the memory left." when it could not be held (ENOMEM), "The file is
+// too large (over 2 GB)." past the read limit (EFBIG); "" for any other error.
+std::string TooLargeText(int err);
+// That text, or "File access denied." for any other error.
+std::string ReadErrorText(int err);

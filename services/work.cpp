@@ -308,6 +308,17 @@ int64_t Memory_FramesRoom()
     return std::max<int64_t>(FramesBudget(held) - held, 0);
 }
 
+int64_t Memory_Left()
+{
+    MemoryStatus status;
+    int64_t left = MemoryStatus_Parse(TheMemInfo().Read(), status) && status.AvailPhys > 0
+                       ? static_cast<int64_t>(std::min<uint64_t>(status.AvailPhys, INT64_MAX))
+                       : INT64_MAX;
+    for (const int64_t room : LimitRooms())
+        left = std::min(left, room);
+    return left;
+}
+
 std::string Memory_NoRoomText(int64_t bytes, int64_t room)
 {
     constexpr int64_t kMiB = 1048576;

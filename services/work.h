@@ -77,6 +77,10 @@ int64_t Memory_FramesHeld();
 int64_t Memory_FramesBudget();
 // What new frames may take: the budget less what is held, at least 0.
 int64_t Memory_FramesRoom();
+// The memory left to the program now: the least of the memory available and the room of
+// its control groups and under its address-space and data limits; INT64_MAX when none of
+// them can be read.
+int64_t Memory_Left();
 // The refusal of frames of these bytes: "Not enough memory: the frames need 960 MB,
 // 412 MB are left for frames."
 std::string Memory_NoRoomText(int64_t bytes, int64_t room);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 namespace {
 
@@ -66,7 +67,12 @@ int FileIO_Read(const std::string& path, std::vector<uint8_t>& out, int64_t offs
         return EFBIG;
     }
     std::vector<uint8_t> data;
-    data.resize(static_cast<size_t>(n));
+    try {
+        data.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return ENOMEM;
+    }
     size_t got = 0;
     while (got < data.size()) {
         const ssize_t r = ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(offset + got));

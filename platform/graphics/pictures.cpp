@@ -270,6 +270,46 @@ HDIB VXGF_Read_PNG(const uint8_t* data, size_t length)
     return FinishPng(img);
 }
 
+bool VXGF_PictureSize(const uint8_t* data, size_t length, int32_t& width, int32_t& height)
+{
+    if (!data || length < 4)
+        return false;
+    int w = 0, h = 0;
+    if (std::memcmp(data, "DDS ", 4) == 0) {
+        if (length < 20)
+            return false;
+        auto le32 = [data](size_t at) {
+            return static_cast<int>(std::min<uint32_t>(
+                data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<uint32_t>(data[at + 3]) << 24,
+                INT32_MAX));
+        };
+        h = le32(12);
+        w = le32(16);
+    } else if (png_sig_cmp(data, 0, std::min<size_t>(length, 8)) == 0) {
+        png_image img = NewPngImage();
+        if (!png_image_begin_read_from_memory(&img, data, length))
+            return false;
+        w = static_cast<int>(std::min<png_uint_32>(img.width, INT32_MAX));
+        h = static_cast<int>(std::min<png_uint_32>(img.height, INT32_MAX));
+        png_image_free(&img);
+    } else if (data[0] == 0xFF && data[1] == 0xD8) {
+        TjHandle tj(tjInitDecompress(), tjDestroy);
+        int subsamp = 0, colorspace = 0;
+        if (!tj || tjDecompressHeader3(tj.get(), data, length, &w, &h, &subsamp, &colorspace) != 0)
+            return false;
+    } else {
+        int comp = 0;
+        StbSource info{data, length};
+        if (!stbi_info_from_callbacks(&kStbIo, &info, &w, &h, &comp))
+            return false;
+    }
+    if (w <= 0 || h <= 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 HDIB VXGF_Read_PNG_File(const char* path)
 {
     if (!path)

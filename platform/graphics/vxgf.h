@@ -39,6 +39,9 @@ HDIB VXGF_Read_PSD(const uint8_t* data, size_t length);
 // DXT1, DXT3, DXT5 and uncompressed 16, 24 and 32-bit masked RGB; the first mipmap level.
 HDIB VXGF_Read_DDS(const uint8_t* data, size_t length);
 HDIB VXGF_Read_PNG_File(const char* path);
+// The width and height a PNG, JPEG, BMP, PSD or DDS file's header states, read before any pixel
+// is made; false when there is none.
+bool VXGF_PictureSize(const uint8_t* data, size_t length, int32_t& width, int32_t& height);
 // Both write atomically (an old file stays whole on failure) and return false on failure,
 // errno telling why (EINVAL when there was no picture to write).
 // PNG keeps every pixel and its alpha; JPEG takes a quality clamped to 1..100.

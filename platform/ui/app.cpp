@@ -1,10 +1,13 @@
 #include "platform/ui/app.h"
 
 #include <cstdlib>
+#include <new>
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include "services/messages.h"
 
 void UI_ChooseQtPlatform()
 {
@@ -22,4 +25,14 @@ void UI_LoadQtTranslations()
         QCoreApplication::installTranslator(translator);
     else
         delete translator;
+}
+
+bool UI_Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        Msg_Error("Not enough memory.");
+        return false;
+    }
 }

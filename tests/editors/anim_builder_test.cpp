@@ -476,4 +476,17 @@ TEST_F(AnimBuilderTest, BuildingStopsPlaybackReturningDoesNot)
     EXPECT_FALSE(a().frames.Playing());
 }
 
+TEST_F(AnimBuilderTest, APictureTooLargeForTheRoomLeftIsToldAloneNotAsAnotherSize)
+{
+    const std::string good = Png("good.png", kF0);
+    SaveBytes(root / "declares.png", PngDeclaring(8192, 8192));
+    Start();
+    WriteMemInfo(8ull << 30, 32ull << 20);
+    dialogs.openAnswer = {root / "declares.png", good};
+    a().cmdAnimCR_Add_Click();
+    EXPECT_EQ(a().FrameCount(), 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Not enough memory: the frames need 256 MB, 16 MB are left for frames.");
+}
+
 } // namespace

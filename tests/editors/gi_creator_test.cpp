@@ -652,4 +652,21 @@ TEST_F(GICreatorTest, ScreenshotWithAPicture)
     Snapshot(f(), "gi_creator_layer2");
 }
 
+TEST_F(GICreatorTest, APictureLargerThanTheRoomLeftIsToldNotCalledInvalid)
+{
+    Start();
+    // 8192 x 8192 declared by a file of a few hundred bytes, where 32 MiB are left.
+    WriteMemInfo(8ull << 30, 32ull << 20);
+    OpenPng(File("declares.png", PngDeclaring(8192, 8192)));
+    ExpectEmpty();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Not enough memory: the frames need 256 MB, 16 MB are left for frames.");
+    // A GI stream of as large a box.
+    messages.shown.clear();
+    OpenGi(File("declares.gi", gi_test::Gi(0, 0, 0, 8192, 8192, {})));
+    ExpectEmpty();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Not enough memory: the frames need 256 MB, 16 MB are left for frames.");
+}
+
 } // namespace

@@ -442,3 +442,25 @@ TEST_F(HaiEditorTest, ScreenshotWithBothLists)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HaiEditorTest, AnAnimationPastTheRoomLeftForFramesIsRefusedWithTheFramesKept)
+{
+    Start();
+    Open(Hai("small.hai", {Indexed(8, 8, 1024, 40), Indexed(8, 8, 1024, 80)}));
+    ASSERT_EQ(h().FrameCount(), 2);
+    // 32 frames of 256 x 256 indexes and their palettes, 2 MiB and more: the file fits in the
+    // 3 MiB left, its frames not in the half of it left for frames.
+    const std::string big = Hai("big.hai", std::vector<ImageBuf>(32, Indexed(256, 256, 1024, 60)));
+    WriteMemInfo(8ull << 30, 3ull << 20);
+    messages.shown.clear();
+    Open(big);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Not enough memory: the frames need 3 MB, 1 MB are left for frames.");
+    EXPECT_EQ(h().FrameCount(), 2);
+    EXPECT_EQ(List().ListCount(), 2);
+    EXPECT_FALSE(h().m_bHAIBusy);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -21,6 +23,7 @@
 #include "services/files.h"
 #include "services/work.h"
 #include "support/gi_precision.h"
+#include "support/picture_files.h"
 #include "support/picture_of.h"
 #include "support/pkg_builder.h"
 #include "support/render_png.h"
@@ -603,6 +606,35 @@ TEST_F(ViewerTest, ADecoderThatFailsLeavesNothingLocked)
     v().View_OpenFile(png);
     EXPECT_EQ(v().m_sCurFile, png);
     EXPECT_EQ(v().m_File.Count, 1);
+}
+
+TEST_F(ViewerTest, AFileOrPictureTooLargeForTheMemoryLeftIsToldInABox)
+{
+    Start();
+    // 64 MiB left, 32 MiB of it for frames.
+    WriteMemInfo(8ull << 30, 64ull << 20);
+    SaveBytes(root / "declares.png", PngDeclaring(8192, 8192));
+    ByteBuf head{'g', 'i', 0, 0};
+    SaveBytes(root / "large.gi", head);
+    ASSERT_EQ(::truncate((root / "large.gi").c_str(), 128 << 20), 0);
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"declares.png", "Not enough memory: the frames need 256 MB, 32 MB are left for frames."},
+        {"large.gi", "Not enough memory: the file does not fit in the memory left."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        v().View_OpenFile(root / c.name);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, c.text);
+        EXPECT_EQ(messages.shown[0].title, "Error");
+        EXPECT_EQ(v().m_File.Count, 0);
+        EXPECT_FALSE(v().m_bBusy);
+        EXPECT_FALSE(f().lstFiles->LockKeyPress());
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "platform/fileio/read.h"
 #include "platform/fileio/save.h"
+#include "support/data_limit.h"
 #include "support/fifo.h"
+#include "support/peak_memory.h"
 #include "support/temp_dir.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -58,4 +60,18 @@ TEST(FileIORead, OnlyRegularFilesAreRead)
         EXPECT_EQ(err, c.err) << c.path;
         EXPECT_EQ(out, Bytes{9}) << c.path;
     }
+}
+
+TEST(FileIORead, AFileLargerThanTheMemoryLeftIsENOMEM)
+{
+#ifdef TARNWICK_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator ends the program where the allocation fails";
+#endif
+    TempDir dir;
+    ASSERT_TRUE(FileIO_SaveAtomic(dir / "f", nullptr, 0));
+    ASSERT_EQ(::truncate((dir / "f").c_str(), int64_t{1} << 30), 0);
+    EXPECT_TRUE(PassedUnderDataLimit(300000, [&] {
+        Bytes out = {9};
+        return FileIO_Read(dir / "f", out) == ENOMEM && out == Bytes{9};
+    }));
 }

@@ -56,3 +56,11 @@ TEST(Messages, AWriteWithoutRoomIsADiskFullEveryOtherFailureNoAccess)
         EXPECT_EQ(rec.shown[0].icon, MsgIcon::Critical);
     }
 }
+
+TEST(Messages, AReadThatCouldNotBeHeldSaysSo)
+{
+    EXPECT_EQ(ReadErrorText(ENOMEM), "Not enough memory: the file does not fit in the memory left.");
+    EXPECT_EQ(ReadErrorText(EFBIG), "The file is too large (over 2 GB).");
+    for (const int err : {0, EACCES, ENOENT, EIO})
+        EXPECT_EQ(ReadErrorText(err), "File access denied.") << err;
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/graphics/vxgf.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -56,6 +58,20 @@ inline Bytes WrittenPicture(bool png, int w, int h, std::span<const uint8_t> px,
     const bool ok = png ? VXGF_Write_PNG_File(path.c_str(), dib) : VXGF_Write_JPEG_File(path.c_str(), dib, quality);
     VXGF_DIB_Free(dib);
     return ok ? FileBytes(path) : Bytes{};
+}
+
+// A small PNG whose header declares w x h pixels (its CRC made to match), holding the pixels of one.
+inline Bytes PngDeclaring(uint32_t w, uint32_t h)
+{
+    Bytes b = WrittenPicture(true, 1, 1, Bytes(4, 0xFF));
+    for (int i = 0; i < 4; ++i) {
+        b[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+        b[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+    }
+    const auto crc = static_cast<uint32_t>(crc32(0, &b[12], 17));
+    for (int i = 0; i < 4; ++i)
+        b[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return b;
 }
 
 // An uncompressed BMP of 24 or 32 bits a pixel.

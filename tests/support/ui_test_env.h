@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include "platform/ui/app.h"
 #include "platform/ui/input.h"
 #include "platform/ui/timers.h"
 
@@ -27,7 +28,8 @@ inline QApplication& TestApp()
         if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::strcmp(platform, "offscreen") == 0)
             ::setenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARNWICK_OFFSCREEN_CONFIG, 1);
 #endif
-        auto* a = new QApplication(argc, argv);
+        // The program's own application object.
+        auto* a = new UI_Application(argc, argv);
         Clock_SetManual(true);
         Pointer_SetManual(true);
         return a;
