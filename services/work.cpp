@@ -280,22 +280,29 @@ int64_t Memory_FramesHeld()
 
 namespace {
 
+// The least of what /proc/meminfo and every limit on the program leave; known tells whether
+// /proc/meminfo could be read.
+int64_t LeftToTheProgram(bool& known)
+{
+    MemoryStatus status;
+    known = MemoryStatus_Parse(TheMemInfo().Read(), status) && status.AvailPhys > 0;
+    int64_t left = known ? static_cast<int64_t>(std::min<uint64_t>(status.AvailPhys, INT64_MAX)) : INT64_MAX;
+    for (const int64_t room : LimitRooms())
+        left = std::min(left, room);
+    return left;
+}
+
 // The budget when the frames hold `held` bytes.
 int64_t FramesBudget(int64_t held)
 {
     // The editors take copies of what the viewer holds, and the rest of the machine goes on.
     constexpr int64_t kUnknown = int64_t{256} << 20;
+    bool known = false;
+    const int64_t left = LeftToTheProgram(known);
     // Every measure of what is left already lacks what the frames hold.
-    auto half = [held](uint64_t left) {
-        return static_cast<int64_t>((std::min<uint64_t>(left, INT64_MAX / 2) + static_cast<uint64_t>(held)) / 2);
-    };
-    MemoryStatus status;
-    int64_t budget = MemoryStatus_Parse(TheMemInfo().Read(), status) && status.AvailPhys > 0
-                         ? half(status.AvailPhys)
-                         : kUnknown;
-    for (const int64_t room : LimitRooms())
-        budget = std::min(budget, half(static_cast<uint64_t>(room)));
-    return budget;
+    const int64_t budget = static_cast<int64_t>((static_cast<uint64_t>(std::min(left, INT64_MAX / 2)) +
+                                                 static_cast<uint64_t>(held)) / 2);
+    return known ? budget : std::min(budget, kUnknown);
 }
 
 } // namespace
@@ -310,13 +317,8 @@ int64_t Memory_FramesRoom()
 
 int64_t Memory_Left()
 {
-    MemoryStatus status;
-    int64_t left = MemoryStatus_Parse(TheMemInfo().Read(), status) && status.AvailPhys > 0
-                       ? static_cast<int64_t>(std::min<uint64_t>(status.AvailPhys, INT64_MAX))
-                       : INT64_MAX;
-    for (const int64_t room : LimitRooms())
-        left = std::min(left, room);
-    return left;
+    bool known = false;
+    return LeftToTheProgram(known);
 }
 
 std::string Memory_NoRoomText(int64_t bytes, int64_t room)
