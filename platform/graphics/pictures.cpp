@@ -285,6 +285,11 @@ bool VXGF_PictureSize(const uint8_t* data, size_t length, int32_t& width, int32_
         };
         h = le32(12);
         w = le32(16);
+    } else if (std::memcmp(data, "8BPS", 4) == 0) {
+        if (length < 22)
+            return false;
+        h = static_cast<int>(std::min<uint32_t>(BigEndian(data + 14, 4), INT32_MAX));
+        w = static_cast<int>(std::min<uint32_t>(BigEndian(data + 18, 4), INT32_MAX));
     } else if (png_sig_cmp(data, 0, std::min<size_t>(length, 8)) == 0) {
         png_image img = NewPngImage();
         if (!png_image_begin_read_from_memory(&img, data, length))

@@ -369,3 +369,17 @@ TEST(Pictures, ABmpClaimingRowsItDoesNotHoldCostsNothing)
         }
     }
 }
+
+// The size a header claims is known before any pixel is read, for every kind of picture.
+TEST(Pictures, TheSizeOfEveryKindIsReadFromItsHeader)
+{
+    for (Kind& k : Kinds()) {
+        Bytes claimed = k.file;
+        k.resize(claimed, 8192, 6000);
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(VXGF_PictureSize(claimed.data(), claimed.size(), w, h)) << k.name;
+        EXPECT_EQ(w, 8192) << k.name;
+        EXPECT_EQ(h, 6000) << k.name;
+        EXPECT_FALSE(VXGF_PictureSize(claimed.data(), 3, w, h)) << k.name;
+    }
+}
