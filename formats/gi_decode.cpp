@@ -322,7 +322,7 @@ int64_t GI_ReadBytes(const ByteBuf& buf, int32_t pos)
 {
     Box box;
     bool setOrigin = false;
-    if (Buf_ReadLong(buf, pos) != kTag || !CanvasBox(ReadHeader(buf, pos), box, setOrigin) || !Dib_SizeOk(box.w, box.h))
+    if (Buf_ReadLong(buf, pos) != kTag || !PictureBox(ReadHeader(buf, pos), box, setOrigin))
         return 0;
     return box.w * box.h * 4;
 }
@@ -342,12 +342,7 @@ ImageBuf GI_LoadFile(const std::string& path, std::string* refusal)
     return image;
 }
 
-bool GI_Opens(const ByteBuf& buf, int32_t pos)
-{
-    Box box;
-    bool setOrigin = false;
-    return Buf_ReadLong(buf, pos) == kTag && PictureBox(ReadHeader(buf, pos), box, setOrigin);
-}
+bool GI_Opens(const ByteBuf& buf, int32_t pos) { return GI_ReadBytes(buf, pos) > 0; }
 
 PluginData GI_ToPreview(const ByteBuf& buf, int32_t pos)
 {
