@@ -1008,7 +1008,9 @@ TEST(Vxmp, TheOutputClosesWhenTheMixerTellsTheFadesEnded)
         // Heard, so that it fades out at the stop.
         ASSERT_TRUE(WaitSound(out, at));
         g_holdWrite = true;
-        ASSERT_TRUE(g_writeHeld.try_acquire_for(std::chrono::seconds(10)));
+        const bool held = g_writeHeld.try_acquire_for(std::chrono::seconds(10));
+        g_holdWrite = false;
+        ASSERT_TRUE(held);
         const long from = Waits(keeper[0]);
         VXMP_Stop();
         // Shorter than the keeper waits for the fades at most.
