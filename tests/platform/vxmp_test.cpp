@@ -48,6 +48,50 @@ extern "C" ssize_t pread(int fd, void* buf, size_t n, off_t offset)
 
 namespace {
 
+// The file SDL's disk driver writes while a test listens, and the device's opening of it while it is open.
+std::atomic<const std::string*> g_diskFile;
+std::atomic<FILE*> g_diskStream;
+// Once set, the device's next write waits, once it has said so, until it is let go: the mixer is held
+// (it mixes the next buffer only after this one is written), not the library's lock.
+std::atomic<bool> g_holdWrite;
+std::binary_semaphore g_writeHeld{0}, g_writeLetGo{0};
+
+} // namespace
+
+// SDL's disk driver empties its file each time the device opens, and the output closes when silent and
+// opens again with the next sound: the listened file is added to instead, so it holds what every opening played.
+extern "C" FILE* fopen64(const char* path, const char* mode)
+{
+    static auto real = reinterpret_cast<FILE* (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "fopen64"));
+    const std::string* disk = g_diskFile.load();
+    if (!disk || *disk != path || std::strcmp(mode, "wb") != 0)
+        return real(path, mode);
+    FILE* f = real(path, "ab");
+    g_diskStream = f;
+    return f;
+}
+
+extern "C" size_t fwrite(const void* data, size_t size, size_t n, FILE* stream)
+{
+    if (stream == g_diskStream.load() && g_holdWrite.exchange(false)) {
+        g_writeHeld.release();
+        g_writeLetGo.acquire();
+    }
+    static auto real = reinterpret_cast<size_t (*)(const void*, size_t, size_t, FILE*)>(::dlsym(RTLD_NEXT, "fwrite"));
+    return real(data, size, n, stream);
+}
+
+extern "C" int fclose(FILE* stream)
+{
+    static auto real = reinterpret_cast<int (*)(FILE*)>(::dlsym(RTLD_NEXT, "fclose"));
+    const int closed = real(stream);
+    FILE* disk = stream;
+    g_diskStream.compare_exchange_strong(disk, nullptr);
+    return closed;
+}
+
+namespace {
+
 HSTREAM FromMemory(const std::vector<uint8_t>& bytes)
 {
     return VXMP_StreamCreateFile(1, bytes.data(), 0, static_cast<int64_t>(bytes.size()), 0);
@@ -75,20 +119,87 @@ bool EndsWithin(HSTREAM s, std::chrono::seconds limit)
     return !VXMP_ChannelIsActive(s);
 }
 
+// One buffer of the mixer in the disk driver's file: 1024 frames of 32-bit float stereo.
+constexpr size_t kBufferBytes = 1024 * 2 * sizeof(float);
+
+// SDL's disk driver playing into `file`, `delay` ms a buffer, while the object lives.
+class DiskOutput {
+public:
+    DiskOutput(const std::string& file, const char* delay)
+        : file_(file), driver_("SDL_AUDIODRIVER", "disk"), to_("SDL_DISKAUDIOFILE", file),
+          delay_("SDL_DISKAUDIODELAY", delay)
+    {
+        g_diskFile = &file_;
+    }
+    ~DiskOutput()
+    {
+        g_diskFile = nullptr;
+        g_diskStream = nullptr;
+    }
+    DiskOutput(const DiskOutput&) = delete;
+    DiskOutput& operator=(const DiskOutput&) = delete;
+
+private:
+    const std::string file_;
+    ScopedEnv driver_, to_, delay_;
+};
+
+// The bytes in the file so far: 0 before it is made.
+size_t Written(const std::string& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<size_t>(size);
+}
+
+// Waits until the disk driver has written `buffers` buffers more: a step of a script is heard, at any
+// load of the machine. False if it has not within 10 s.
+bool WaitBuffers(const std::string& file, size_t buffers)
+{
+    const size_t until = Written(file) + buffers * kBufferBytes;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Written(file) < until && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Written(file) >= until;
+}
+
+// Waits until the disk driver's file holds sound after its first `from` bytes. False if it has not within 10 s.
+bool WaitSound(const std::string& file, size_t from)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<float> piece(4096);
+    bool heard = false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fd >= 0 && !heard && std::chrono::steady_clock::now() < limit) {
+        const ssize_t n = ::pread(fd, piece.data(), piece.size() * sizeof(float), static_cast<off_t>(from));
+        const size_t got = n > 0 ? static_cast<size_t>(n) / sizeof(float) : 0;
+        if (got == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heard = std::any_of(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got),
+                            [](float x) { return x != 0.0f; });
+        from += got * sizeof(float);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return heard;
+}
+
 // What the device plays while `script` runs, caught by SDL's disk driver in `file`: 32-bit float
 // stereo at 44100 Hz, a few times faster than real time.
 std::vector<float> Heard(const std::string& file, const std::function<void()>& script)
 {
-    std::vector<float> out;
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), to("SDL_DISKAUDIOFILE", file), delay("SDL_DISKAUDIODELAY", "2");
+    DiskOutput disk(file, "2");
     if (!VXMP_Init(-1, 44100, 0, 0, nullptr))
-        return out;
+        return {};
+    // The device was opened to be found: what it wrote then, and the file's last listener's, is not heard.
+    ::close(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     VXMP_Start();
     script();
     VXMP_Free();
     const std::vector<uint8_t> bytes = FileBytes(file);
-    out.resize(bytes.size() / sizeof(float));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    std::vector<float> out(bytes.size() / sizeof(float));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
 }
 
@@ -123,12 +234,13 @@ std::pair<int64_t, int64_t> SoundSpan(const std::vector<float>& out)
     return {first, last};
 }
 
-// The largest step from one frame to the next in either channel, out of the silence before included.
+// The largest step from one frame to the next in either channel, out of the silence before and into the
+// silence after the device closed included.
 float LargestStep(const std::vector<float>& out)
 {
     float step = 0;
-    for (size_t i = 0; i < out.size(); ++i)
-        step = std::max(step, std::fabs(out[i] - (i >= 2 ? out[i - 2] : 0.0f)));
+    for (size_t i = 0; i < out.size() + 2; ++i)
+        step = std::max(step, std::fabs((i < out.size() ? out[i] : 0.0f) - (i >= 2 ? out[i - 2] : 0.0f)));
     return step;
 }
 
@@ -153,15 +265,34 @@ float Peak(const std::vector<float>& out)
     return peak;
 }
 
+// The text of a file of /proc: empty when its thread has ended meanwhile.
+std::string ProcText(const std::string& path)
+{
+    std::string text(4096, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, text.data(), text.size());
+    if (fd >= 0)
+        ::close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
+
 // The SDL audio threads of this process: one while a device is open.
 int AudioThreads()
 {
     int n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        const std::vector<uint8_t> comm = FileBytes(task.path() / "comm");
-        n += std::string(comm.begin(), comm.end()).starts_with("SDLAudio");
-    }
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        n += ProcText(task.path() / "comm").starts_with("SDLAudio");
     return n;
+}
+
+// Waits until the device has closed and all it played is in its file. False if it has not within 10 s.
+bool WaitClosed()
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((AudioThreads() > 0 || g_diskStream.load()) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return AudioThreads() == 0 && !g_diskStream.load();
 }
 
 // The threads of this process.
@@ -176,8 +307,7 @@ std::set<std::string> Tasks()
 // How often the thread has given up its processor: waited, slept or been woken.
 long Waits(const std::string& task)
 {
-    const std::vector<uint8_t> status = FileBytes("/proc/self/task/" + task + "/status");
-    const std::string text(status.begin(), status.end());
+    const std::string text = ProcText("/proc/self/task/" + task + "/status");
     const size_t at = text.find("voluntary_ctxt_switches:");
     return at == std::string::npos ? -1 : std::stol(text.substr(at + 24));
 }
@@ -498,7 +628,7 @@ TEST(Vxmp, EveryFormPlaysAndPlaysAgain)
         const std::vector<float> out = Heard(dir / "out", [&] {
             HSTREAM s = FromMemory(c.sound);
             PlayThrough(s);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30)); // buffers of silence between
+            WaitBuffers(dir / "out", 2); // buffers of silence between
             PlayThrough(s);
             VXMP_StreamFree(s);
         });
@@ -530,9 +660,10 @@ TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
     for (const auto& sound : sounds)
         own = std::max(own, LargestStep(Played(sound, dir / "own")));
     ASSERT_GT(own, 0.03f);
-    // A few buffers at the disk driver's pace, at any phase of the tones.
+    // A few buffers, at any phase of the tones.
+    const std::string out = dir / "out";
     std::mt19937 rng(5);
-    auto pause = [&] { std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 7000)); };
+    auto pause = [&] { WaitBuffers(out, 1 + rng() % 4); };
     auto switching = [&](bool stopFirst) {
         HSTREAM s = 0;
         for (int i = 0; i < 15; ++i) {
@@ -578,10 +709,13 @@ TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
         {"the output stopped while a sound plays",
          [&] {
              HSTREAM s = FromMemory(sounds[1]);
+             const size_t from = Written(out);
              VXMP_ChannelPlay(s, 0);
+             WaitSound(out, from);
              pause();
              VXMP_Stop();
-             pause();
+             // Freed once the output has closed: the fade heard is the stop's.
+             WaitClosed();
              VXMP_StreamFree(s);
          }},
         {"volume",
@@ -599,9 +733,9 @@ TEST(Vxmp, StopsSwitchesAndVolumeChangesMakeNoStepLargerThanTheSoundsOwn)
          }},
     };
     for (const Case& c : cases) {
-        const std::vector<float> out = Heard(dir / "out", c.script);
-        EXPECT_GT(Peak(out), 0.45f) << c.name;
-        EXPECT_LE(LargestStep(out), own) << c.name;
+        const std::vector<float> heard = Heard(out, c.script);
+        EXPECT_GT(Peak(heard), 0.45f) << c.name;
+        EXPECT_LE(LargestStep(heard), own) << c.name;
     }
 }
 
@@ -839,7 +973,7 @@ TEST(Vxmp, AFileCutShortFadesOutWhereItEnds)
             HSTREAM s = VXMP_StreamCreateFile(0, path.c_str(), 0, 0, 0);
             ASSERT_EQ(::truncate(path.c_str(), cutBytes), 0);
             PlayThrough(s);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            WaitBuffers(dir / "out", 2);
             PlayThrough(s);
             VXMP_StreamFree(s);
         });
@@ -852,36 +986,44 @@ TEST(Vxmp, AFileCutShortFadesOutWhereItEnds)
     }
 }
 
-// The output closes once the mixer has played the last fade: the keeper waits to be told, not
-// looking again and again meanwhile. A buffer every 100 ms keeps the fades waited for that long.
+// The output closes once the mixer has played the last fade: the keeper waits to be told, not looking
+// again and again meanwhile. The mixer is held while the keeper waits for it: a keeper told by the mixer
+// does not wake meanwhile, at any load of the machine, where one looking every 2 ms would wake again and again.
 TEST(Vxmp, TheOutputClosesWhenTheMixerTellsTheFadesEnded)
 {
     TempDir dir;
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), to("SDL_DISKAUDIOFILE", dir / "out"),
-        delay("SDL_DISKAUDIODELAY", "100");
+    const std::string out = dir / "out";
+    DiskOutput disk(out, "2");
     const std::set<std::string> before = Tasks();
     ASSERT_TRUE(VXMP_Init(-1, 44100, 0, 0, nullptr));
     std::vector<std::string> keeper;
     std::ranges::set_difference(Tasks(), before, std::back_inserter(keeper));
     ASSERT_EQ(keeper.size(), 1u);
     HSTREAM s = FromMemory(MakeSound(kWavFormat, 44100, 1, 30.0));
-    long waits = 0;
+    std::vector<long> waits;
     for (int round = 0; round < 5; ++round) {
         VXMP_Start();
-        ASSERT_TRUE(VXMP_ChannelPlay(s, 0));
-        // Heard: a buffer or two of it mixed.
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const size_t at = Written(out);
+        ASSERT_TRUE(VXMP_ChannelPlay(s, 1));
+        // Heard, so that it fades out at the stop.
+        ASSERT_TRUE(WaitSound(out, at));
+        g_holdWrite = true;
+        const bool held = g_writeHeld.try_acquire_for(std::chrono::seconds(10));
+        g_holdWrite = false;
+        ASSERT_TRUE(held);
         const long from = Waits(keeper[0]);
         VXMP_Stop();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (AudioThreads() > 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(AudioThreads(), 0);
-        waits += Waits(keeper[0]) - from;
+        // Shorter than the keeper waits for the fades at most.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waits.push_back(Waits(keeper[0]) - from);
+        g_writeLetGo.release();
+        // The next round listens after all this one played.
+        ASSERT_TRUE(WaitClosed());
     }
     VXMP_StreamFree(s);
     VXMP_Free();
-    // Woken by the stop and by the mixer, and waiting for SDL to close: a few times a round, where looking every 2 ms
-    // would take some 25.
-    EXPECT_LT(waits, 5 * 12);
+    // Waiting for the lock the stop held and for the mixer, and, had the wait for the fades run out, for
+    // SDL's audio thread to end: some 50 times for a keeper looking every 2 ms.
+    for (long w : waits)
+        EXPECT_LE(w, 3) << testing::PrintToString(waits);
 }
