@@ -196,6 +196,17 @@ bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, con
     return false;
 }
 
+bool Editor_LoadFile(const std::string& path, ByteBuf& buf, bool onlyTooLarge)
+{
+    int error = 0;
+    if (File_LoadBuf(path, buf, &error) > 0)
+        return true;
+    const std::string why = onlyTooLarge ? TooLargeText(error) : ReadErrorText(error);
+    if (!why.empty())
+        Msg_Error(why);
+    return false;
+}
+
 HDIB Editor_ReadPNG(const std::string& path, bool* told)
 {
     ByteBuf file;

@@ -127,6 +127,9 @@ bool Editor_FramesFit(int64_t bytes, int64_t freed = 0);
 // shown ("Disk full." for a write that found no room; critical, titled "Error"
 // unless told: the GI creator titles it with the file's name) and the result is false.
 bool Editor_SaveResult(const std::string& path, bool ok, const ByteBuf& buf, const std::string& title = "Error");
+// A whole file for an editor's open; false when it could not be read, told in a box: too large
+// for the memory left, or, unless only that is told, "File access denied.".
+bool Editor_LoadFile(const std::string& path, ByteBuf& buf, bool onlyTooLarge = false);
 // A PNG file as a new DIB; 0 for anything that is not a regular file holding a
 // readable PNG (a pipe or a folder is never waited on). A file or picture too large for the
 // memory left, or past the room left for frames, is told ("Not enough memory: ...") and

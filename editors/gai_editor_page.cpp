@@ -323,11 +323,8 @@ void GaiEditorPage::cmdGAICR_OpenGAI_Click()
     {
         BusyGuard busy(m_bGAIBusy, [this] { GAICR_UpdateControls(); });
         ByteBuf buf;
-        int error = 0;
         // A file too big for the memory left is told so, not called invalid.
-        if (File_LoadBuf(path, buf, &error) == 0) {
-            Msg_Error(ReadErrorText(error));
-        } else if (Editor_FramesFit(GAI_EditBytes(buf))) {
+        if (Editor_LoadFile(path, buf) && Editor_FramesFit(GAI_EditBytes(buf))) {
             // Read aside: the live project changes only once the whole file is read.
             std::vector<ImageBuf> read;
             int32_t startX = 0, startY = 0, width = 0, height = 0, haveBg = 0;

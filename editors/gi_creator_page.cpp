@@ -300,15 +300,10 @@ void GICreatorPage::cmdGICR_OpenGI_Click()
     f.dlgOpen->SetFileName("");
     GICR_Clean();
     ByteBuf bytes;
-    int error = 0;
-    // A file that cannot be read leaves the page clean, without a word unless it was too large.
-    if (File_LoadBuf(path, bytes, &error) == 0) {
-        if (!TooLargeText(error).empty())
-            Msg_Error(TooLargeText(error));
-    } else {
-        if (!Editor_FramesFit(GI_ReadBytes(bytes, 0))) {
-            // Told so: the page stays clean.
-        } else if (GICR_LoadGI(std::move(bytes))) {
+    // A file that cannot be read leaves the page clean, without a word unless it was too large;
+    // one whose picture has no room is told so.
+    if (Editor_LoadFile(path, bytes, true) && Editor_FramesFit(GI_ReadBytes(bytes, 0))) {
+        if (GICR_LoadGI(std::move(bytes))) {
             m_sGICRFile = path;
             m_bGICRGIFile = true;
             GICR_UpdateOptions();

@@ -223,10 +223,7 @@ void HaiEditorPage::cmdHAICR_OpenHAI_Click()
     {
         BusyGuard busy(m_bHAIBusy, [this] { HAICR_UpdateControls(); });
         ByteBuf buf;
-        int error = 0;
-        if (File_LoadBuf(path, buf, &error) == 0) {
-            Msg_Error(ReadErrorText(error));
-        } else if (Editor_FramesFit(HAI_EditBytes(buf))) {
+        if (Editor_LoadFile(path, buf) && Editor_FramesFit(HAI_EditBytes(buf))) {
             // Read aside: the list changes only when the file gave frames.
             std::vector<ImageBuf> read;
             const int32_t n = HAI_Read(buf, read);

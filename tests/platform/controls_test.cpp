@@ -34,15 +34,19 @@ TEST_F(Controls, TextBoxRaisesChangeOnlyWhenTheTextChanges)
     EXPECT_TRUE(box.IsEmpty());
 }
 
+// A KeyPress handler that drops "a" and types "B" for "b".
+void DropAReplaceB(int16_t& ascii)
+{
+    if (ascii == 'a')
+        ascii = 0;
+    else if (ascii == 'b')
+        ascii = 'B';
+}
+
 TEST_F(Controls, KeyPressHandlersDropOrReplaceCharacters)
 {
     TextBox box;
-    QObject::connect(&box, &TextBox::KeyPress, [](int16_t& ascii) {
-        if (ascii == 'a')
-            ascii = 0;
-        else if (ascii == 'b')
-            ascii = 'B';
-    });
+    QObject::connect(&box, &TextBox::KeyPress, DropAReplaceB);
     QWidget* editor = box.findChild<QLineEdit*>();
     for (const char* c : {"x", "a", "b"}) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(c));
@@ -56,12 +60,7 @@ TEST_F(Controls, KeyPressHandlersDropOrReplaceCharacters)
 TEST_F(Controls, PastesGoThroughTheKeyPressHandlers)
 {
     TextBox box;
-    QObject::connect(&box, &TextBox::KeyPress, [](int16_t& ascii) {
-        if (ascii == 'a')
-            ascii = 0;
-        else if (ascii == 'b')
-            ascii = 'B';
-    });
+    QObject::connect(&box, &TextBox::KeyPress, DropAReplaceB);
     auto* line = box.findChild<QLineEdit*>();
     QGuiApplication::clipboard()->setText(QStringLiteral("xab\ty"));
     for (const auto& [key, mods] : {std::pair{Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier}}) {
